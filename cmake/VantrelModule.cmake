@@ -1,0 +1,20 @@
+# add_vantrel_module(<target> OUTPUT <FileName> CORE <core library> ENTRY <source>)
+# Builds a board module as "<FileName>.dll": an ELF shared object under the name the hosts
+# expect, exporting exactly the 22 board exports.
+function(add_vantrel_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT;CORE;ENTRY" "" ${ARGN})
+  add_library(${target} SHARED
+    ${PROJECT_SOURCE_DIR}/modules/frame/module_exports.cpp
+    ${ARG_ENTRY})
+  target_link_libraries(${target} PRIVATE ${ARG_CORE})
+  set_target_properties(${target} PROPERTIES
+    OUTPUT_NAME ${ARG_OUTPUT}
+    PREFIX ""
+    SUFFIX ".dll"
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
+  target_link_options(${target} PRIVATE
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/modules/frame/exports.map
+    -Wl,--no-undefined)
+endfunction()

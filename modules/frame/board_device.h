@@ -1,0 +1,53 @@
+// What makes a module a particular board: its texts, its picture and its commands.
+// The frame (module_frame.h) does everything the two boards share.
+#pragma once
+
+#include "board_picture.h"
+#include "command_line.h"
+
+namespace vantrel {
+
+class ModuleFrame;
+
+struct ModuleTexts {
+    const char* info_line;      // init
+    const char* info;           // info
+    const char* closed;         // stop
+    const char* paused;         // status, pause
+    const char* running;        // status
+    const char* stopped;        // status
+    const char* resumed;        // resume
+    const char* removed;        // remove
+    const char* cannot_resize;  // resize
+    const char* window_title;   // the display window's caption
+};
+
+class BoardDevice {
+public:
+    virtual ~BoardDevice() = default;
+
+    virtual const ModuleTexts& texts() const = 0;
+    // The picture's size when init creates it.
+    virtual int picture_width() const = 0;
+    virtual int picture_height() const = 0;
+    // Whether the display scales the picture to the window's inner size or shows it as it is.
+    virtual bool scales_to_window() const = 0;
+
+    // init: creates the board picture.
+    virtual void create_picture() = 0;
+    // setcommand: carries out one command line on the host's thread.
+    virtual void execute(const CommandLine& line) = 0;
+    // Runs on the display thread once its window is up, before the ready flag is set. It may
+    // draw; the display thread shows the picture right after it.
+    virtual void display_started() = 0;
+
+    void attach(ModuleFrame& frame) { frame_ = &frame; }
+
+protected:
+    ModuleFrame& frame() const { return *frame_; }
+
+private:
+    ModuleFrame* frame_ = nullptr;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,104 @@
+#include "display_thread.h"
+
+#include "thread_priority.h"
+
+namespace vantrel {
+
+DisplayThread::DisplayThread(platform::WindowSpec spec, WindowOpener opener, DisplayHooks hooks,
+                             int level)
+    : spec_(std::move(spec)), opener_(std::move(opener)), hooks_(std::move(hooks)), level_(level) {
+    thread_ = std::thread([this] { run(); });
+}
+
+DisplayThread::~DisplayThread() {
+    quit_ = true;
+    {
+        std::lock_guard lock(pause_mutex_);
+    }
+    pause_cv_.notify_all();
+    if (auto* w = window_.load()) w->wake();
+    if (thread_.joinable()) thread_.join();
+}
+
+void DisplayThread::run() {
+    thread_id_ = platform::current_thread_id();
+    platform::set_thread_priority(thread_id_, level_);
+
+    std::unique_ptr<platform::BoardWindow> window = opener_(spec_);
+    window_.store(window.get(), std::memory_order_release);
+    if (hooks_.window_up) hooks_.window_up();
+    show_pending_ = true;  // the first picture of every window
+
+    while (!quit_) {
+        if (paused_) {
+            std::unique_lock lock(pause_mutex_);
+            pause_cv_.wait(lock, [this] { return !paused_ || quit_; });
+            continue;
+        }
+        if (show_pending_.exchange(false, std::memory_order_acq_rel)) {
+            show_now(*window);
+            continue;
+        }
+        const bool resized = window->wait_event();
+        if (resized && !quit_ && !paused_) show_now(*window);
+    }
+    window_.store(nullptr, std::memory_order_release);
+}
+
+void DisplayThread::show_now(platform::BoardWindow& window) {
+    // The copy is taken under the picture's lock; scaling and the trip to the screen are not.
+    hooks_.picture->copy_to(copy_);
+    if (copy_.empty()) return;
+    const Picture* out = &copy_;
+    if (hooks_.scale_to_window) {
+        const platform::Size size = window.inner_size();
+        if (size.width > 0 && size.height > 0 &&
+            (size.width != copy_.width || size.height != copy_.height)) {
+            scaled_.width = size.width, scaled_.height = size.height;
+            scaled_.pixels.resize(static_cast<size_t>(size.width) * size.height);
+            scale_smooth(copy_, scaled_);
+            out = &scaled_;
+        }
+    }
+    window.put_picture(out->pixels.data(), out->width, out->height);
+    shows_done_.fetch_add(1);
+}
+
+void DisplayThread::pause() {
+    paused_ = true;
+    if (auto* w = window_.load()) w->wake();
+}
+
+void DisplayThread::resume() {
+    {
+        std::lock_guard lock(pause_mutex_);
+        paused_ = false;
+    }
+    pause_cv_.notify_all();
+}
+
+void DisplayThread::set_priority(int level) {
+    level_ = level;
+    if (const int tid = thread_id_.load()) platform::set_thread_priority(tid, level);
+}
+
+std::uint64_t DisplayThread::window_id() const {
+    auto* w = window_.load();
+    return w ? w->id() : 0;
+}
+
+platform::Point DisplayThread::position() const {
+    auto* w = window_.load();
+    return w ? w->outer_position() : platform::Point{spec_.x, spec_.y};
+}
+
+platform::Size DisplayThread::inner_size() const {
+    auto* w = window_.load();
+    return w ? w->inner_size() : platform::Size{spec_.inner_width, spec_.inner_height};
+}
+
+void DisplayThread::move_to(int x, int y) {
+    if (auto* w = window_.load()) w->move_outer_to(x, y);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,80 @@
+// The display thread of one start: opens the board window, shows the newest picture whenever
+// the host asks or the window changes size, and pauses cooperatively.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "board_picture.h"
+#include "board_window.h"
+
+namespace vantrel {
+
+using WindowOpener =
+    std::function<std::unique_ptr<platform::BoardWindow>(const platform::WindowSpec&)>;
+
+struct DisplayHooks {
+    const SharedPicture* picture;
+    bool scale_to_window;
+    std::function<void()> window_up;  // runs on the display thread once the window exists
+};
+
+class DisplayThread {
+public:
+    DisplayThread(platform::WindowSpec spec, WindowOpener opener, DisplayHooks hooks, int level);
+    // Ends the thread and closes its window; returns once both are gone.
+    ~DisplayThread();
+    DisplayThread(const DisplayThread&) = delete;
+    DisplayThread& operator=(const DisplayThread&) = delete;
+
+    // Host thread: the picture changed. Returns at once; the display thread shows the newest
+    // picture when it can, merging shows that come faster than the screen.
+    void request_show() {
+        if (!show_pending_.exchange(true, std::memory_order_acq_rel))
+            if (auto* w = window_.load(std::memory_order_acquire)) w->wake();
+    }
+
+    void pause();
+    void resume();
+
+    // The priority on the 1..32 scale; set_priority takes a read-back value.
+    int priority() const { return level_.load(); }
+    void set_priority(int level);
+
+    // Window queries. Before the window exists they answer from the start values.
+    std::uint64_t window_id() const;
+    platform::Point position() const;
+    platform::Size inner_size() const;
+    void move_to(int x, int y);
+
+    // Pictures the display thread has put on screen (tests and benchmarks wait on it).
+    std::uint64_t shows_done() const { return shows_done_.load(); }
+
+private:
+    void run();
+    void show_now(platform::BoardWindow& window);
+
+    const platform::WindowSpec spec_;
+    const WindowOpener opener_;
+    const DisplayHooks hooks_;
+
+    std::atomic<platform::BoardWindow*> window_{nullptr};
+    std::atomic<bool> show_pending_{false};
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> paused_{false};
+    std::atomic<int> level_;
+    std::atomic<int> thread_id_{0};
+    std::atomic<std::uint64_t> shows_done_{0};
+    std::mutex pause_mutex_;
+    std::condition_variable pause_cv_;
+
+    Picture copy_, scaled_;  // display thread only
+    std::thread thread_;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,41 @@
+// A loaded shared library (a board module, the Fennick library). Non-copyable: the
+// constructor loads or throws with a clear message, the destructor unloads.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+class LibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SharedLibrary {
+public:
+    // A name without a slash is searched in the program's own folder first, then by the
+    // normal library search; a path with a slash is loaded as it stands.
+    explicit SharedLibrary(const std::string& name);
+    ~SharedLibrary();
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // The address of an export, or nullptr when the library has none of that name.
+    void* symbol(const char* name) const;
+    template <class Fn>
+    Fn function(const char* name) const {
+        return reinterpret_cast<Fn>(symbol(name));
+    }
+
+    const std::string& path() const { return path_; }
+
+private:
+    void* handle_ = nullptr;
+    std::string path_;
+};
+
+// The folder of the running program, with a trailing slash.
+std::string program_folder();
+
+}  // namespace platform
