@@ -1,0 +1,88 @@
+#include "drive_paths.h"
+
+#include <cstdlib>
+
+#include "cp1252.h"
+
+namespace quillon {
+
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (platform::cp1252_lower(static_cast<unsigned char>(a[i])) !=
+            platform::cp1252_lower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Every match of `pattern` that begins at an index >= `first` is replaced; the text before
+// `first` stays as it is.
+std::string replace_from(std::string_view text, size_t first, std::string_view pattern,
+                         std::string_view replacement) {
+    std::string out(text.substr(0, first));
+    size_t i = first;
+    while (i < text.size()) {
+        if (i + pattern.size() <= text.size() &&
+            same_ignoring_case(text.substr(i, pattern.size()), pattern)) {
+            out += replacement;
+            i += pattern.size();
+        } else {
+            out += text[i++];
+        }
+    }
+    return out;
+}
+
+std::string with_slashes(std::string_view path) {
+    std::string out(path);
+    for (char& c : out) {
+        if (c == '\\') c = '/';
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string drive_root() {
+    std::string root;
+    if (const char* drive = std::getenv("QUILLON_DRIVE_C"); drive && *drive) {
+        root = drive;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        root = std::string(home) + "/.local/share/quillon";
+    } else {
+        root = ".local/share/quillon";
+    }
+    if (root.back() != '/') root += '/';
+    return root;
+}
+
+std::string drive_path(std::string_view windows_name) {
+    return drive_root() + with_slashes(windows_name);
+}
+
+std::string native_path(std::string_view path) {
+    if (path.size() >= 3 && (path[0] == 'C' || path[0] == 'c') && path[1] == ':' &&
+        (path[2] == '\\' || path[2] == '/')) {
+        return drive_path(path.substr(3));
+    }
+    if (path.size() >= 2 && path[0] == '.' && (path[1] == '\\' || path[1] == '/')) {
+        return with_slashes(path.substr(2));
+    }
+    return with_slashes(path);
+}
+
+std::string folder_of(std::string_view path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string replace_source_ending(std::string_view path, std::string_view ending) {
+    const auto tail_start = [](size_t size, size_t tail) { return size > tail ? size - tail : 0; };
+    std::string step = replace_from(path, tail_start(path.size(), 5), ".pbi", ending);
+    return replace_from(step, tail_start(step.size(), 4), ".pb", ending);
+}
+
+}  // namespace quillon
