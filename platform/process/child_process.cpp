@@ -1,0 +1,194 @@
+#include "child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+// A compiler that dies while we write must not take the IDE with it: SIGPIPE is ignored
+// here, and the children get it back at its default.
+void ignore_broken_pipes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action{};
+        action.sa_handler = SIG_IGN;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGPIPE, &action, nullptr);
+    });
+}
+
+// Children started without waiting are collected whenever another one starts, so they do not
+// stay behind as zombies for the IDE's whole run.
+std::mutex detached_mutex;
+std::vector<pid_t> detached_children;
+
+void collect_detached() {
+    std::lock_guard lock(detached_mutex);
+    std::erase_if(detached_children, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+// Spawns `command`; `stdin_fd` and `stdout_fd` (when >= 0) become its standard input and
+// output. Returns the process id, or -1.
+pid_t spawn(const Command& command, int stdin_fd, int stdout_fd) {
+    ignore_broken_pipes();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdin_fd, STDIN_FILENO);
+    if (stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
+    if (!command.working_directory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, command.working_directory.c_str());
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    // The working directory changes before the program is looked up, so a relative path is
+    // made absolute against ours first.
+    std::string program = command.program;
+    if (!program.empty() && program[0] != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here)) program = std::string(here) + "/" + program;
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(command.program.c_str()));
+    for (const std::string& argument : command.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int failed =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::start_piped(const Command& command) {
+    int to_child[2];
+    int from_child[2];
+    if (::pipe2(to_child, O_CLOEXEC) != 0) return nullptr;
+    if (::pipe2(from_child, O_CLOEXEC) != 0) {
+        ::close(to_child[0]);
+        ::close(to_child[1]);
+        return nullptr;
+    }
+    const pid_t pid = spawn(command, to_child[0], from_child[1]);
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    if (pid < 0) {
+        ::close(to_child[1]);
+        ::close(from_child[0]);
+        return nullptr;
+    }
+    std::unique_ptr<ChildProcess> child(new ChildProcess);
+    child->pid_ = pid;
+    child->input_fd_ = to_child[1];
+    child->output_fd_ = from_child[0];
+    ::fcntl(child->output_fd_, F_SETFL, ::fcntl(child->output_fd_, F_GETFL) | O_NONBLOCK);
+    return child;
+}
+
+ChildProcess::~ChildProcess() {
+    close_fd(input_fd_);
+    close_fd(output_fd_);
+    if (!ended_ && pid_ > 0) {
+        std::lock_guard lock(detached_mutex);
+        detached_children.push_back(pid_);
+    }
+}
+
+bool ChildProcess::running() {
+    if (ended_) return false;
+    int status = 0;
+    const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+    if (result == pid_ || (result < 0 && errno == ECHILD)) ended_ = true;
+    return !ended_;
+}
+
+size_t ChildProcess::bytes_waiting() {
+    int count = 0;
+    if (output_fd_ < 0 || ::ioctl(output_fd_, FIONREAD, &count) != 0 || count < 0) return 0;
+    return static_cast<size_t>(count);
+}
+
+long ChildProcess::read_some(char* buffer, size_t size, std::chrono::milliseconds timeout) {
+    if (output_fd_ < 0) return 0;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const ssize_t n = ::read(output_fd_, buffer, size);
+        if (n >= 0) return static_cast<long>(n);
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return 0;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return -1;
+        pollfd wait_for{output_fd_, POLLIN, 0};
+        ::poll(&wait_for, 1, static_cast<int>(std::min<long long>(left.count(), 1 << 30)));
+    }
+}
+
+bool ChildProcess::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (input_fd_ < 0) return false;
+        const ssize_t n = ::write(input_fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+void ChildProcess::terminate() {
+    if (!ended_ && pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        ended_ = true;
+    }
+    close_fd(input_fd_);
+    close_fd(output_fd_);
+}
+
+bool start_detached(const Command& command) {
+    collect_detached();
+    const pid_t pid = spawn(command, -1, -1);
+    if (pid < 0) return false;
+    std::lock_guard lock(detached_mutex);
+    detached_children.push_back(pid);
+    return true;
+}
+
+bool run_and_wait(const Command& command) {
+    const pid_t pid = spawn(command, -1, -1);
+    if (pid < 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,60 @@
+// Child processes: a program started with its standard input and output on pipes (the IDE's
+// compiler), a program started and left alone (a built program), and a program started and
+// waited for (the debugger). Programs are started directly from a path and an argument
+// list; no shell ever sees them.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Command {
+    std::string program;                 // path of the program file
+    std::vector<std::string> arguments;  // without the program itself
+    std::string working_directory;       // empty: the current directory
+};
+
+class ChildProcess {
+public:
+    // Starts `command` with standard input and output each on a new pipe; our pipe ends are
+    // close-on-exec, so no other child inherits them. Standard error stays the caller's.
+    // Null when the program cannot be started.
+    static std::unique_ptr<ChildProcess> start_piped(const Command& command);
+
+    // Closes our pipe ends; the process keeps running and is not waited for.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    int id() const { return pid_; }
+    // False once the process has ended.
+    bool running();
+    // Bytes waiting in the output pipe, without blocking.
+    size_t bytes_waiting();
+    // Reads what is there, waiting at most `timeout` for the first byte. The count read;
+    // 0 when the output has ended; -1 when nothing came in time.
+    long read_some(char* buffer, size_t size, std::chrono::milliseconds timeout);
+    // Writes all bytes to the input pipe; false when the pipe is closed or broken.
+    bool write(std::string_view bytes);
+    // Ends the process at once (SIGKILL) and collects it.
+    void terminate();
+
+private:
+    ChildProcess() = default;
+    int pid_ = -1;
+    int input_fd_ = -1;   // our end of the child's standard input
+    int output_fd_ = -1;  // our end of the child's standard output
+    bool ended_ = false;
+};
+
+// Starts `command` without pipes and does not wait for it. False when it cannot be started.
+bool start_detached(const Command& command);
+
+// Starts `command` without pipes and waits for its end. False when it cannot be started.
+bool run_and_wait(const Command& command);
+
+}  // namespace platform

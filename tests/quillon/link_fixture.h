@@ -1,0 +1,69 @@
+// Scripted compilers for the link tests: small shell programs written into a private folder
+// and started as real child processes; and a recorder of what the link asks of its window.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler_link.h"
+
+namespace quillon_test {
+
+struct Event {
+    Event(std::string what_, std::string text_, std::string caption_ = {},
+          quillon::BoxKind kind_ = quillon::BoxKind::Plain)
+        : what(std::move(what_)), text(std::move(text_)), caption(std::move(caption_)), kind(kind_) {}
+    std::string what;  // "title", "status", "box", "compiled"
+    std::string text;
+    std::string caption;
+    quillon::BoxKind kind = quillon::BoxKind::Plain;
+    bool operator==(const Event&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Event& e) {
+    return out << e.what << "(" << e.caption << "|" << e.text << "|" << static_cast<int>(e.kind)
+               << ")";
+}
+
+class RecordedEvents : public quillon::CompilerLinkEvents {
+public:
+    void set_title(const std::string& title) override { events.push_back({"title", title}); }
+    void set_compiler_status(const std::string& text) override { events.push_back({"status", text}); }
+    void show_box(const std::string& caption, const std::string& text, quillon::BoxKind kind) override {
+        events.push_back({"box", text, caption, kind});
+    }
+    void compiled() override { events.push_back({"compiled", {}}); }
+    std::vector<Event> take() { return std::exchange(events, {}); }
+    std::vector<Event> events;
+};
+
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name) {
+        path_ = std::filesystem::temp_directory_path() /
+                ("quillon-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    const std::filesystem::path& path() const { return path_; }
+
+    // Writes an executable shell program and returns its path.
+    std::string program(const std::string& name, const std::string& body) const {
+        const auto file = path_ / name;
+        std::ofstream(file, std::ios::binary) << "#!/bin/sh\n" << body;
+        ::chmod(file.c_str(), 0755);
+        return file.string();
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace quillon_test
