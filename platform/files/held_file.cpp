@@ -79,6 +79,13 @@ HeldFile HeldFile::take(const std::string& path) {
         file.fd_ = fd;
         return file;
     }
+    // A folder under the file's name is no settings file, and none can be created there.
+    struct stat state{};
+    if (::fstat(fd, &state) != 0 || !S_ISREG(state.st_mode)) {
+        ::close(fd);
+        file.access_ = Access::None;
+        return file;
+    }
     file.fd_ = fd;
     if (!read_all(fd, file.contents_)) file.contents_.clear();
     return file;

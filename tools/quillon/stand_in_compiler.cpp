@@ -1,0 +1,137 @@
+// pbcompiler.exe, a stand-in for the outside PureBasic compiler: it speaks the standby
+// protocol on standard input and output (banner, "READY", then one answer group per
+// COMPILE request) and "builds" a program by packing the source into a copy of the stand-in
+// runtime that lies beside it. For the IDE's tests and for trying the IDE without PureBasic.
+//
+// Understood in the source: CompilerError "text" (an ERROR answer with its line) and
+// CompilerWarning "text" (a MESSAGE answer); everything else is left to the runtime.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "stand_in_program.h"
+
+namespace {
+
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, '\t')) fields.push_back(field);
+    if (!line.empty() && line.back() == '\t') fields.emplace_back();
+    if (fields.empty()) fields.emplace_back();
+    return fields;
+}
+
+bool read_file(const std::string& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    bytes = s.str();
+    return true;
+}
+
+std::string quoted_text(const std::string& line) {
+    const size_t open = line.find('"');
+    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos) return {};
+    return line.substr(open + 1, close - open - 1);
+}
+
+void answer(const std::string& line) { std::cout << line << '\n' << std::flush; }
+
+struct Request {
+    std::string source, target, include, icon;
+};
+
+void compile(const Request& request, const std::vector<std::string>& flags, const std::string& runtime_path) {
+    std::string source;
+    if (!read_file(request.source, source)) {
+        answer("ERROR\tDatei nicht gefunden\t" + request.source);
+        return;
+    }
+    std::stringstream lines(source);
+    std::string line;
+    int number = 0;
+    int errors = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        const std::string statement = line.substr(start);
+        if (statement.rfind("CompilerError", 0) == 0) {
+            answer("ERROR\tZeile " + std::to_string(number) + "\t" + quoted_text(statement));
+            ++errors;
+        } else if (statement.rfind("CompilerWarning", 0) == 0) {
+            answer("MESSAGE\tZeile " + std::to_string(number) + ": " + quoted_text(statement));
+        }
+    }
+    if (errors) return;
+    std::string mode = "Ohne Debugger";
+    for (const std::string& flag : flags) {
+        if (flag == "DEBUGGER") mode = "Mit Debugger";
+    }
+    answer("PROGRESS\tKompiliere\t" + std::to_string(number) + " Zeilen, " + mode);
+    if (request.target.empty()) {
+        answer("ERROR\tKein Ziel angegeben");
+        return;
+    }
+    std::string runtime;
+    if (!read_file(runtime_path, runtime)) {
+        answer("ERROR\tLaufzeit nicht gefunden\t" + runtime_path);
+        return;
+    }
+    answer("PROGRESS\tErstelle\t" + request.target);
+    std::filesystem::remove(request.target);
+    std::ofstream out(request.target, std::ios::binary | std::ios::trunc);
+    const std::string program = stand_in::pack_program(runtime, source);
+    out.write(program.data(), static_cast<std::streamsize>(program.size()));
+    out.close();
+    if (out.fail() || ::chmod(request.target.c_str(), 0755) != 0) {
+        answer("ERROR\tKonnte das Programm nicht schreiben\t" + request.target);
+        return;
+    }
+    answer("SUCCESS");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || std::string(argv[1]) != "/STANDBY") {
+        std::cerr << "usage: pbcompiler.exe /STANDBY  (requests on standard input)\n";
+        return 1;
+    }
+    const std::string runtime_path =
+        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pbruntime").string();
+    answer("PureBasic\t4.00\tPureBasic 4.00 (Linux - Stand-in)");
+    answer("READY");
+
+    Request request;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> fields = fields_of(line);
+        const std::string value = fields.size() > 1 ? fields[1] : std::string();
+        if (fields[0] == "SOURCE") {
+            request = Request{value, {}, {}, {}};
+        } else if (fields[0] == "TARGET") {
+            request.target = value;
+        } else if (fields[0] == "INCLUDEPATH") {
+            request.include = value;
+        } else if (fields[0] == "ICON") {
+            request.icon = value;
+        } else if (fields[0] == "COMPILE") {
+            compile(request, fields, runtime_path);
+        } else if (!fields[0].empty()) {
+            answer("ERROR\tUnbekannte Anweisung\t" + fields[0]);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+// PBDebugger.exe, a stand-in for the outside debugger: started as "PBDebugger.exe -o FILE",
+// it reads the options file and the debugger group of the preferences file it names, shows
+// what it would debug, and ends when its window is closed (at once without a display).
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "message_box.h"
+#include "preferences.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3 || std::string(argv[1]) != "-o") {
+        std::cerr << "usage: PBDebugger.exe -o OPTIONSFILE\n";
+        return 1;
+    }
+    std::ifstream options(argv[2], std::ios::binary);
+    std::string line;
+    std::string program, source, preferences;
+    std::string summary = "Optionen aus " + std::string(argv[2]) + ":\r\n";
+    while (std::getline(options, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        summary += "  " + line + "\r\n";
+        const size_t blank = line.find(' ');
+        const std::string key = line.substr(0, blank);
+        const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+        if (key == "EXEFILE") program = value;
+        if (key == "SOURCEFILE") source = value;
+        if (key == "PREFERENCES") preferences = value;
+    }
+    if (!preferences.empty()) {
+        std::ifstream in(preferences, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        quillon::PreferencesDocument doc = quillon::PreferencesDocument::parse(bytes.str());
+        doc.select_group("Debugger");
+        summary += "Fenster:";
+        for (const char* key : {"AutoOpenDebugOutput", "AutoOpenWatchlist", "AutoOpenVariableViewer",
+                                "AutoOpenProfiler", "AutoOpenHistory", "AutoOpenMemoryViewer",
+                                "AutoOpenLibraryViewer", "AutoOpenAsmWindow"}) {
+            if (doc.read_integer(key, 0)) summary += std::string(" ") + (key + 8);
+        }
+        summary += "\r\nStopp am Start: " + std::to_string(doc.read_integer("CallOnStart", 0)) +
+                   ", am Ende: " + std::to_string(doc.read_integer("CallOnEnd", 0)) + "\r\n";
+    }
+    if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) {
+        platform::message_box("PureBasic Debugger", summary, platform::BoxIcon::Information);
+    } else {
+        std::cout << summary;
+    }
+    return 0;
+}

@@ -1,0 +1,34 @@
+// How the stand-in compiler packs a source into a runnable program: a copy of the stand-in
+// runtime with the source appended, then its length (8 bytes, little-endian) and a mark.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace stand_in {
+
+inline constexpr std::string_view kSourceMark = "QPBSRC01";
+
+inline std::string pack_program(const std::string& runtime, const std::string& source) {
+    std::string program = runtime + source;
+    uint64_t size = source.size();
+    for (int i = 0; i < 8; ++i) program += static_cast<char>((size >> (8 * i)) & 0xFF);
+    return program + std::string(kSourceMark);
+}
+
+inline std::optional<std::string> unpack_source(const std::string& program) {
+    const size_t tail = 8 + kSourceMark.size();
+    if (program.size() < tail || program.compare(program.size() - kSourceMark.size(),
+                                                 kSourceMark.size(), kSourceMark) != 0)
+        return std::nullopt;
+    uint64_t size = 0;
+    for (int i = 0; i < 8; ++i)
+        size |= static_cast<uint64_t>(static_cast<unsigned char>(program[program.size() - tail + i]))
+                << (8 * i);
+    if (size > program.size() - tail) return std::nullopt;
+    return program.substr(program.size() - tail - size, size);
+}
+
+}  // namespace stand_in
