@@ -1,0 +1,587 @@
+// The IDE's logic with a scripted window: source files, the four build commands and their
+// request lines, what runs after "SUCCESS", the debugger run with its options file and the
+// preferences file, the toggles and the settings. Compilers, programs and debuggers are real
+// child processes (shell programs, and the stand-in compiler).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "drive_paths.h"
+#include "ide.h"
+#include "link_fixture.h"
+#include "menu_table.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using quillon::BoxKind;
+using quillon::Ide;
+using quillon::Pref;
+using quillon_test::ScratchFolder;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+struct Requester {
+    std::string kind, title, preset, pattern;
+    bool operator==(const Requester&) const = default;
+};
+
+class ScriptedView : public quillon::IdeView {
+public:
+    std::string editor_text() override { return text; }
+    void set_editor_text(const std::string& t) override { text = t; }
+    void set_title(const std::string& t) override { title = t; }
+    void set_compiler_status(const std::string& t) override { status = t; }
+    void show_box(const std::string& caption, const std::string& t, BoxKind kind) override {
+        boxes.push_back({"box", caption, t, std::to_string(static_cast<int>(kind))});
+    }
+    std::string open_requester(const std::string& t, const std::string& preset,
+                               const std::string& pattern) override {
+        return ask({"open", t, preset, pattern});
+    }
+    std::string save_requester(const std::string& t, const std::string& preset,
+                               const std::string& pattern) override {
+        return ask({"save", t, preset, pattern});
+    }
+    void show_check_mark(int item, bool on) override { checks[item] = on; }
+    void show_pressed(int button, bool on) override { pressed[button] = on; }
+    int64_t window_state() override { return state; }
+    void set_window_state(int64_t s) override {
+        state = s;
+        state_changes.push_back(s);
+    }
+    void open_settings() override { ++settings_opened; }
+
+    std::string ask(const Requester& r) {
+        requesters.push_back(r);
+        if (answers.empty()) return {};
+        std::string a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    std::string text, title, status;
+    std::vector<Requester> boxes;  // kind "box": title = caption, preset = text, pattern = kind
+    std::vector<Requester> requesters;
+    std::deque<std::string> answers;
+    std::map<int, bool> checks, pressed;
+    int64_t state = 0;
+    std::vector<int64_t> state_changes;
+    int settings_opened = 0;
+};
+
+// A compiler that logs every request line and answers SUCCESS to each COMPILE line and to
+// the line "AGAIN" (a SUCCESS without a new build).
+const char* kLoggingCompiler =
+    "printf 'PureBasic\\t4.00\\tLogged Compiler\\nREADY\\n'\n"
+    "while IFS= read -r line; do\n"
+    "  printf '%s\\n' \"$line\" >> \"$QUILLON_DRIVE_C/requests.log\"\n"
+    "  case \"$line\" in COMPILE*|AGAIN) printf 'SUCCESS\\n' ;; esac\n"
+    "done\n";
+
+// A program that notes where it ran.
+const char* kProgram = "pwd >> \"$QUILLON_DRIVE_C/program-runs.log\"\n";
+
+// A debugger that keeps what it was given and whether the preferences file was free.
+const char* kDebugger =
+    "printf '%s|' \"$@\" > \"$QUILLON_DRIVE_C/debugger-args.log\"\n"
+    "pwd >> \"$QUILLON_DRIVE_C/debugger-args.log\"\n"
+    "cp \"$QUILLON_DRIVE_C/PB_DebuggerOutput.txt\" \"$QUILLON_DRIVE_C/options-seen.txt\"\n"
+    "cp \"$QUILLON_DRIVE_C/PureBasic.ini\" \"$QUILLON_DRIVE_C/prefs-seen.ini\"\n"
+    "if flock -n \"$QUILLON_DRIVE_C/PureBasic.ini\" true; then echo free; else echo held; fi "
+    "> \"$QUILLON_DRIVE_C/lock-seen.txt\"\n"
+    "printf 'Favourite = kept\\r\\n' >> \"$QUILLON_DRIVE_C/PureBasic.ini\"\n"
+    "echo run >> \"$QUILLON_DRIVE_C/debugger-runs.log\"\n";
+
+class IdeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drive_ = folder_.path() / "drive";
+        fs::create_directories(drive_);
+        setenv("QUILLON_DRIVE_C", drive_.c_str(), 1);
+        compiler_ = folder_.program("pbcompiler.exe", kLoggingCompiler);
+        debugger_ = folder_.program("dbg/PBDebugger.exe.sh", "");
+        fs::create_directories(folder_.path() / "dbg");
+        debugger_ = folder_.program("dbg/PBDebugger.exe", kDebugger);
+        folder_.program("drive/PB_CompilerOutput.exe", kProgram);
+        fs::create_directories(folder_.path() / "src");
+        folder_.program("src/PB_CompilerOutput.exe", kProgram);
+        src_ = (folder_.path() / "src").string() + "/";
+        prefs_.emplace(quillon::preferences_path());
+    }
+
+    // Opens the preferences and starts the IDE's logic on them.
+    Ide& start(const std::function<void(quillon::IdeSettings&)>& change = {}) {
+        EXPECT_TRUE(prefs_->open());
+        quillon::IdeSettings settings = quillon::read_settings(prefs_->document());
+        settings.compiler_path = compiler_;
+        settings.debugger_path = debugger_;
+        if (change) change(settings);
+        ide_ = std::make_unique<Ide>(view_, *prefs_, settings, 3s);
+        ide_->show_toggles();
+        ide_->start_compiler();
+        return *ide_;
+    }
+
+    std::string drive(const std::string& name) const { return (drive_ / name).string(); }
+
+    // Waits for the logged request lines to reach `count`.
+    std::vector<std::string> requests(size_t count) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        std::vector<std::string> lines;
+        while (std::chrono::steady_clock::now() < end) {
+            lines = lines_of(slurp(drive_ / "requests.log"));
+            if (lines.size() >= count) break;
+            std::this_thread::sleep_for(5ms);
+        }
+        return lines;
+    }
+    void clear_requests() { fs::remove(drive_ / "requests.log"); }
+
+    // Polls as the main loop does until the success status shows, then once more.
+    void poll_success() {
+        view_.status.clear();
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (view_.status != quillon::kSuccessStatus && std::chrono::steady_clock::now() < end) {
+            ide_->poll();
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_EQ(view_.status, quillon::kSuccessStatus);
+    }
+
+    // Lines of a log a detached program writes, once it holds `count` of them.
+    std::vector<std::string> wait_log(const std::string& name, size_t count) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        std::vector<std::string> lines;
+        while (std::chrono::steady_clock::now() < end) {
+            lines = lines_of(slurp(drive_ / name));
+            if (lines.size() >= count) break;
+            std::this_thread::sleep_for(5ms);
+        }
+        return lines;
+    }
+    // Long enough for a wrongly started program to have left its mark.
+    std::vector<std::string> settled_log(const std::string& name) {
+        std::this_thread::sleep_for(300ms);
+        return lines_of(slurp(drive_ / name));
+    }
+
+    ScratchFolder folder_{"ide"};
+    fs::path drive_;
+    std::string compiler_, debugger_, src_;
+    ScriptedView view_;
+    std::optional<quillon::PreferencesFile> prefs_;
+    std::unique_ptr<Ide> ide_;
+};
+
+const std::string kAllOptions = "INLINEASM\tTHREAD\tONERROR\tXPSKIN";
+
+}  // namespace
+
+TEST_F(IdeTest, StartShowsTogglesAndTheCompilersTitle) {
+    start([](quillon::IdeSettings& s) {
+        s.number(Pref::RunDebugger) = 3;
+        s.number(Pref::AutoOpenProfiler) = 1;
+    });
+    EXPECT_EQ(view_.title, "Logged Compiler");
+    EXPECT_TRUE(view_.checks[24]);
+    EXPECT_TRUE(view_.pressed[24]) << "any non-zero value is on";
+    for (int item = 29; item <= 36; ++item) EXPECT_EQ(view_.checks[item], item == 32) << item;
+    EXPECT_TRUE(view_.boxes.empty());
+}
+
+TEST_F(IdeTest, Item18UnnamedSourceRunsTheProgramInTheDriveRoot) {
+    Ide& ide = start();
+    view_.text = "Debug 1\r\nDebug 2";
+    ide.command(18);
+    EXPECT_EQ(requests(4), (std::vector<std::string>{
+                               "SOURCE\t" + drive("PB_EditorOutput.pb"),
+                               "TARGET\t" + drive("PB_CompilerOutput.exe"),
+                               "INCLUDEPATH\t" + drive_.string() + "/",
+                               "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
+                           }));
+    EXPECT_EQ(slurp(drive_ / "PB_EditorOutput.pb"), "Debug 1\r\nDebug 2") << "exactly the editor's text";
+    poll_success();
+    EXPECT_EQ(wait_log("program-runs.log", 1), std::vector<std::string>{drive_.string()});
+    EXPECT_FALSE(fs::exists(drive_ / "debugger-runs.log"));
+}
+
+TEST_F(IdeTest, Item18WithToggleOnRunsTheDebuggerWithItsOptionsFile) {
+    Ide& ide = start([](quillon::IdeSettings& s) {
+        s.number(Pref::AutoOpenWatchlist) = 1;
+        s.number(Pref::CallOnEnd) = 1;
+    });
+    ide.command(24);
+    ide.command(31);
+    view_.state = quillon::kStateMaximized;
+    ide.command(18);
+    EXPECT_EQ(requests(4).at(3), "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDEBUGGER\tDYNAMICCPU");
+    poll_success();
+
+    EXPECT_EQ(slurp(drive_ / "options-seen.txt"),
+              "EXEFILE " + drive("PB_CompilerOutput.exe") + "\r\n" +
+                  "COMMANDLINE \r\n"
+                  "PREFERENCES " + drive("PureBasic.ini") + "\r\n" +
+                  "WARNINGS DISPLAY\r\n"
+                  "SOURCEFILE " + drive("PB_EditorOutput.pb") + "\r\n");
+    EXPECT_EQ(slurp(drive_ / "debugger-args.log"),
+              "-o|" + drive("PB_DebuggerOutput.txt") + "|" + (folder_.path() / "dbg").string() + "\n");
+    EXPECT_EQ(slurp(drive_ / "lock-seen.txt"), "free\n") << "the preferences are closed meanwhile";
+    const std::string prefs_seen = slurp(drive_ / "prefs-seen.ini");
+    EXPECT_NE(prefs_seen.find("[Debugger]\r\nAutoOpenDebugOutput = 0\r\nAutoOpenWatchlist = 1\r\n"
+                              "AutoOpenVariableViewer = 1\r\n"),
+              std::string::npos)
+        << prefs_seen;
+    EXPECT_NE(prefs_seen.find("CallOnStart = 0\r\nCallOnEnd = 1\r\n"), std::string::npos);
+    EXPECT_EQ(view_.state_changes,
+              (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateMaximized}));
+    EXPECT_TRUE(prefs_->is_open()) << "reopened after the debugger";
+    EXPECT_FALSE(fs::exists(drive_ / "program-runs.log")) << "the debugger run replaces the program run";
+
+    // Quitting writes over the IDE's keys and keeps what the debugger left.
+    ide.record_window(view_.state, 1, 2, 3, 4);
+    ide.quit();
+    const std::string final_prefs = slurp(drive_ / "PureBasic.ini");
+    EXPECT_NE(final_prefs.find("Favourite = kept"), std::string::npos);
+    EXPECT_NE(final_prefs.find("MainM = 16777216"), std::string::npos);
+    EXPECT_NE(final_prefs.find("RunDebugger = 1"), std::string::npos);
+}
+
+TEST_F(IdeTest, FlippingTheToggleAfterTheRequestChangesOnlyTheAfterSuccessAction) {
+    Ide& ide = start();
+    ide.command(18);
+    EXPECT_EQ(requests(4).at(3), "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU");
+    ide.command(24);
+    poll_success();
+    EXPECT_EQ(wait_log("debugger-runs.log", 1).size(), 1u);
+    EXPECT_TRUE(settled_log("program-runs.log").empty());
+}
+
+TEST_F(IdeTest, Item19PresetTargetAndCancel) {
+    Ide& ide = start();
+    ide.command(24);  // item 19 never asks for the debugger
+    fs::create_directories(folder_.path() / "proj");
+    const std::string demo = (folder_.path() / "proj" / "demo.pb").string();
+    std::ofstream(demo) << "Debug 1";
+    view_.answers = {demo};
+    ide.command(1);
+    view_.answers = {"/elsewhere/app.exe"};
+    ide.command(19);
+    EXPECT_EQ(view_.requesters.back(),
+              (Requester{"save", "Executable erstellen", (folder_.path() / "proj" / "demo.exe").string(),
+                         "Executable (*.exe)|*.exe|Alle Datein|*.*"}));
+    EXPECT_EQ(requests(4), (std::vector<std::string>{
+                               "SOURCE\t" + drive("PB_EditorOutput.pb"),
+                               "TARGET\t/elsewhere/app.exe",
+                               "INCLUDEPATH\t" + (folder_.path() / "proj").string() + "/",
+                               "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
+                           }));
+    poll_success();
+    EXPECT_TRUE(settled_log("program-runs.log").empty()) << "item 19 runs nothing";
+    EXPECT_TRUE(settled_log("debugger-runs.log").empty());
+
+    clear_requests();
+    ide.command(0);
+    ide.command(19);  // cancelled
+    EXPECT_EQ(view_.requesters.back().preset, "PB_CompilerOutput.exe");
+    EXPECT_EQ(requests(3), (std::vector<std::string>{"SOURCE\t" + drive("PB_EditorOutput.pb"), "TARGET\t",
+                                                     "INCLUDEPATH\t" + drive_.string() + "/"}));
+    ide.link().send_line("AGAIN");
+    poll_success();
+    EXPECT_TRUE(settled_log("program-runs.log").empty()) << "a cancelled item 19 sets no flag";
+}
+
+TEST_F(IdeTest, SecondSuccessRepeatsAndItem21ClearsItem20) {
+    Ide& ide = start();
+    ide.command(21);
+    poll_success();
+    EXPECT_EQ(wait_log("program-runs.log", 1).size(), 1u);
+    ide.link().send_line("AGAIN");
+    poll_success();
+    EXPECT_EQ(wait_log("program-runs.log", 2).size(), 2u) << "a second SUCCESS runs it again";
+
+    ide.command(20);
+    poll_success();
+    EXPECT_EQ(wait_log("debugger-runs.log", 1).size(), 1u);
+    ide.command(21);
+    poll_success();
+    EXPECT_EQ(wait_log("program-runs.log", 3).size(), 3u);
+    EXPECT_EQ(settled_log("debugger-runs.log").size(), 1u) << "item 21 cleared the debugger flag";
+}
+
+TEST_F(IdeTest, OptionsOffAndIconLine) {
+    Ide& ide = start([](quillon::IdeSettings& s) {
+        for (Pref p : {Pref::InlineAsm, Pref::Thread, Pref::OnError, Pref::XpSkin}) s.number(p) = 0;
+        s.number(Pref::Thread) = 2;  // only exactly 1 adds the field
+    });
+    view_.answers = {"/icons/app.ico"};
+    ide.command(4);
+    EXPECT_EQ(ide.icon_path(), "/icons/app.ico");
+    ide.command(20);
+    EXPECT_EQ(requests(5), (std::vector<std::string>{
+                               "SOURCE\t" + drive("PB_EditorOutput.pb"),
+                               "TARGET\t" + drive("PB_CompilerOutput.exe"),
+                               "INCLUDEPATH\t" + drive_.string() + "/",
+                               "ICON\t/icons/app.ico",
+                               "COMPILE\tPROGRESS\tWARNINGS\tDEBUGGER\tDYNAMICCPU",
+                           }));
+}
+
+TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
+    const std::string dying = folder_.program("dying.sh", "printf 'a\\tb\\tDying\\nREADY\\n'\n");
+    Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = dying; });
+    std::this_thread::sleep_for(200ms);
+    quillon::SettingsValues values = ide.settings_values();
+    values.compiler_path = compiler_;
+    ide.apply_settings(values);
+    view_.title.clear();
+    ide.command(18);
+    ASSERT_EQ(view_.boxes.size(), 1u);
+    EXPECT_EQ(view_.boxes[0].title, "Fehler");
+    EXPECT_EQ(view_.boxes[0].preset,
+              "Der Compiler scheint abgest\xFCrzt oder unerwartet beendet worden zu sein.\r\nEr "
+              "wird neu gestartet");
+    EXPECT_EQ(view_.title, "Logged Compiler") << "the new compiler's banner";
+    EXPECT_TRUE(settled_log("requests.log").empty()) << "the request is not sent";
+    ide.link().send_line("AGAIN");
+    poll_success();
+    EXPECT_EQ(wait_log("program-runs.log", 1).size(), 1u) << "the flag was set";
+}
+
+TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
+    Ide& ide = start();
+    fs::create_directories(drive_ / "PB_EditorOutput.pb");  // a folder in its place
+    ide.command(21);
+    ASSERT_EQ(view_.boxes.size(), 1u);
+    EXPECT_EQ(view_.boxes[0].preset, "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen");
+    EXPECT_TRUE(settled_log("requests.log").empty());
+    ide.link().send_line("AGAIN");
+    poll_success();
+    EXPECT_EQ(wait_log("program-runs.log", 1).size(), 1u);
+}
+
+TEST_F(IdeTest, PreferencesThatCannotBeReopenedEndTheProgram) {
+    const std::string spoiler = folder_.program(
+        "dbg/spoiler", "rm -f \"$QUILLON_DRIVE_C/PureBasic.ini\"; mkdir \"$QUILLON_DRIVE_C/PureBasic.ini\"\n");
+    Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = spoiler; });
+    ide.command(20);
+    poll_success();
+    EXPECT_TRUE(ide.must_end_at_once());
+    ASSERT_EQ(view_.boxes.size(), 1u);
+    EXPECT_EQ(view_.boxes[0].preset, "Konnte die Einstellungsdatei nicht \xD6" "ffnen oder Erstellen");
+}
+
+TEST_F(IdeTest, DebuggerThatCannotBeStartedRestoresTheWindowAtOnce) {
+    Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = "/no/such/PBDebugger.exe"; });
+    ide.command(20);
+    poll_success();
+    EXPECT_EQ(view_.state_changes, (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateNormal}));
+    EXPECT_TRUE(view_.boxes.empty());
+    EXPECT_FALSE(ide.must_end_at_once());
+}
+
+TEST_F(IdeTest, RealStandInCompilerBuildsAProgramThatRuns) {
+    const fs::path stand_in = fs::path(QUILLON_STAND_IN_DIR) / "pbcompiler.exe";
+    Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = stand_in.string(); });
+    EXPECT_EQ(view_.title, "PureBasic 4.00 (Linux - Stand-in)");
+    view_.answers = {src_ + "hello.pb"};
+    view_.text = "CreateFile(0, \"ran.txt\")\nWriteStringN(0, \"hallo\")\nCloseFile(0)\n";
+    ide.command(3);
+    fs::remove(src_ + "PB_CompilerOutput.exe");
+    ide.command(18);
+    poll_success();
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!fs::exists(src_ + "ran.txt") && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(slurp(src_ + "ran.txt"), "hallo\r\n") << "the built program ran in the source's folder";
+
+    view_.text = "CompilerError \"kaputt\"\n";
+    ide.command(21);
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (view_.boxes.empty() && std::chrono::steady_clock::now() < until) {
+        ide.poll();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(view_.boxes.size(), 1u);
+    EXPECT_EQ(view_.boxes[0].preset, "\r\nZeile 1\r\nkaputt");
+}
+
+TEST_F(IdeTest, SourceFiles) {
+    Ide& ide = start();
+    const std::string test_pb = src_ + "Test.PB";
+    std::ofstream(test_pb, std::ios::binary) << std::string("Debug 1\nvor\0nach", 16);
+    view_.answers = {test_pb};
+    ide.command(1);
+    EXPECT_EQ(view_.requesters.back(),
+              (Requester{"open", "Datei \xF6" "ffnen", "", "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
+    EXPECT_EQ(view_.text, "Debug 1\nvor") << "up to the first zero byte";
+    EXPECT_EQ(ide.source_path(), test_pb);
+    EXPECT_EQ(ide.icon_path(), "") << "no Test.ico there";
+
+    std::ofstream(src_ + "Test.ico") << "icon";
+    view_.answers = {test_pb};
+    ide.command(1);
+    EXPECT_EQ(view_.requesters.back().preset, test_pb);
+    EXPECT_EQ(ide.icon_path(), src_ + "Test.ico");
+
+    view_.text = "neu\r\n";
+    ide.command(2);
+    EXPECT_EQ(slurp(test_pb), "neu\r\n") << "saved exactly, no line end added";
+
+    view_.answers = {src_ + "other"};
+    ide.command(3);
+    EXPECT_EQ(view_.requesters.back(), (Requester{"save", "Datei speichern", test_pb,
+                                                  "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
+    EXPECT_EQ(ide.source_path(), src_ + "other") << "no extension added";
+    EXPECT_EQ(slurp(src_ + "other"), "neu\r\n");
+    EXPECT_EQ(ide.icon_path(), src_ + "other")
+        << "without a source ending the derived icon is the source itself, and it is readable";
+
+    ide.command(1);  // cancelled: nothing changes
+    EXPECT_EQ(ide.source_path(), src_ + "other");
+    EXPECT_EQ(view_.text, "neu\r\n");
+
+    ide.command(0);
+    EXPECT_EQ(ide.source_path(), "");
+    EXPECT_EQ(view_.text, "");
+    const size_t asked = view_.requesters.size();
+    ide.command(2);  // Save of an unnamed source asks; cancelled, it saves nothing
+    EXPECT_EQ(view_.requesters.size(), asked + 1);
+    EXPECT_EQ(view_.requesters.back().title, "Datei speichern");
+
+    const std::string missing = src_ + "missing.pb";
+    view_.answers = {missing};
+    ide.command(1);
+    EXPECT_EQ(view_.text, "") << "an unreadable file opens empty under its name";
+    EXPECT_EQ(ide.source_path(), missing);
+}
+
+TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {
+    Ide& ide = start();
+    ide.command(24);
+    EXPECT_TRUE(view_.checks[24]);
+    EXPECT_TRUE(view_.pressed[24]);
+    ide.command(24);
+    EXPECT_FALSE(view_.checks[24]);
+    EXPECT_FALSE(view_.pressed[24]);
+    ide.command(33);
+    EXPECT_TRUE(view_.checks[33]);
+    EXPECT_TRUE(ide.check_mark(33));
+
+    ide.command(5);
+    ide.command(23);
+    EXPECT_EQ(view_.settings_opened, 2);
+
+    for (int item : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 25, 26, 27, 28, 37, 38}) {
+        ide.command(item);
+    }
+    EXPECT_TRUE(view_.boxes.empty());
+    EXPECT_TRUE(view_.requesters.empty());
+    EXPECT_FALSE(ide.quit_requested());
+    ide.command(6);
+    EXPECT_TRUE(ide.quit_requested());
+
+    quillon::SettingsValues values = ide.settings_values();
+    EXPECT_TRUE(values.debugger_windows[4]);
+    EXPECT_EQ(values.compiler_options, (std::array<bool, 4>{true, true, true, true}));
+    values.debugger_path = "/d/PBDebugger.exe";
+    values.debugger_windows = {true, false, false, false, false, false, false, true};
+    values.compiler_options = {false, true, false, true};
+    values.call_on_start = true;
+    ide.apply_settings(values);
+    EXPECT_TRUE(view_.checks[29]);
+    EXPECT_FALSE(view_.checks[33]);
+    EXPECT_TRUE(view_.checks[36]);
+    EXPECT_EQ(quillon::option_fields(ide.settings()), (std::vector<std::string>{"THREAD", "XPSKIN"}));
+    EXPECT_EQ(ide.settings().debugger_path, "/d/PBDebugger.exe");
+    EXPECT_EQ(ide.settings().number(Pref::CallOnStart), 1);
+}
+
+TEST_F(IdeTest, GeometryBookkeeping) {
+    Ide& ide = start();
+    ide.record_window(quillon::kStateNormal, 10, 20, 300, 200);
+    ide.record_window(quillon::kStateMaximized, 0, 0, 1600, 1200);
+    EXPECT_EQ(ide.settings().number(Pref::MainM), quillon::kStateMaximized);
+    EXPECT_EQ(ide.settings().number(Pref::MainX), 10);
+    EXPECT_EQ(ide.settings().number(Pref::MainW), 300);
+    ide.record_window(quillon::kStateMinimized, 0, 0, 0, 0);
+    ide.quit();
+    const std::string prefs = slurp(drive_ / "PureBasic.ini");
+    EXPECT_NE(prefs.find("MainX = 10\r\nMainY = 20\r\nMainW = 300\r\nMainH = 200\r\nMainM = 536870912\r\n"),
+              std::string::npos)
+        << prefs;
+}
+
+TEST(CaretStatus, LineAndColumnRule) {
+    const struct {
+        const char* text;
+        size_t start, end;
+        const char* status;
+    } cases[] = {
+        {"", 0, 0, "Zeile: 1   Spalte: 1"},
+        {"abc\ndef", 0, 0, "Zeile: 1   Spalte: 1"},
+        {"abc\ndef", 3, 3, "Zeile: 1   Spalte: 4"},
+        {"abc\ndef", 4, 4, "Zeile: 2   Spalte: 1"},
+        {"abc\ndef", 6, 6, "Zeile: 2   Spalte: 3"},
+        {"abc\ndef\nxy", 1, 9, "Zeile: 1   Spalte: 10"},  // the column runs to the selection's end
+        {"\n\n\n", 3, 3, "Zeile: 4   Spalte: 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quillon::caret_status(c.text, c.start, c.end), c.status) << c.text << " " << c.start;
+}
+
+TEST(MenuTable, ItemsSeparatorsAndToolBar) {
+    int items = 0, separators = 0;
+    std::vector<bool> seen(quillon::kPictureCount, false);
+    for (const auto& entry : quillon::kMenuTable) {
+        if (entry.item < 0) {
+            ++separators;
+            continue;
+        }
+        ++items;
+        ASSERT_LT(entry.item, quillon::kPictureCount);
+        EXPECT_FALSE(seen[static_cast<size_t>(entry.item)]) << "item " << entry.item << " twice";
+        seen[static_cast<size_t>(entry.item)] = true;
+        EXPECT_EQ(entry.item == 24 || (entry.item >= 29 && entry.item <= 36), entry.checkable) << entry.item;
+        const bool disabled = (entry.item >= 7 && entry.item <= 17) ||
+                              (entry.item >= 25 && entry.item <= 28) || entry.item >= 37;
+        EXPECT_EQ(entry.enabled, !disabled) << entry.item;
+    }
+    EXPECT_EQ(items, 39);
+    EXPECT_EQ(separators, 11);
+    std::string menus;
+    for (const auto& entry : quillon::kMenuTable) {
+        if (entry.menu) menus += std::string(entry.menu) + ",";
+    }
+    EXPECT_EQ(menus, "&Datei,&Bearbeiten,&Compiler,D&ebugger,&Hilfe,");
+
+    std::vector<int> buttons;
+    for (const auto& tool : quillon::kToolBar) {
+        buttons.push_back(tool.button);
+        if (tool.button < 0) continue;
+        const bool disabled = (tool.button >= 7 && tool.button <= 12) || tool.button >= 25;
+        EXPECT_EQ(tool.enabled, !disabled) << tool.button;
+    }
+    EXPECT_EQ(buttons, (std::vector<int>{0, 1, 2, -1, 4, -1, 10, 11, 12, -1, 7, 8, -1, 18, 19, 23, 20,
+                                         21, -1, 24, 25, 26, 27, 28}));
+}
