@@ -28,9 +28,9 @@ AnswerAction interpret_answer(std::string_view line) {
     } else if (keyword == "MESSAGE") {
         action = {AnswerAction::Kind::Box, "Info", message_text(fields, 1), BoxKind::Information};
     } else if (keyword == "PROGRESS" || keyword == "OUTPUT") {
-        action = {AnswerAction::Kind::Status, {}, field_at(2) + "\t" + field_at(3), BoxKind::Plain};
+        action = {AnswerAction::Kind::StatusText, {}, field_at(2) + "\t" + field_at(3), BoxKind::Plain};
     } else if (keyword == "SUCCESS") {
-        action = {AnswerAction::Kind::Success, {}, std::string(kSuccessStatus), BoxKind::Plain};
+        action = {AnswerAction::Kind::Succeeded, {}, std::string(kSuccessStatus), BoxKind::Plain};
     } else {
         action = {AnswerAction::Kind::Box, "Info", message_text(fields, 0), BoxKind::Plain};
     }

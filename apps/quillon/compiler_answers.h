@@ -12,8 +12,8 @@ struct AnswerAction {
     enum class Kind {
         Nothing,  // field 1 empty
         Box,      // a message box: caption, text, kind
-        Status,   // the right-hand status field shows `text`
-        Success,  // status text, then the after-success actions
+        StatusText,// the right-hand status field shows `text`
+        Succeeded, // status text, then the after-success actions
     };
     Kind kind = Kind::Nothing;
     std::string caption;

@@ -101,8 +101,8 @@ void CompilerLink::poll() {
     switch (action.kind) {
         case AnswerAction::Kind::Nothing: break;
         case AnswerAction::Kind::Box: events_.show_box(action.caption, action.text, action.box); break;
-        case AnswerAction::Kind::Status: events_.set_compiler_status(action.text); break;
-        case AnswerAction::Kind::Success:
+        case AnswerAction::Kind::StatusText: events_.set_compiler_status(action.text); break;
+        case AnswerAction::Kind::Succeeded:
             events_.set_compiler_status(action.text);
             events_.compiled();
             break;

@@ -90,7 +90,7 @@ void Ide::command(int item) {
     const MenuEntry* entry = menu_entry(item);
     if (!entry || !entry->enabled) return;
     switch (entry->command) {
-        case Command::None: break;
+        case Command::NoEffect: break;
         case Command::NewSource: new_source(); break;
         case Command::OpenSource: open_source(); break;
         case Command::SaveSource: save_source(); break;

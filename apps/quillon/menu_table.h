@@ -8,7 +8,7 @@
 namespace quillon {
 
 enum class Command {
-    None,  // the item exists but does nothing (it stays disabled)
+    NoEffect,  // the item exists but does nothing (it stays disabled)
     NewSource,
     OpenSource,
     SaveSource,

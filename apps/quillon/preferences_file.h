@@ -19,7 +19,7 @@ public:
     // Writes back when modified and writable, then releases the file.
     void close();
 
-    bool is_open() const { return file_.access() != platform::HeldFile::Access::None; }
+    bool is_open() const { return file_.access() != platform::HeldFile::Access::NotOpen; }
     PreferencesDocument& document() { return document_; }
     const std::string& path() const { return path_; }
 

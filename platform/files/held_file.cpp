@@ -48,7 +48,7 @@ HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
         release();
         path_ = std::move(other.path_);
         contents_ = std::move(other.contents_);
-        access_ = std::exchange(other.access_, Access::None);
+        access_ = std::exchange(other.access_, Access::NotOpen);
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
@@ -83,7 +83,7 @@ HeldFile HeldFile::take(const std::string& path) {
     struct stat state{};
     if (::fstat(fd, &state) != 0 || !S_ISREG(state.st_mode)) {
         ::close(fd);
-        file.access_ = Access::None;
+        file.access_ = Access::NotOpen;
         return file;
     }
     file.fd_ = fd;
@@ -118,7 +118,7 @@ bool HeldFile::replace(std::string_view bytes) {
 void HeldFile::release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    access_ = Access::None;
+    access_ = Access::NotOpen;
 }
 
 }  // namespace platform

@@ -14,7 +14,7 @@ namespace platform {
 class HeldFile {
 public:
     enum class Access {
-        None,       // neither opened nor created
+        NotOpen,    // neither opened nor created
         ReadWrite,  // opened for writing, others kept out
         ReadOnly,   // readable only (no write permission, or another writer holds it)
         Created,    // did not exist or could not be opened: created empty, writable
@@ -46,7 +46,7 @@ public:
 private:
     std::string path_;
     std::string contents_;
-    Access access_ = Access::None;
+    Access access_ = Access::NotOpen;
     int fd_ = -1;
 };
 

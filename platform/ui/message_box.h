@@ -6,7 +6,8 @@
 
 namespace platform {
 
-enum class BoxIcon { Error, Information };
+// NoIcon: the text and the OK button only.
+enum class BoxIcon { Error, Information, NoIcon };
 
 // Shows the box on the calling thread, which must be the thread that uses FLTK, and returns
 // once the user has closed it.

@@ -1,0 +1,73 @@
+#include "ide_program.h"
+
+#include <FL/Fl.H>
+
+#include <filesystem>
+#include <system_error>
+
+#include "drive_paths.h"
+#include "message_box.h"
+
+namespace platform {
+
+IdeProgram::IdeProgram() = default;
+IdeProgram::~IdeProgram() = default;
+
+bool IdeProgram::start() {
+    using quillon::Pref;
+    // The drive root stands for "C:\", which always exists.
+    std::error_code ignored;
+    std::filesystem::create_directories(quillon::drive_root(), ignored);
+
+    prefs_ = std::make_unique<quillon::PreferencesFile>(quillon::preferences_path());
+    if (!prefs_->open()) {
+        message_box("Fehler", "Konnte die Einstellungsdatei nicht \xD6" "ffnen oder Erstellen", BoxIcon::Error);
+        ended_ = true;
+        return false;
+    }
+    const quillon::IdeSettings settings = quillon::read_settings(prefs_->document());
+    window_ = std::make_unique<IdeWindow>();
+    ide_ = std::make_unique<quillon::Ide>(*window_, *prefs_, settings);
+    window_->build(*ide_, settings);
+    ide_->show_toggles();
+    window_->show(settings.number(Pref::MainM));
+    ide_->start_compiler();
+    window_->after_event();
+    return true;
+}
+
+bool IdeProgram::after_event() {
+    if (ended_) return false;
+    if (ide_->must_end_at_once()) {
+        window_->close_all();
+        ended_ = true;
+        return false;
+    }
+    ide_->poll();
+    if (ide_->must_end_at_once()) {
+        window_->close_all();
+        ended_ = true;
+        return false;
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    window_->geometry(x, y, w, h);
+    ide_->record_window(window_->window_state(), x, y, w, h);
+    window_->after_event();
+    if (ide_->quit_requested()) {
+        ide_->quit();
+        window_->close_all();
+        ended_ = true;
+        return false;
+    }
+    return true;
+}
+
+int IdeProgram::run() {
+    if (!start()) return 0;
+    do {
+        Fl::wait(1e20);
+    } while (after_event());
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+// The IDE program: start-up in its fixed order, the event loop with one compiler answer and
+// the bookkeeping after every window event, and quitting.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "ide.h"
+#include "ide_window.h"
+#include "preferences_file.h"
+
+namespace platform {
+
+class IdeProgram {
+public:
+    IdeProgram();
+    ~IdeProgram();
+
+    // Opens the preferences, builds and shows the windows, starts the compiler. False when
+    // the preferences file can be neither opened nor created (the box has been shown).
+    bool start();
+    // One pass after a window event: compiler answer, geometry, status, quitting. False once
+    // the program has ended.
+    bool after_event();
+    // Waits for events and runs passes until the program ends; the exit code.
+    int run();
+
+    quillon::Ide& ide() { return *ide_; }
+    IdeWindow& window() { return *window_; }
+    quillon::PreferencesFile& preferences() { return *prefs_; }
+
+private:
+    std::unique_ptr<quillon::PreferencesFile> prefs_;
+    std::unique_ptr<IdeWindow> window_;
+    std::unique_ptr<quillon::Ide> ide_;
+    bool ended_ = false;
+};
+
+}  // namespace platform

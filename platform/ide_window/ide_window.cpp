@@ -1,0 +1,465 @@
+#include "ide_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Group.H>
+#include <FL/fl_draw.H>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "cp1252.h"
+#include "file_requester.h"
+#include "menu_table.h"
+#include "message_box.h"
+
+// Last: Xlib defines names such as None and Status as macros.
+#include <FL/x.H>
+
+namespace platform {
+
+// A menu item's label: its picture, the text with its access key, the key label at the right.
+struct MenuLabel {
+    Fl_Image* picture = nullptr;
+    std::string text;  // UTF-8
+    std::string key;   // UTF-8
+};
+
+namespace {
+
+constexpr Fl_Labeltype kMenuLabelType = FL_FREE_LABELTYPE;
+constexpr int kPictureGap = 22;  // picture and space before the text
+constexpr int kKeyGap = 28;      // space between text and key label
+
+const MenuLabel* menu_label(const Fl_Label* label) {
+    return reinterpret_cast<const MenuLabel*>(label->value);
+}
+
+void draw_menu_label(const Fl_Label* label, int x, int y, int w, int h, Fl_Align) {
+    const MenuLabel* item = menu_label(label);
+    if (item->picture) item->picture->draw(x + 2, y + (h - 16) / 2);
+    fl_font(label->font, label->size);
+    fl_color(label->color);
+    fl_draw(item->text.c_str(), x + kPictureGap, y, w - kPictureGap, h, FL_ALIGN_LEFT, nullptr, 0);
+    if (!item->key.empty()) fl_draw(item->key.c_str(), x, y, w - 4, h, FL_ALIGN_RIGHT, nullptr, 0);
+}
+
+void measure_menu_label(const Fl_Label* label, int& w, int& h) {
+    const MenuLabel* item = menu_label(label);
+    fl_font(label->font, label->size);
+    int text_w = 0, text_h = 0;
+    fl_measure(item->text.c_str(), text_w, text_h, 0);
+    w = kPictureGap + text_w + 4;
+    if (!item->key.empty()) {
+        int key_w = 0, key_h = 0;
+        fl_measure(item->key.c_str(), key_w, key_h, 0);
+        w += kKeyGap + key_w;
+    }
+    h = std::max(18, text_h);
+}
+
+// X11 state of a top-level window.
+bool window_manager_running() {
+    const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1,
+                                          False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool running = status == Success && count == 1;
+    if (data) XFree(data);
+    return running;
+}
+
+bool net_wm_maximized(Window window) {
+    const Atom state = XInternAtom(fl_display, "_NET_WM_STATE", True);
+    const Atom vert = XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
+    const Atom horz = XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
+    if (state == None || vert == None || horz == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool has_vert = false, has_horz = false;
+    if (XGetWindowProperty(fl_display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count; ++i) {
+            has_vert |= atoms[i] == vert;
+            has_horz |= atoms[i] == horz;
+        }
+    }
+    if (data) XFree(data);
+    return has_vert && has_horz;
+}
+
+void request_net_wm_maximized(Window window, bool on) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = on ? 1 : 0;
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 1;
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(fl_display);
+}
+
+}  // namespace
+
+// A status bar field: text before a TAB at the left, text after it centred.
+class StatusField : public Fl_Box {
+public:
+    StatusField(int x, int y, int w, int h, bool centred)
+        : Fl_Box(FL_THIN_DOWN_BOX, x, y, w, h, nullptr), centred_(centred) {}
+    void text(const std::string& utf8) {
+        if (utf8 == text_) return;
+        text_ = utf8;
+        redraw();
+    }
+    const std::string& text() const { return text_; }
+
+protected:
+    void draw() override {
+        draw_box();
+        fl_push_clip(x() + 2, y() + 1, w() - 4, h() - 2);
+        fl_font(FL_HELVETICA, 12);
+        fl_color(FL_FOREGROUND_COLOR);
+        const size_t tab = text_.find('\t');
+        const std::string before = text_.substr(0, tab);
+        const std::string after = tab == std::string::npos ? std::string() : text_.substr(tab + 1);
+        if (centred_) {
+            fl_draw(before.c_str(), x() + 4, y(), w() - 8, h(), FL_ALIGN_CENTER, nullptr, 0);
+        } else {
+            fl_draw(before.c_str(), x() + 4, y(), w() - 8, h(), FL_ALIGN_LEFT, nullptr, 0);
+            fl_draw(after.c_str(), x() + 4, y(), w() - 8, h(), FL_ALIGN_CENTER, nullptr, 0);
+        }
+        fl_pop_clip();
+    }
+
+private:
+    bool centred_;
+    std::string text_;
+};
+
+IdeWindow::IdeWindow() { Fl::set_labeltype(kMenuLabelType, draw_menu_label, measure_menu_label); }
+
+IdeWindow::~IdeWindow() { close_all(); }
+
+void IdeWindow::build(quillon::Ide& ide, const quillon::IdeSettings& settings) {
+    using quillon::Pref;
+    ide_ = &ide;
+    const int w = static_cast<int>(settings.number(Pref::MainW));
+    const int h = static_cast<int>(settings.number(Pref::MainH));
+    window_ = std::make_unique<Fl_Double_Window>(static_cast<int>(settings.number(Pref::MainX)),
+                                                 static_cast<int>(settings.number(Pref::MainY)),
+                                                 std::max(w, 1), std::max(h, 1));
+    set_title("Quillon v1.00");
+    window_->begin();
+    menu_bar_ = new Fl_Menu_Bar(0, 0, w, kMenuBarHeight);
+    build_menu();
+    build_tool_bar();
+
+    const int status_y = h - kStatusBarHeight;
+    auto* status = new Fl_Group(0, status_y, w, kStatusBarHeight);
+    left_status_ = new StatusField(0, status_y, 230, kStatusBarHeight, true);
+    right_status_ = new StatusField(230, status_y, w - 230, kStatusBarHeight, false);
+    status->resizable(right_status_);
+    status->end();
+
+    const int editor_y = kMenuBarHeight + kToolBarHeight;
+    buffer_ = new Fl_Text_Buffer();
+    editor_ = new Fl_Text_Editor(0, editor_y, w, h - editor_y - kStatusBarHeight);
+    editor_->buffer(buffer_);
+    editor_->textfont(FL_COURIER);
+    editor_->textsize(13);
+    editor_->box(FL_DOWN_BOX);
+    window_->end();
+    window_->resizable(editor_);
+    window_->size_range(240, editor_y + kStatusBarHeight + 20);
+    window_->callback(
+        [](Fl_Widget*, void* self) {
+            // Escape is no close request; Alt+F4 and the close box are.
+            if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+            static_cast<IdeWindow*>(self)->ide_->request_quit();
+        },
+        this);
+    update_caret_status();
+}
+
+void IdeWindow::build_menu() {
+    menu_items_.clear();
+    menu_labels_.clear();
+    menu_index_.fill(-1);
+    bool open_menu = false;
+    for (size_t i = 0; i < quillon::kMenuTable.size(); ++i) {
+        const quillon::MenuEntry& entry = quillon::kMenuTable[i];
+        if (entry.menu) {
+            if (open_menu) menu_items_.push_back(Fl_Menu_Item{});
+            Fl_Menu_Item title{};
+            menu_labels_.push_back(
+                std::make_unique<MenuLabel>(MenuLabel{nullptr, cp1252_to_utf8(entry.menu), {}}));
+            title.text = menu_labels_.back()->text.c_str();
+            title.flags = FL_SUBMENU;
+            menu_items_.push_back(title);
+            open_menu = true;
+        }
+        if (entry.item < 0) {
+            menu_items_.back().flags |= FL_MENU_DIVIDER;
+            continue;
+        }
+        auto label = std::make_unique<MenuLabel>();
+        label->picture = entry.enabled ? pictures_.picture(entry.item) : pictures_.greyed(entry.item);
+        label->text = cp1252_to_utf8(entry.text);
+        label->key = entry.key_label ? cp1252_to_utf8(entry.key_label) : std::string();
+        Fl_Menu_Item item{};
+        item.text = reinterpret_cast<const char*>(label.get());
+        item.labeltype_ = kMenuLabelType;
+        item.callback_ = [](Fl_Widget* bar, void* data) {
+            auto* self = static_cast<IdeWindow*>(bar->user_data());
+            self->ide_->command(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+        };
+        item.user_data_ = reinterpret_cast<void*>(static_cast<intptr_t>(entry.item));
+        item.flags = (entry.enabled ? 0 : FL_MENU_INACTIVE) | (entry.checkable ? FL_MENU_TOGGLE : 0);
+        menu_index_[static_cast<size_t>(entry.item)] = static_cast<int>(menu_items_.size());
+        menu_items_.push_back(item);
+        menu_labels_.push_back(std::move(label));
+    }
+    menu_items_.push_back(Fl_Menu_Item{});  // end of the last menu
+    menu_items_.push_back(Fl_Menu_Item{});  // end of the bar
+    menu_bar_->user_data(this);
+    menu_bar_->menu(menu_items_.data());
+}
+
+const Fl_Menu_Item* IdeWindow::menu_item(int item) const {
+    if (item < 0 || item >= 39 || menu_index_[static_cast<size_t>(item)] < 0) return nullptr;
+    return &menu_items_[static_cast<size_t>(menu_index_[static_cast<size_t>(item)])];
+}
+
+Fl_Image* IdeWindow::menu_picture(int item) const {
+    const Fl_Menu_Item* entry = menu_item(item);
+    return entry ? reinterpret_cast<const MenuLabel*>(entry->text)->picture : nullptr;
+}
+
+void IdeWindow::build_tool_bar() {
+    auto* bar = new Fl_Group(0, kMenuBarHeight, window_->w(), kToolBarHeight);
+    int x = 2;
+    tips_.reserve(quillon::kToolBar.size());
+    for (const quillon::ToolEntry& tool : quillon::kToolBar) {
+        if (tool.button < 0) {
+            auto* separator = new Fl_Box(FL_THIN_DOWN_BOX, x + 3, kMenuBarHeight + 4, 2, kToolBarHeight - 8, nullptr);
+            (void)separator;
+            x += 8;
+            continue;
+        }
+        auto* button = new Fl_Button(x, kMenuBarHeight + 2, 24, 24);
+        button->box(FL_FLAT_BOX);
+        button->down_box(FL_THIN_DOWN_BOX);
+        button->visible_focus(0);
+        button->image(pictures_.picture(tool.button));
+        button->deimage(pictures_.greyed(tool.button));
+        tips_.push_back(cp1252_to_utf8(tool.tip));
+        button->tooltip(tips_.back().c_str());
+        button->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(tool.button)));
+        button->callback([](Fl_Widget* widget, void* data) {
+            auto* self = static_cast<IdeWindow*>(widget->parent()->user_data());
+            self->ide_->command(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+        });
+        if (!tool.enabled) button->deactivate();
+        buttons_[static_cast<size_t>(tool.button)] = button;
+        x += 24;
+    }
+    // The buttons keep their places when the window grows.
+    auto* rest = new Fl_Box(x, kMenuBarHeight, 1, kToolBarHeight);
+    bar->resizable(rest);
+    bar->user_data(this);
+    bar->end();
+}
+
+void IdeWindow::show(int64_t state) {
+    window_->show();
+    if (state == quillon::kStateMinimized) {
+        set_window_state(state);
+        return;
+    }
+    window_->wait_for_expose();
+    if (state == quillon::kStateMaximized) maximize(true);
+}
+
+void IdeWindow::after_event() {
+    closed_settings_.clear();
+    update_caret_status();
+}
+
+void IdeWindow::update_caret_status() {
+    int start = 0, end = 0;
+    if (!buffer_->selection_position(&start, &end)) start = end = editor_->insert_position();
+    const std::string text = editor_text();
+    const auto characters = [&](int position) {
+        return static_cast<size_t>(buffer_->count_displayed_characters(0, position));
+    };
+    left_status_->text(cp1252_to_utf8(quillon::caret_status(text, characters(start), characters(end))));
+}
+
+void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
+    x = window_->x();
+    y = window_->y();
+    w = window_->w();
+    h = window_->h();
+}
+
+void IdeWindow::close_all() {
+    settings_.reset();
+    closed_settings_.clear();
+    if (window_) window_->hide();
+}
+
+std::string IdeWindow::editor_text() {
+    char* text = buffer_->text();
+    std::string utf8(text);
+    std::free(text);
+    return utf8_to_cp1252(utf8);
+}
+
+void IdeWindow::set_editor_text(const std::string& text) {
+    buffer_->text(cp1252_to_utf8(text).c_str());
+    editor_->insert_position(0);
+}
+
+void IdeWindow::set_title(const std::string& title) {
+    title_ = cp1252_to_utf8(title);
+    window_->copy_label(title_.c_str());
+}
+
+void IdeWindow::set_compiler_status(const std::string& text) { right_status_->text(cp1252_to_utf8(text)); }
+
+void IdeWindow::show_box(const std::string& caption, const std::string& text, quillon::BoxKind kind) {
+    const BoxIcon icon = kind == quillon::BoxKind::Error         ? BoxIcon::Error
+                         : kind == quillon::BoxKind::Information ? BoxIcon::Information
+                                                                 : BoxIcon::NoIcon;
+    message_box(caption, text, icon);
+}
+
+std::string IdeWindow::open_requester(const std::string& title, const std::string& preset,
+                                      const std::string& pattern) {
+    return file_requester(false, title, preset, pattern);
+}
+
+std::string IdeWindow::save_requester(const std::string& title, const std::string& preset,
+                                      const std::string& pattern) {
+    return file_requester(true, title, preset, pattern);
+}
+
+void IdeWindow::show_check_mark(int item, bool on) {
+    const Fl_Menu_Item* entry = menu_item(item);
+    if (!entry) return;
+    auto* editable = const_cast<Fl_Menu_Item*>(entry);
+    if (on) {
+        editable->set();
+    } else {
+        editable->clear();
+    }
+    menu_bar_->redraw();
+}
+
+void IdeWindow::show_pressed(int button, bool on) {
+    Fl_Button* widget = tool_button(button);
+    if (!widget) return;
+    pressed_[static_cast<size_t>(button)] = on;
+    widget->box(on ? FL_THIN_DOWN_BOX : FL_FLAT_BOX);
+    widget->redraw();
+}
+
+bool IdeWindow::tool_pressed(int button) const { return pressed_[static_cast<size_t>(button)]; }
+
+std::string IdeWindow::left_status() const { return left_status_->text(); }
+std::string IdeWindow::right_status() const { return right_status_->text(); }
+
+bool IdeWindow::iconic() const {
+    if (!window_->shown()) return false;
+    if (own_minimized_) return true;
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(fl_display, fl_xid(window_.get()), &attributes)) return false;
+    return attributes.map_state != IsViewable;
+}
+
+bool IdeWindow::maximized() const {
+    if (!window_->shown()) return false;
+    return own_maximized_ || net_wm_maximized(fl_xid(window_.get()));
+}
+
+int64_t IdeWindow::window_state() {
+    if (iconic()) return quillon::kStateMinimized;
+    if (maximized()) return quillon::kStateMaximized;
+    return quillon::kStateNormal;
+}
+
+void IdeWindow::maximize(bool on) {
+    if (window_manager_running()) {
+        request_net_wm_maximized(fl_xid(window_.get()), on);
+        return;
+    }
+    if (on == own_maximized_) return;
+    if (on) {
+        normal_x_ = window_->x();
+        normal_y_ = window_->y();
+        normal_w_ = window_->w();
+        normal_h_ = window_->h();
+        int x = 0, y = 0, w = 0, h = 0;
+        Fl::screen_work_area(x, y, w, h, window_->x(), window_->y());
+        window_->resize(x, y, w, h);
+    } else {
+        window_->resize(normal_x_, normal_y_, normal_w_, normal_h_);
+    }
+    own_maximized_ = on;
+}
+
+void IdeWindow::set_window_state(int64_t state) {
+    if (!window_->shown()) return;
+    if (state == quillon::kStateMinimized) {
+        if (window_manager_running()) {
+            window_->iconize();
+        } else {
+            XUnmapWindow(fl_display, fl_xid(window_.get()));
+            own_minimized_ = true;
+        }
+        XFlush(fl_display);
+        return;
+    }
+    if (iconic()) {
+        if (own_minimized_) {
+            XMapWindow(fl_display, fl_xid(window_.get()));
+            own_minimized_ = false;
+        } else {
+            window_->show();
+        }
+        XFlush(fl_display);
+    }
+    maximize(state == quillon::kStateMaximized);
+}
+
+void IdeWindow::open_settings() {
+    // A second opening drops the open window and its unapplied changes.
+    close_settings();
+    SettingsWindow::Actions actions;
+    actions.apply = [this](const quillon::SettingsValues& values) { ide_->apply_settings(values); };
+    actions.close = [this] { close_settings(); };
+    actions.close_request = [this] { ide_->request_quit(); };
+    settings_ = std::make_unique<SettingsWindow>(window_->x() + 100, window_->y() + 100,
+                                                 ide_->settings_values(), std::move(actions));
+}
+
+void IdeWindow::close_settings() {
+    if (!settings_) return;
+    settings_->window()->hide();
+    // The window may be closing from inside its own button's callback: it is deleted later.
+    closed_settings_.push_back(std::move(settings_));
+}
+
+}  // namespace platform

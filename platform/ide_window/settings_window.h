@@ -1,0 +1,47 @@
+// The settings window "Einstellungen" (window 1): the two program paths, the debugger
+// windows, the compiler options and the debugger stops, with "OK", "Abbrechen" and
+// "Übernehmen". It edits values only; the owner applies them.
+#pragma once
+
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ide.h"
+
+namespace platform {
+
+class SettingsWindow {
+public:
+    struct Actions {
+        std::function<void(const quillon::SettingsValues&)> apply;
+        std::function<void()> close;       // OK after applying, or Abbrechen
+        std::function<void()> close_request;  // the window system asks to close it
+    };
+
+    // Opens at (x, y) with `values` in the controls.
+    SettingsWindow(int x, int y, const quillon::SettingsValues& values, Actions actions);
+    ~SettingsWindow();
+
+    quillon::SettingsValues values() const;
+    Fl_Window* window() const { return window_.get(); }
+    // Controls by their number (1 to 23); null for labels.
+    Fl_Widget* control(int number) const;
+    Fl_Input* path_field(int number) const;          // 3 or 6
+    Fl_Check_Button* check_box(int number) const;    // 7 to 20
+
+private:
+    void browse(int button);
+
+    std::unique_ptr<Fl_Window> window_;
+    std::array<Fl_Widget*, 24> controls_{};
+    Actions actions_;
+};
+
+}  // namespace platform
