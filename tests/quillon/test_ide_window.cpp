@@ -1,0 +1,314 @@
+// The IDE's windows under Xvfb: the main window at its stored geometry, the menu bar, the
+// tool bar and the status bar, the settings window applying its values, window states kept
+// across a quit. Clicks are real X events (XTEST); pixels are read back from the X server.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "drive_paths.h"
+#include "file_requester.h"
+#include "ide_program.h"
+#include "link_fixture.h"
+#include "menu_table.h"
+#include "picture_data.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using quillon::Pref;
+using quillon_test::ScratchFolder;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class IdeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (ctest runs one)";
+        drive_ = folder_.path() / "drive";
+        fs::create_directories(drive_);
+        setenv("QUILLON_DRIVE_C", drive_.c_str(), 1);
+        compiler_ = folder_.program(
+            "pbcompiler.exe",
+            "printf 'PureBasic\\t4.00\\tWindow Test Compiler\\nREADY\\nPROGRESS\\tZeile 7\\t70%%\\n'\n"
+            "exec cat >/dev/null\n");
+        write_prefs("");
+    }
+    void TearDown() override {
+        if (program_) program_->window().close_all();
+        program_.reset();
+        Fl::wait(0.01);
+    }
+    void write_prefs(const std::string& purebasic_keys) {
+        std::ofstream(drive_ / "PureBasic.ini", std::ios::binary)
+            << "[PureBasic]\r\nPBCompiler = " << compiler_ << "\r\n" << purebasic_keys;
+    }
+    platform::IdeProgram& start() {
+        program_ = std::make_unique<platform::IdeProgram>();
+        EXPECT_TRUE(program_->start());
+        pump();
+        return *program_;
+    }
+    // Runs the loop for a while, as passes after events.
+    void pump(std::chrono::milliseconds duration = 150ms) {
+        const auto end = std::chrono::steady_clock::now() + duration;
+        while (std::chrono::steady_clock::now() < end) {
+            Fl::wait(0.01);
+            if (program_) program_->after_event();
+        }
+    }
+    // A real mouse click at the centre of a widget.
+    void click(Fl_Widget* widget) {
+        Fl_Window* top = widget->top_window();
+        const int x = top->x() + widget->x() + widget->w() / 2;
+        const int y = top->y() + widget->y() + widget->h() / 2;
+        XTestFakeMotionEvent(fl_display, fl_screen, x, y, 0);
+        XTestFakeButtonEvent(fl_display, 1, True, 0);
+        XTestFakeButtonEvent(fl_display, 1, False, 0);
+        XFlush(fl_display);
+        pump();
+    }
+    // The colour of a pixel of the main window as the X server holds it.
+    unsigned long pixel(int x, int y) {
+        Window xid = fl_xid(program_->window().main_window());
+        XImage* image = XGetImage(fl_display, xid, x, y, 1, 1, AllPlanes, ZPixmap);
+        if (!image) return 0;
+        const unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return value;
+    }
+
+    ScratchFolder folder_{"window"};
+    fs::path drive_;
+    std::string compiler_;
+    std::unique_ptr<platform::IdeProgram> program_;
+};
+
+}  // namespace
+
+TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
+    platform::IdeProgram& program = start();
+    platform::IdeWindow& window = program.window();
+    Fl_Double_Window* main = window.main_window();
+    ASSERT_TRUE(main->shown());
+    EXPECT_EQ(main->x(), 100);
+    EXPECT_EQ(main->y(), 100);
+    EXPECT_EQ(main->w(), 640);
+    EXPECT_EQ(main->h(), 320);
+    EXPECT_STREQ(main->label(), "Window Test Compiler") << "the banner's field 3 replaced the title";
+    EXPECT_EQ(window.window_state(), quillon::kStateNormal);
+
+    // Menu bar: five menus, 39 items with their pictures, check marks and disabled items.
+    std::vector<std::string> menus;
+    for (const Fl_Menu_Item* m = window.menu_bar()->menu(); m && m->label(); m = m->next())
+        menus.emplace_back(m->label());
+    EXPECT_EQ(menus, (std::vector<std::string>{"&Datei", "&Bearbeiten", "&Compiler", "D&ebugger", "&Hilfe"}));
+    for (const quillon::MenuEntry& entry : quillon::kMenuTable) {
+        if (entry.item < 0) continue;
+        const Fl_Menu_Item* item = window.menu_item(entry.item);
+        ASSERT_NE(item, nullptr) << entry.item;
+        EXPECT_EQ(item->active() != 0, entry.enabled) << entry.item;
+        EXPECT_EQ(item->checkbox() != 0, entry.checkable) << entry.item;
+        if (entry.checkable) {
+            EXPECT_FALSE(item->value()) << "unchecked at a first start: " << entry.item;
+        }
+        Fl_Image* picture = window.menu_picture(entry.item);
+        ASSERT_NE(picture, nullptr) << entry.item;
+        EXPECT_EQ(picture->w(), 16);
+        EXPECT_EQ(picture->h(), 16);
+    }
+    // Picture 27 is picture 9; 19, 33 and 34 are grey.
+    EXPECT_EQ(window.pictures().decoded(27).rgba, window.pictures().decoded(9).rgba);
+    for (int grey : {19, 33, 34}) {
+        const auto& rgba = window.pictures().decoded(grey).rgba;
+        for (size_t i = 0; i < rgba.size(); i += 4) {
+            ASSERT_TRUE(rgba[i] == rgba[i + 1] && rgba[i + 1] == rgba[i + 2]) << "picture " << grey;
+        }
+    }
+
+    // Tool bar: 19 buttons with tool tips, disabled ones inactive, nothing pressed.
+    int buttons = 0;
+    for (const quillon::ToolEntry& tool : quillon::kToolBar) {
+        if (tool.button < 0) continue;
+        ++buttons;
+        Fl_Button* button = window.tool_button(tool.button);
+        ASSERT_NE(button, nullptr) << tool.button;
+        EXPECT_NE(button->tooltip(), nullptr);
+        EXPECT_EQ(button->active() != 0, tool.enabled) << tool.button;
+        EXPECT_FALSE(window.tool_pressed(tool.button));
+    }
+    EXPECT_EQ(buttons, 19);
+    EXPECT_STREQ(window.tool_button(1)->tooltip(), "\xC3\x96" "ffnen");
+
+    // The floppy picture of button 2 reaches the screen: its blue body shows.
+    Fl_Button* save = window.tool_button(2);
+    bool blue = false;
+    for (int dy = 4; dy < 20 && !blue; ++dy) {
+        const unsigned long p = pixel(save->x() + 6, save->y() + dy);
+        blue = (p & 0xFF) > 150 && ((p >> 16) & 0xFF) < 100;
+    }
+    EXPECT_TRUE(blue) << "button 2 shows its blue floppy disk";
+
+    // Status bar and editor placement.
+    EXPECT_EQ(window.left_status(), "Zeile: 1   Spalte: 1");
+    EXPECT_EQ(window.right_status(), "Zeile 7\t70%") << "the compiler's PROGRESS line, one pass later";
+    Fl_Text_Editor* editor = window.editor();
+    EXPECT_EQ(editor->x(), 0);
+    EXPECT_EQ(editor->y(), platform::IdeWindow::kMenuBarHeight + platform::IdeWindow::kToolBarHeight);
+    EXPECT_EQ(editor->w(), 640);
+    EXPECT_EQ(editor->y() + editor->h(), 320 - platform::IdeWindow::kStatusBarHeight);
+
+    window.editor()->buffer()->text("abc\nd\xC3\xBC" "f\n");
+    window.editor()->insert_position(7);  // after "dü" in bytes: line 2, column 3
+    pump(30ms);
+    EXPECT_EQ(window.left_status(), "Zeile: 2   Spalte: 3");
+    EXPECT_EQ(program.ide().settings().number(Pref::MainW), 640);
+
+    main->resize(main->x(), main->y(), 500, 400);
+    pump();
+    EXPECT_EQ(editor->w(), 500);
+    EXPECT_EQ(editor->y() + editor->h(), 400 - platform::IdeWindow::kStatusBarHeight);
+    EXPECT_EQ(program.ide().settings().number(Pref::MainH), 400);
+}
+
+TEST_F(IdeWindowTest, Button24FlipsBothToggleViewsByRealClicks) {
+    platform::IdeWindow& window = start().window();
+    Fl_Button* button = window.tool_button(24);
+    click(button);
+    EXPECT_TRUE(window.tool_pressed(24));
+    EXPECT_TRUE(window.menu_item(24)->value());
+    click(button);
+    EXPECT_FALSE(window.tool_pressed(24));
+    EXPECT_FALSE(window.menu_item(24)->value());
+}
+
+TEST_F(IdeWindowTest, SettingsWindowAppliesItsValues) {
+    platform::IdeProgram& program = start();
+    platform::IdeWindow& window = program.window();
+    program.ide().command(5);
+    pump();
+    platform::SettingsWindow* settings = window.settings_window();
+    ASSERT_NE(settings, nullptr);
+    Fl_Window* box = settings->window();
+    EXPECT_STREQ(box->label(), "Einstellungen");
+    EXPECT_EQ(box->w(), 400);
+    EXPECT_EQ(box->h(), 310);
+    EXPECT_EQ(box->x(), window.main_window()->x() + 100);
+    EXPECT_EQ(box->y(), window.main_window()->y() + 100);
+    EXPECT_STREQ(settings->control(23)->label(), "\xC3\x9C" "bernehmen");
+    EXPECT_STREQ(settings->path_field(6)->value(), compiler_.c_str());
+    EXPECT_TRUE(settings->check_box(15)->value()) << "INLINEASM defaults to 1";
+
+    settings->path_field(3)->value("/opt/PBDebugger.exe");
+    click(settings->check_box(7));
+    click(settings->check_box(15));
+    click(settings->check_box(19));
+    click(settings->control(23));  // Übernehmen
+    ASSERT_EQ(window.settings_window(), settings) << "Übernehmen keeps the window open";
+    const quillon::IdeSettings& applied = program.ide().settings();
+    EXPECT_EQ(applied.debugger_path, "/opt/PBDebugger.exe");
+    EXPECT_TRUE(window.menu_item(29)->value()) << "box 7 is the check mark of item 29";
+    EXPECT_EQ(applied.number(Pref::InlineAsm), 0);
+    EXPECT_EQ(applied.number(Pref::CallOnStart), 1);
+
+    click(settings->check_box(8));  // not applied: Abbrechen drops it
+    click(settings->control(22));
+    EXPECT_EQ(window.settings_window(), nullptr);
+    EXPECT_FALSE(window.menu_item(30)->value());
+    EXPECT_EQ(applied.debugger_path, "/opt/PBDebugger.exe") << "Abbrechen keeps what was applied";
+
+    program.ide().command(23);
+    pump();
+    settings = window.settings_window();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->check_box(7)->value());
+    EXPECT_FALSE(settings->check_box(8)->value());
+    click(settings->check_box(16));
+    program.ide().command(5);  // reopening drops the unapplied change
+    pump();
+    settings = window.settings_window();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->check_box(16)->value());
+    click(settings->check_box(20));
+    click(settings->control(21));  // OK: apply and close
+    EXPECT_EQ(window.settings_window(), nullptr);
+    EXPECT_EQ(program.ide().settings().number(Pref::CallOnEnd), 1);
+}
+
+TEST_F(IdeWindowTest, MaximizedQuitKeepsNormalGeometryAndReopensMaximized) {
+    write_prefs("MainX = 50\r\nMainY = 60\r\nMainW = 500\r\nMainH = 300\r\n");
+    platform::IdeProgram& program = start();
+    EXPECT_EQ(program.window().main_window()->x(), 50);
+    program.window().set_window_state(quillon::kStateMaximized);
+    pump();
+    EXPECT_EQ(program.window().window_state(), quillon::kStateMaximized);
+    EXPECT_GT(program.window().main_window()->w(), 500);
+    program.ide().command(6);
+    pump();
+    const std::string prefs = slurp(drive_ / "PureBasic.ini");
+    EXPECT_NE(prefs.find("MainX = 50\r\nMainY = 60\r\nMainW = 500\r\nMainH = 300\r\nMainM = 16777216\r\n"),
+              std::string::npos)
+        << prefs;
+
+    program_.reset();
+    platform::IdeProgram& again = start();
+    EXPECT_EQ(again.window().window_state(), quillon::kStateMaximized);
+    again.window().set_window_state(quillon::kStateNormal);
+    pump();
+    EXPECT_EQ(again.window().main_window()->w(), 500) << "restored to the stored size";
+}
+
+TEST_F(IdeWindowTest, MinimizedQuitReopensMinimized) {
+    platform::IdeProgram& program = start();
+    program.window().set_window_state(quillon::kStateMinimized);
+    pump();
+    EXPECT_EQ(program.window().window_state(), quillon::kStateMinimized);
+    program.ide().request_quit();
+    pump();
+    EXPECT_NE(slurp(drive_ / "PureBasic.ini").find("MainM = 536870912\r\n"), std::string::npos);
+    program_.reset();
+    platform::IdeProgram& again = start();
+    EXPECT_EQ(again.window().window_state(), quillon::kStateMinimized);
+    again.window().set_window_state(quillon::kStateNormal);
+    pump();
+    EXPECT_EQ(again.window().window_state(), quillon::kStateNormal);
+}
+
+TEST(FileRequesterFilter, SystemPatternsInFltkForm) {
+    EXPECT_EQ(platform::fltk_filter("PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"),
+              "PureBasic-Quellcode ({*.pb,*.pbi})\tAlle Datein (*)");
+    EXPECT_EQ(platform::fltk_filter("PBDebugger.exe|PBDebugger.exe"), "PBDebugger.exe (PBDebugger.exe)");
+    EXPECT_EQ(platform::fltk_filter("Executable (*.exe)|*.exe|Alle Datein|*.*"),
+              "Executable (*.exe) (*.exe)\tAlle Datein (*)");
+}
+
+TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
+    for (size_t n = 0; n < platform::kPictureData.size(); ++n) {
+        platform::DecodedPicture picture;
+        ASSERT_TRUE(platform::decode_png(platform::kPictureData[n].png, platform::kPictureData[n].size, picture))
+            << n;
+        EXPECT_EQ(picture.width, 16);
+        EXPECT_EQ(picture.height, 16);
+        EXPECT_EQ(picture.rgba.size(), 16u * 16u * 4u);
+        bool opaque = false;
+        for (size_t i = 3; i < picture.rgba.size(); i += 4) {
+            opaque |= picture.rgba[i] == 255;
+        }
+        EXPECT_TRUE(opaque) << "picture " << n << " draws something";
+    }
+    platform::DecodedPicture junk;
+    const unsigned char not_png[] = {1, 2, 3, 4};
+    EXPECT_FALSE(platform::decode_png(not_png, sizeof not_png, junk));
+}
