@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 
 #include "cp1252.h"
 #include "file_requester.h"
@@ -31,8 +32,17 @@ constexpr Fl_Labeltype kMenuLabelType = FL_FREE_LABELTYPE;
 constexpr int kPictureGap = 22;  // picture and space before the text
 constexpr int kKeyGap = 28;      // space between text and key label
 
+// A menu item's label value is its text, so FLTK's own use of it (access keys, searches)
+// works; the picture and key label are found from the text's address.
+std::map<const char*, const MenuLabel*>& label_index() {
+    static std::map<const char*, const MenuLabel*> index;
+    return index;
+}
+
 const MenuLabel* menu_label(const Fl_Label* label) {
-    return reinterpret_cast<const MenuLabel*>(label->value);
+    static const MenuLabel unknown;
+    const auto found = label_index().find(label->value);
+    return found == label_index().end() ? &unknown : found->second;
 }
 
 void draw_menu_label(const Fl_Label* label, int x, int y, int w, int h, Fl_Align) {
@@ -150,7 +160,10 @@ private:
 
 IdeWindow::IdeWindow() { Fl::set_labeltype(kMenuLabelType, draw_menu_label, measure_menu_label); }
 
-IdeWindow::~IdeWindow() { close_all(); }
+IdeWindow::~IdeWindow() {
+    close_all();
+    for (const auto& label : menu_labels_) label_index().erase(label->text.c_str());
+}
 
 void IdeWindow::build(quillon::Ide& ide, const quillon::IdeSettings& settings) {
     using quillon::Pref;
@@ -194,6 +207,7 @@ void IdeWindow::build(quillon::Ide& ide, const quillon::IdeSettings& settings) {
 }
 
 void IdeWindow::build_menu() {
+    for (const auto& label : menu_labels_) label_index().erase(label->text.c_str());
     menu_items_.clear();
     menu_labels_.clear();
     menu_index_.fill(-1);
@@ -219,7 +233,8 @@ void IdeWindow::build_menu() {
         label->text = cp1252_to_utf8(entry.text);
         label->key = entry.key_label ? cp1252_to_utf8(entry.key_label) : std::string();
         Fl_Menu_Item item{};
-        item.text = reinterpret_cast<const char*>(label.get());
+        item.text = label->text.c_str();
+        label_index()[item.text] = label.get();
         item.labeltype_ = kMenuLabelType;
         item.callback_ = [](Fl_Widget* bar, void* data) {
             auto* self = static_cast<IdeWindow*>(bar->user_data());
@@ -244,7 +259,9 @@ const Fl_Menu_Item* IdeWindow::menu_item(int item) const {
 
 Fl_Image* IdeWindow::menu_picture(int item) const {
     const Fl_Menu_Item* entry = menu_item(item);
-    return entry ? reinterpret_cast<const MenuLabel*>(entry->text)->picture : nullptr;
+    if (!entry) return nullptr;
+    const auto found = label_index().find(entry->text);
+    return found == label_index().end() ? nullptr : found->second->picture;
 }
 
 void IdeWindow::build_tool_bar() {

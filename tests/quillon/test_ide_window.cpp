@@ -312,3 +312,41 @@ TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
     const unsigned char not_png[] = {1, 2, 3, 4};
     EXPECT_FALSE(platform::decode_png(not_png, sizeof not_png, junk));
 }
+
+TEST_F(IdeWindowTest, MenuLabelsCarryAccessKeysAndPicksReachTheIde) {
+    platform::IdeWindow& window = start().window();
+    // FLTK reads the access key from the item's text, so the text is the table's, in UTF-8.
+    EXPECT_STREQ(window.menu_item(1)->label(), "&\xC3\x96" "ffnen ...");
+    EXPECT_STREQ(window.menu_item(30)->label(), "Be&obachtungsliste");
+    EXPECT_EQ(window.menu_item(30)->labeltype(), window.menu_item(29)->labeltype());
+    // Picking an item through the menu bar runs the item's command.
+    window.menu_bar()->picked(window.menu_item(30));
+    pump(30ms);
+    EXPECT_TRUE(window.menu_item(30)->value());
+    EXPECT_TRUE(program_->ide().check_mark(30));
+    window.menu_bar()->picked(window.menu_item(24));
+    pump(30ms);
+    EXPECT_TRUE(window.tool_pressed(24)) << "item 24 and button 24 show one toggle";
+    EXPECT_EQ(window.editor()->buffer()->length(), 0);
+}
+
+TEST_F(IdeWindowTest, DebuggerRunMinimizesTheWindowAndRestoresIt) {
+    compiler_ = folder_.program(
+        "pbcompiler.exe",
+        "printf 'PureBasic\\t4.00\\tDebug Window Test\\nREADY\\n'\n"
+        "while IFS= read -r line; do case \"$line\" in COMPILE*) printf 'SUCCESS\\n' ;; esac; done\n");
+    const std::string debugger = folder_.program(
+        "PBDebugger.exe",
+        "if xdotool search --onlyvisible --name '^Debug Window Test$' >/dev/null; then echo visible; "
+        "else echo hidden; fi > \"$QUILLON_DRIVE_C/seen.txt\"\n");
+    write_prefs("PBDebugger = " + debugger + "\r\n");
+    platform::IdeProgram& program = start();
+    ASSERT_STREQ(program.window().main_window()->label(), "Debug Window Test");
+    program.ide().command(20);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (!fs::exists(drive_ / "seen.txt") && std::chrono::steady_clock::now() < end) pump(20ms);
+    pump();
+    EXPECT_EQ(slurp(drive_ / "seen.txt"), "hidden\n") << "minimized while the debugger runs";
+    EXPECT_EQ(program.window().window_state(), quillon::kStateNormal) << "restored after it";
+    EXPECT_TRUE(program.preferences().is_open());
+}
