@@ -11,7 +11,7 @@ namespace quillon {
 
 // Where the answer bytes come from: the compiler's output pipe, or a scripted source.
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
     // Bytes ready to be read now, without blocking.
     virtual size_t bytes_waiting() = 0;
@@ -21,7 +21,7 @@ public:
 };
 
 class AnswerReader {
-public:
+  public:
     enum class Outcome {
         Line,      // a complete line
         Ended,     // the output ended; `line` holds what was left (maybe empty)
@@ -39,15 +39,15 @@ public:
     // Bytes taken from the source that belong to lines not yet read.
     const std::string& carry_over() const { return carry_; }
 
-private:
+  private:
     // Drops the LF of a CR LF whose CR ended the previous line, once that LF is readable.
     void drop_pending_line_feed(ByteSource& source);
     // Appends what the source has; as read_some.
     long fill(ByteSource& source, std::chrono::milliseconds timeout);
 
     std::string carry_;
-    size_t scanned_ = 0;      // carry_ holds no terminator before this index
-    bool after_cr_ = false;   // the last line ended with a CR whose LF may still come
+    size_t scanned_ = 0;     // carry_ holds no terminator before this index
+    bool after_cr_ = false;  // the last line ended with a CR whose LF may still come
 };
 
 }  // namespace quillon

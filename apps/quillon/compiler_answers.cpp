@@ -20,7 +20,9 @@ std::string message_text(const std::vector<std::string>& fields, size_t first) {
 AnswerAction interpret_answer(std::string_view line) {
     const std::vector<std::string> fields = split_fields(line);
     const std::string& keyword = fields[0];
-    const auto field_at = [&](size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
+    const auto field_at = [&](size_t n) {
+        return n <= fields.size() ? fields[n - 1] : std::string();
+    };
     AnswerAction action;
     if (keyword.empty()) return action;
     if (keyword == "ERROR") {
@@ -28,7 +30,8 @@ AnswerAction interpret_answer(std::string_view line) {
     } else if (keyword == "MESSAGE") {
         action = {AnswerAction::Kind::Box, "Info", message_text(fields, 1), BoxKind::Information};
     } else if (keyword == "PROGRESS" || keyword == "OUTPUT") {
-        action = {AnswerAction::Kind::StatusText, {}, field_at(2) + "\t" + field_at(3), BoxKind::Plain};
+        action = {
+            AnswerAction::Kind::StatusText, {}, field_at(2) + "\t" + field_at(3), BoxKind::Plain};
     } else if (keyword == "SUCCESS") {
         action = {AnswerAction::Kind::Succeeded, {}, std::string(kSuccessStatus), BoxKind::Plain};
     } else {

@@ -10,10 +10,10 @@ enum class BoxKind { Error, Information, Plain };
 
 struct AnswerAction {
     enum class Kind {
-        Nothing,  // field 1 empty
-        Box,      // a message box: caption, text, kind
-        StatusText,// the right-hand status field shows `text`
-        Succeeded, // status text, then the after-success actions
+        Nothing,     // field 1 empty
+        Box,         // a message box: caption, text, kind
+        StatusText,  // the right-hand status field shows `text`
+        Succeeded,   // status text, then the after-success actions
     };
     Kind kind = Kind::Nothing;
     std::string caption;

@@ -6,14 +6,14 @@
 namespace quillon {
 
 class CompilerLink::Pipe : public ByteSource {
-public:
+  public:
     explicit Pipe(platform::ChildProcess& process) : process_(process) {}
     size_t bytes_waiting() override { return process_.bytes_waiting(); }
     long read_some(char* buffer, size_t size, std::chrono::milliseconds timeout) override {
         return process_.read_some(buffer, size, timeout);
     }
 
-private:
+  private:
     platform::ChildProcess& process_;
 };
 
@@ -99,9 +99,14 @@ void CompilerLink::poll() {
 
     const AnswerAction action = interpret_answer(answer.line);
     switch (action.kind) {
-        case AnswerAction::Kind::Nothing: break;
-        case AnswerAction::Kind::Box: events_.show_box(action.caption, action.text, action.box); break;
-        case AnswerAction::Kind::StatusText: events_.set_compiler_status(action.text); break;
+        case AnswerAction::Kind::Nothing:
+            break;
+        case AnswerAction::Kind::Box:
+            events_.show_box(action.caption, action.text, action.box);
+            break;
+        case AnswerAction::Kind::StatusText:
+            events_.set_compiler_status(action.text);
+            break;
         case AnswerAction::Kind::Succeeded:
             events_.set_compiler_status(action.text);
             events_.compiled();

@@ -19,7 +19,7 @@ namespace quillon {
 
 // What the link asks of the window around it.
 class CompilerLinkEvents {
-public:
+  public:
     virtual ~CompilerLinkEvents() = default;
     virtual void set_title(const std::string& title) = 0;
     virtual void set_compiler_status(const std::string& text) = 0;
@@ -43,7 +43,7 @@ inline constexpr std::string_view kCrashText =
     "neu gestartet";
 
 class CompilerLink {
-public:
+  public:
     explicit CompilerLink(CompilerLinkEvents& events,
                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
     ~CompilerLink();
@@ -60,7 +60,7 @@ public:
     // Handles at most one waiting answer line.
     void poll();
 
-private:
+  private:
     class Pipe;
 
     CompilerLinkEvents& events_;

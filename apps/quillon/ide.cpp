@@ -16,11 +16,12 @@ constexpr const char* kIconPattern = "PureBasic-Symbol|*.ico;*.bmp|Alle Datein|*
 constexpr const char* kExecutablePattern = "Executable (*.exe)|*.exe|Alle Datein|*.*";
 constexpr const char* kProgramName = "PB_CompilerOutput.exe";
 constexpr const char* kPreferencesError =
-    "Konnte die Einstellungsdatei nicht \xD6" "ffnen oder Erstellen";
+    "Konnte die Einstellungsdatei nicht \xD6"
+    "ffnen oder Erstellen";
 
 constexpr std::array<Pref, 8> kDebuggerWindowPrefs = {
-    Pref::AutoOpenDebugOutput, Pref::AutoOpenWatchlist,    Pref::AutoOpenVariableViewer,
-    Pref::AutoOpenProfiler,    Pref::AutoOpenHistory,      Pref::AutoOpenMemoryViewer,
+    Pref::AutoOpenDebugOutput,   Pref::AutoOpenWatchlist, Pref::AutoOpenVariableViewer,
+    Pref::AutoOpenProfiler,      Pref::AutoOpenHistory,   Pref::AutoOpenMemoryViewer,
     Pref::AutoOpenLibraryViewer, Pref::AutoOpenAsmWindow,
 };
 constexpr std::array<Pref, 4> kOptionPrefs = {Pref::InlineAsm, Pref::Thread, Pref::OnError,
@@ -35,13 +36,21 @@ bool write_file(const std::string& path, const std::string& bytes) {
     return !out.fail();
 }
 
-bool readable(const std::string& path) { return std::ifstream(path, std::ios::binary).is_open(); }
+bool readable(const std::string& path) {
+    return std::ifstream(path, std::ios::binary).is_open();
+}
 
 }  // namespace
 
-std::string editor_output_path() { return drive_path("PB_EditorOutput.pb"); }
-std::string debugger_options_path() { return drive_path("PB_DebuggerOutput.txt"); }
-std::string preferences_path() { return drive_path("PureBasic.ini"); }
+std::string editor_output_path() {
+    return drive_path("PB_EditorOutput.pb");
+}
+std::string debugger_options_path() {
+    return drive_path("PB_DebuggerOutput.txt");
+}
+std::string preferences_path() {
+    return drive_path("PureBasic.ini");
+}
 
 std::string caret_status(const std::string& text, size_t start, size_t end) {
     start = std::min(start, text.size());
@@ -77,12 +86,15 @@ void Ide::show_toggles() {
         view_.show_check_mark(item, check_mark(item));
 }
 
-void Ide::start_compiler() { link_.start(settings_.compiler_path); }
+void Ide::start_compiler() {
+    link_.start(settings_.compiler_path);
+}
 
 bool Ide::check_mark(int item) const {
     if (item == kRunDebuggerItem) return settings_.flag(Pref::RunDebugger);
     if (item >= kFirstDebuggerWindowItem && item <= kLastDebuggerWindowItem)
-        return settings_.flag(kDebuggerWindowPrefs[static_cast<size_t>(item - kFirstDebuggerWindowItem)]);
+        return settings_.flag(
+            kDebuggerWindowPrefs[static_cast<size_t>(item - kFirstDebuggerWindowItem)]);
     return false;
 }
 
@@ -90,22 +102,44 @@ void Ide::command(int item) {
     const MenuEntry* entry = menu_entry(item);
     if (!entry || !entry->enabled) return;
     switch (entry->command) {
-        case Command::NoEffect: break;
-        case Command::NewSource: new_source(); break;
-        case Command::OpenSource: open_source(); break;
-        case Command::SaveSource: save_source(); break;
-        case Command::SaveSourceAs: save_source_as(); break;
-        case Command::ChooseIcon: choose_icon(); break;
-        case Command::Settings: view_.open_settings(); break;
-        case Command::Quit: request_quit(); break;
+        case Command::NoEffect:
+            break;
+        case Command::NewSource:
+            new_source();
+            break;
+        case Command::OpenSource:
+            open_source();
+            break;
+        case Command::SaveSource:
+            save_source();
+            break;
+        case Command::SaveSourceAs:
+            save_source_as();
+            break;
+        case Command::ChooseIcon:
+            choose_icon();
+            break;
+        case Command::Settings:
+            view_.open_settings();
+            break;
+        case Command::Quit:
+            request_quit();
+            break;
         case Command::BuildAndRun:
         case Command::CreateExecutable:
         case Command::BuildWithDebugger:
-        case Command::BuildWithoutDebugger: build(item); break;
-        case Command::RestartCompiler: link_.restart(settings_.compiler_path); break;
-        case Command::ToggleRunDebugger: toggle(Pref::RunDebugger, item); break;
+        case Command::BuildWithoutDebugger:
+            build(item);
+            break;
+        case Command::RestartCompiler:
+            link_.restart(settings_.compiler_path);
+            break;
+        case Command::ToggleRunDebugger:
+            toggle(Pref::RunDebugger, item);
+            break;
         case Command::ToggleCheckMark:
-            toggle(kDebuggerWindowPrefs[static_cast<size_t>(item - kFirstDebuggerWindowItem)], item);
+            toggle(kDebuggerWindowPrefs[static_cast<size_t>(item - kFirstDebuggerWindowItem)],
+                   item);
             break;
     }
 }
@@ -123,10 +157,15 @@ void Ide::new_source() {
     view_.set_editor_text("");
 }
 
-void Ide::derive_icon_path() { icon_path_ = replace_source_ending(source_path_, ".ico"); }
+void Ide::derive_icon_path() {
+    icon_path_ = replace_source_ending(source_path_, ".ico");
+}
 
 void Ide::open_source() {
-    const std::string chosen = view_.open_requester("Datei \xF6" "ffnen", source_path_, kSourcePattern);
+    const std::string chosen = view_.open_requester(
+        "Datei \xF6"
+        "ffnen",
+        source_path_, kSourcePattern);
     if (chosen.empty()) return;
     source_path_ = chosen;
     derive_icon_path();
@@ -141,7 +180,9 @@ void Ide::open_source() {
     if (!readable(icon_path_)) icon_path_.clear();
 }
 
-void Ide::write_source() { write_file(source_path_, view_.editor_text()); }
+void Ide::write_source() {
+    write_file(source_path_, view_.editor_text());
+}
 
 void Ide::save_source() {
     if (source_path_.empty()) {
@@ -152,7 +193,8 @@ void Ide::save_source() {
 }
 
 void Ide::save_source_as() {
-    const std::string chosen = view_.save_requester("Datei speichern", source_path_, kSourcePattern);
+    const std::string chosen =
+        view_.save_requester("Datei speichern", source_path_, kSourcePattern);
     if (chosen.empty()) return;
     source_path_ = chosen;
     derive_icon_path();
@@ -161,7 +203,10 @@ void Ide::save_source_as() {
 }
 
 void Ide::choose_icon() {
-    const std::string chosen = view_.open_requester("Symbol \xF6" "ffnen", source_path_, kIconPattern);
+    const std::string chosen = view_.open_requester(
+        "Symbol \xF6"
+        "ffnen",
+        source_path_, kIconPattern);
     if (!chosen.empty()) icon_path_ = chosen;
 }
 
@@ -179,8 +224,7 @@ void Ide::build(int item) {
         view_.show_box("Fehler", std::string(kCrashText), BoxKind::Error);
         link_.start(settings_.compiler_path);
     } else if (!write_file(editor_output_path(), view_.editor_text())) {
-        view_.show_box("Fehler",
-                       "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen",
+        view_.show_box("Fehler", "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen",
                        BoxKind::Error);
     } else {
         send_request(item);
@@ -288,7 +332,8 @@ void Ide::apply_settings(const SettingsValues& values) {
     settings_.compiler_path = values.compiler_path;
     for (size_t i = 0; i < kDebuggerWindowPrefs.size(); ++i) {
         settings_.number(kDebuggerWindowPrefs[i]) = values.debugger_windows[i] ? 1 : 0;
-        view_.show_check_mark(kFirstDebuggerWindowItem + static_cast<int>(i), values.debugger_windows[i]);
+        view_.show_check_mark(kFirstDebuggerWindowItem + static_cast<int>(i),
+                              values.debugger_windows[i]);
     }
     for (size_t i = 0; i < kOptionPrefs.size(); ++i)
         settings_.number(kOptionPrefs[i]) = values.compiler_options[i] ? 1 : 0;

@@ -34,7 +34,7 @@ std::string caret_status(const std::string& text, size_t start, size_t end);
 std::vector<std::string> option_fields(const IdeSettings& settings);
 
 class Ide : private CompilerLinkEvents {
-public:
+  public:
     // `prefs` is open and `settings` were read from it.
     Ide(IdeView& view, PreferencesFile& prefs, IdeSettings settings,
         std::chrono::milliseconds compiler_timeout = std::chrono::seconds(10));
@@ -72,7 +72,7 @@ public:
     std::string program_path() const;
     CompilerLink& link() { return link_; }
 
-private:
+  private:
     // CompilerLinkEvents
     void set_title(const std::string& title) override { view_.set_title(title); }
     void set_compiler_status(const std::string& text) override { view_.set_compiler_status(text); }
@@ -109,8 +109,8 @@ private:
 };
 
 // Fixed files of the IDE, below its drive root.
-std::string editor_output_path();    // C:\PB_EditorOutput.pb
-std::string debugger_options_path(); // C:\PB_DebuggerOutput.txt
-std::string preferences_path();      // C:\PureBasic.ini
+std::string editor_output_path();     // C:\PB_EditorOutput.pb
+std::string debugger_options_path();  // C:\PB_DebuggerOutput.txt
+std::string preferences_path();       // C:\PureBasic.ini
 
 }  // namespace quillon

@@ -12,11 +12,28 @@ namespace quillon {
 
 // One entry per key, in file order.
 enum class Pref {
-    MainX, MainY, MainW, MainH, MainM, PBCompiler, PBDebugger, RunDebugger,
-    AutoOpenDebugOutput, AutoOpenWatchlist, AutoOpenVariableViewer, AutoOpenProfiler,
-    AutoOpenHistory, AutoOpenMemoryViewer, AutoOpenLibraryViewer, AutoOpenAsmWindow,
-    CallOnStart, CallOnEnd,
-    InlineAsm, Thread, OnError, XpSkin,
+    MainX,
+    MainY,
+    MainW,
+    MainH,
+    MainM,
+    PBCompiler,
+    PBDebugger,
+    RunDebugger,
+    AutoOpenDebugOutput,
+    AutoOpenWatchlist,
+    AutoOpenVariableViewer,
+    AutoOpenProfiler,
+    AutoOpenHistory,
+    AutoOpenMemoryViewer,
+    AutoOpenLibraryViewer,
+    AutoOpenAsmWindow,
+    CallOnStart,
+    CallOnEnd,
+    InlineAsm,
+    Thread,
+    OnError,
+    XpSkin,
 };
 inline constexpr size_t kPrefCount = 22;
 

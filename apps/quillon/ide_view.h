@@ -10,7 +10,7 @@
 namespace quillon {
 
 class IdeView {
-public:
+  public:
     virtual ~IdeView() = default;
 
     virtual std::string editor_text() = 0;

@@ -1,4 +1,6 @@
 // quillon: the IDE for the outside PureBasic compiler.
 #include "ide_program.h"
 
-int main() { return platform::IdeProgram().run(); }
+int main() {
+    return platform::IdeProgram().run();
+}

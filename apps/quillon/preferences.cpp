@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view skip_leading_blanks(std::string_view text) {
     size_t i = 0;
@@ -116,10 +118,17 @@ std::string PreferencesDocument::serialize() const {
     std::string text;
     for (const Line& line : lines_) {
         switch (line.kind) {
-            case Kind::Group: text += "[" + line.name + "]"; break;
-            case Kind::Key: text += line.name + " = " + line.value; break;
-            case Kind::Comment: text += "; " + line.value; break;
-            case Kind::Empty: break;
+            case Kind::Group:
+                text += "[" + line.name + "]";
+                break;
+            case Kind::Key:
+                text += line.name + " = " + line.value;
+                break;
+            case Kind::Comment:
+                text += "; " + line.value;
+                break;
+            case Kind::Empty:
+                break;
         }
         text += "\r\n";
     }
@@ -127,7 +136,9 @@ std::string PreferencesDocument::serialize() const {
     return std::string(kByteOrderMark) + "\r\n" + platform::cp1252_to_utf8(text);
 }
 
-void PreferencesDocument::select_group(std::string_view name) { group_ = std::string(name); }
+void PreferencesDocument::select_group(std::string_view name) {
+    group_ = std::string(name);
+}
 
 long PreferencesDocument::find_group() const {
     for (size_t i = 0; i < lines_.size(); ++i) {

@@ -14,7 +14,7 @@
 namespace quillon {
 
 class PreferencesDocument {
-public:
+  public:
     PreferencesDocument() = default;
 
     // Reads a file's bytes. A leading UTF-8 byte order mark makes the rest UTF-8, converted
@@ -43,7 +43,7 @@ public:
     bool modified() const { return modified_; }
     bool has_byte_order_mark() const { return byte_order_mark_; }
 
-private:
+  private:
     enum class Kind { Group, Key, Comment, Empty };
     struct Line {
         Kind kind;

@@ -11,7 +11,7 @@
 namespace quillon {
 
 class PreferencesFile {
-public:
+  public:
     explicit PreferencesFile(std::string path) : path_(std::move(path)) {}
 
     // Opens the file, or creates it empty when it cannot be opened. False when neither works.
@@ -23,7 +23,7 @@ public:
     PreferencesDocument& document() { return document_; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     platform::HeldFile file_;
     PreferencesDocument document_;

@@ -39,9 +39,13 @@ bool write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-HeldFile::~HeldFile() { release(); }
+HeldFile::~HeldFile() {
+    release();
+}
 
-HeldFile::HeldFile(HeldFile&& other) noexcept { *this = std::move(other); }
+HeldFile::HeldFile(HeldFile&& other) noexcept {
+    *this = std::move(other);
+}
 
 HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
     if (this != &other) {
@@ -80,7 +84,7 @@ HeldFile HeldFile::take(const std::string& path) {
         return file;
     }
     // A folder under the file's name is no settings file, and none can be created there.
-    struct stat state{};
+    struct stat state {};
     if (::fstat(fd, &state) != 0 || !S_ISREG(state.st_mode)) {
         ::close(fd);
         file.access_ = Access::NotOpen;
@@ -93,7 +97,7 @@ HeldFile HeldFile::take(const std::string& path) {
 
 bool HeldFile::replace(std::string_view bytes) {
     if (fd_ < 0 || !writable()) return false;
-    struct stat old_state{};
+    struct stat old_state {};
     const mode_t mode = ::fstat(fd_, &old_state) == 0 ? (old_state.st_mode & 07777) : 0644;
 
     std::string temp_path = path_ + ".XXXXXX";

@@ -12,7 +12,7 @@
 namespace platform {
 
 class HeldFile {
-public:
+  public:
     enum class Access {
         NotOpen,    // neither opened nor created
         ReadWrite,  // opened for writing, others kept out
@@ -43,7 +43,7 @@ public:
     // Drops the lock and the handle; the file stays on disk.
     void release();
 
-private:
+  private:
     std::string path_;
     std::string contents_;
     Access access_ = Access::NotOpen;

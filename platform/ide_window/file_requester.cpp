@@ -46,7 +46,8 @@ std::string file_requester(bool save, const std::string& title, const std::strin
     const std::string label = cp1252_to_utf8(title);
     const std::string filter = fltk_filter(pattern);
     Fl_File_Chooser chooser(preset.empty() ? "." : preset.c_str(), filter.c_str(),
-                            save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE, label.c_str());
+                            save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
+                            label.c_str());
     chooser.preview(0);
     if (!preset.empty()) chooser.value(preset.c_str());
     chooser.show();

@@ -21,7 +21,10 @@ bool IdeProgram::start() {
 
     prefs_ = std::make_unique<quillon::PreferencesFile>(quillon::preferences_path());
     if (!prefs_->open()) {
-        message_box("Fehler", "Konnte die Einstellungsdatei nicht \xD6" "ffnen oder Erstellen", BoxIcon::Error);
+        message_box("Fehler",
+                    "Konnte die Einstellungsdatei nicht \xD6"
+                    "ffnen oder Erstellen",
+                    BoxIcon::Error);
         ended_ = true;
         return false;
     }

@@ -12,7 +12,7 @@
 namespace platform {
 
 class IdeProgram {
-public:
+  public:
     IdeProgram();
     ~IdeProgram();
 
@@ -29,7 +29,7 @@ public:
     IdeWindow& window() { return *window_; }
     quillon::PreferencesFile& preferences() { return *prefs_; }
 
-private:
+  private:
     std::unique_ptr<quillon::PreferencesFile> prefs_;
     std::unique_ptr<IdeWindow> window_;
     std::unique_ptr<quillon::Ide> ide_;

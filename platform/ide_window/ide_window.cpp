@@ -76,8 +76,9 @@ bool window_manager_running() {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1,
-                                          False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const int status =
+        XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data);
     const bool running = status == Success && count == 1;
     if (data) XFree(data);
     return running;
@@ -113,8 +114,10 @@ void request_net_wm_maximized(Window window, bool on) {
     event.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
     event.xclient.format = 32;
     event.xclient.data.l[0] = on ? 1 : 0;
-    event.xclient.data.l[1] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    event.xclient.data.l[2] = static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
     event.xclient.data.l[3] = 1;
     XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
@@ -125,7 +128,7 @@ void request_net_wm_maximized(Window window, bool on) {
 
 // A status bar field: text before a TAB at the left, text after it centred.
 class StatusField : public Fl_Box {
-public:
+  public:
     StatusField(int x, int y, int w, int h, bool centred)
         : Fl_Box(FL_THIN_DOWN_BOX, x, y, w, h, nullptr), centred_(centred) {}
     void text(const std::string& utf8) {
@@ -135,7 +138,7 @@ public:
     }
     const std::string& text() const { return text_; }
 
-protected:
+  protected:
     void draw() override {
         draw_box();
         fl_push_clip(x() + 2, y() + 1, w() - 4, h() - 2);
@@ -153,12 +156,14 @@ protected:
         fl_pop_clip();
     }
 
-private:
+  private:
     bool centred_;
     std::string text_;
 };
 
-IdeWindow::IdeWindow() { Fl::set_labeltype(kMenuLabelType, draw_menu_label, measure_menu_label); }
+IdeWindow::IdeWindow() {
+    Fl::set_labeltype(kMenuLabelType, draw_menu_label, measure_menu_label);
+}
 
 IdeWindow::~IdeWindow() {
     close_all();
@@ -229,7 +234,8 @@ void IdeWindow::build_menu() {
             continue;
         }
         auto label = std::make_unique<MenuLabel>();
-        label->picture = entry.enabled ? pictures_.picture(entry.item) : pictures_.greyed(entry.item);
+        label->picture =
+            entry.enabled ? pictures_.picture(entry.item) : pictures_.greyed(entry.item);
         label->text = cp1252_to_utf8(entry.text);
         label->key = entry.key_label ? cp1252_to_utf8(entry.key_label) : std::string();
         Fl_Menu_Item item{};
@@ -241,7 +247,8 @@ void IdeWindow::build_menu() {
             self->ide_->command(static_cast<int>(reinterpret_cast<intptr_t>(data)));
         };
         item.user_data_ = reinterpret_cast<void*>(static_cast<intptr_t>(entry.item));
-        item.flags = (entry.enabled ? 0 : FL_MENU_INACTIVE) | (entry.checkable ? FL_MENU_TOGGLE : 0);
+        item.flags =
+            (entry.enabled ? 0 : FL_MENU_INACTIVE) | (entry.checkable ? FL_MENU_TOGGLE : 0);
         menu_index_[static_cast<size_t>(entry.item)] = static_cast<int>(menu_items_.size());
         menu_items_.push_back(item);
         menu_labels_.push_back(std::move(label));
@@ -270,7 +277,8 @@ void IdeWindow::build_tool_bar() {
     tips_.reserve(quillon::kToolBar.size());
     for (const quillon::ToolEntry& tool : quillon::kToolBar) {
         if (tool.button < 0) {
-            auto* separator = new Fl_Box(FL_THIN_DOWN_BOX, x + 3, kMenuBarHeight + 4, 2, kToolBarHeight - 8, nullptr);
+            auto* separator = new Fl_Box(FL_THIN_DOWN_BOX, x + 3, kMenuBarHeight + 4, 2,
+                                         kToolBarHeight - 8, nullptr);
             (void)separator;
             x += 8;
             continue;
@@ -321,7 +329,8 @@ void IdeWindow::update_caret_status() {
     const auto characters = [&](int position) {
         return static_cast<size_t>(buffer_->count_displayed_characters(0, position));
     };
-    left_status_->text(cp1252_to_utf8(quillon::caret_status(text, characters(start), characters(end))));
+    left_status_->text(
+        cp1252_to_utf8(quillon::caret_status(text, characters(start), characters(end))));
 }
 
 void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
@@ -354,9 +363,12 @@ void IdeWindow::set_title(const std::string& title) {
     window_->copy_label(title_.c_str());
 }
 
-void IdeWindow::set_compiler_status(const std::string& text) { right_status_->text(cp1252_to_utf8(text)); }
+void IdeWindow::set_compiler_status(const std::string& text) {
+    right_status_->text(cp1252_to_utf8(text));
+}
 
-void IdeWindow::show_box(const std::string& caption, const std::string& text, quillon::BoxKind kind) {
+void IdeWindow::show_box(const std::string& caption, const std::string& text,
+                         quillon::BoxKind kind) {
     const BoxIcon icon = kind == quillon::BoxKind::Error         ? BoxIcon::Error
                          : kind == quillon::BoxKind::Information ? BoxIcon::Information
                                                                  : BoxIcon::NoIcon;
@@ -393,10 +405,16 @@ void IdeWindow::show_pressed(int button, bool on) {
     widget->redraw();
 }
 
-bool IdeWindow::tool_pressed(int button) const { return pressed_[static_cast<size_t>(button)]; }
+bool IdeWindow::tool_pressed(int button) const {
+    return pressed_[static_cast<size_t>(button)];
+}
 
-std::string IdeWindow::left_status() const { return left_status_->text(); }
-std::string IdeWindow::right_status() const { return right_status_->text(); }
+std::string IdeWindow::left_status() const {
+    return left_status_->text();
+}
+std::string IdeWindow::right_status() const {
+    return right_status_->text();
+}
 
 bool IdeWindow::iconic() const {
     if (!window_->shown()) return false;

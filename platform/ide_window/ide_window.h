@@ -25,7 +25,7 @@ class StatusField;
 struct MenuLabel;
 
 class IdeWindow : public quillon::IdeView {
-public:
+  public:
     IdeWindow();
     ~IdeWindow() override;
 
@@ -47,7 +47,8 @@ public:
     void set_editor_text(const std::string& text) override;
     void set_title(const std::string& title) override;
     void set_compiler_status(const std::string& text) override;
-    void show_box(const std::string& caption, const std::string& text, quillon::BoxKind kind) override;
+    void show_box(const std::string& caption, const std::string& text,
+                  quillon::BoxKind kind) override;
     std::string open_requester(const std::string& title, const std::string& preset,
                                const std::string& pattern) override;
     std::string save_requester(const std::string& title, const std::string& preset,
@@ -74,7 +75,7 @@ public:
     static constexpr int kStatusBarHeight = 22;
     static constexpr int kMenuBarHeight = 25;
 
-private:
+  private:
     void build_menu();
     void build_tool_bar();
     bool iconic() const;

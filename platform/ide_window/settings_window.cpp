@@ -66,7 +66,9 @@ SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& valu
                 widget = box;
                 break;
             }
-            case Kind::Button: widget = new Fl_Button(spec.x, spec.y, spec.w, spec.h); break;
+            case Kind::Button:
+                widget = new Fl_Button(spec.x, spec.y, spec.w, spec.h);
+                break;
             case Kind::Field: {
                 auto* field = new Fl_Input(spec.x, spec.y, spec.w, spec.h);
                 field->textfont(kControlFont);
@@ -74,7 +76,9 @@ SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& valu
                 widget = field;
                 break;
             }
-            case Kind::Check: widget = new Fl_Check_Button(spec.x, spec.y, spec.w, spec.h); break;
+            case Kind::Check:
+                widget = new Fl_Check_Button(spec.x, spec.y, spec.w, spec.h);
+                break;
         }
         widget->copy_label(cp1252_to_utf8(spec.text).c_str());
         widget->labelfont(kControlFont);
@@ -85,13 +89,17 @@ SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& valu
 
     path_field(3)->value(values.debugger_path.c_str());
     path_field(6)->value(values.compiler_path.c_str());
-    for (int n = 7; n <= 14; ++n) check_box(n)->value(values.debugger_windows[static_cast<size_t>(n - 7)]);
-    for (int n = 15; n <= 18; ++n) check_box(n)->value(values.compiler_options[static_cast<size_t>(n - 15)]);
+    for (int n = 7; n <= 14; ++n)
+        check_box(n)->value(values.debugger_windows[static_cast<size_t>(n - 7)]);
+    for (int n = 15; n <= 18; ++n)
+        check_box(n)->value(values.compiler_options[static_cast<size_t>(n - 15)]);
     check_box(19)->value(values.call_on_start);
     check_box(20)->value(values.call_on_end);
 
-    control(2)->callback([](Fl_Widget*, void* self) { static_cast<SettingsWindow*>(self)->browse(2); }, this);
-    control(5)->callback([](Fl_Widget*, void* self) { static_cast<SettingsWindow*>(self)->browse(5); }, this);
+    control(2)->callback(
+        [](Fl_Widget*, void* self) { static_cast<SettingsWindow*>(self)->browse(2); }, this);
+    control(5)->callback(
+        [](Fl_Widget*, void* self) { static_cast<SettingsWindow*>(self)->browse(5); }, this);
     control(21)->callback(
         [](Fl_Widget*, void* self) {
             auto* settings = static_cast<SettingsWindow*>(self);
@@ -99,8 +107,8 @@ SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& valu
             settings->actions_.close();
         },
         this);
-    control(22)->callback([](Fl_Widget*, void* self) { static_cast<SettingsWindow*>(self)->actions_.close(); },
-                          this);
+    control(22)->callback(
+        [](Fl_Widget*, void* self) { static_cast<SettingsWindow*>(self)->actions_.close(); }, this);
     control(23)->callback(
         [](Fl_Widget*, void* self) {
             auto* settings = static_cast<SettingsWindow*>(self);
@@ -126,7 +134,9 @@ Fl_Widget* SettingsWindow::control(int number) const {
     return number >= 1 && number <= 23 ? controls_[static_cast<size_t>(number)] : nullptr;
 }
 
-Fl_Input* SettingsWindow::path_field(int number) const { return static_cast<Fl_Input*>(control(number)); }
+Fl_Input* SettingsWindow::path_field(int number) const {
+    return static_cast<Fl_Input*>(control(number));
+}
 
 Fl_Check_Button* SettingsWindow::check_box(int number) const {
     return static_cast<Fl_Check_Button*>(control(number));
@@ -136,7 +146,8 @@ quillon::SettingsValues SettingsWindow::values() const {
     quillon::SettingsValues values;
     values.debugger_path = path_field(3)->value();
     values.compiler_path = path_field(6)->value();
-    for (int n = 7; n <= 14; ++n) values.debugger_windows[static_cast<size_t>(n - 7)] = check_box(n)->value();
+    for (int n = 7; n <= 14; ++n)
+        values.debugger_windows[static_cast<size_t>(n - 7)] = check_box(n)->value();
     for (int n = 15; n <= 18; ++n)
         values.compiler_options[static_cast<size_t>(n - 15)] = check_box(n)->value();
     values.call_on_start = check_box(19)->value();
@@ -147,9 +158,11 @@ quillon::SettingsValues SettingsWindow::values() const {
 void SettingsWindow::browse(int button) {
     const bool debugger = button == 2;
     Fl_Input* field = path_field(debugger ? 3 : 6);
-    const std::string chosen =
-        debugger ? file_requester(false, "PureBasic - Debugger", field->value(), "PBDebugger.exe|PBDebugger.exe")
-                 : file_requester(false, "PureBasic - Compiler", field->value(), "pbcompiler.exe|pbcompiler.exe");
+    const std::string chosen = debugger
+                                   ? file_requester(false, "PureBasic - Debugger", field->value(),
+                                                    "PBDebugger.exe|PBDebugger.exe")
+                                   : file_requester(false, "PureBasic - Compiler", field->value(),
+                                                    "pbcompiler.exe|pbcompiler.exe");
     // A cancelled requester empties the field too.
     field->value(chosen.c_str());
 }

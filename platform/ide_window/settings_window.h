@@ -18,10 +18,10 @@
 namespace platform {
 
 class SettingsWindow {
-public:
+  public:
     struct Actions {
         std::function<void(const quillon::SettingsValues&)> apply;
-        std::function<void()> close;       // OK after applying, or Abbrechen
+        std::function<void()> close;          // OK after applying, or Abbrechen
         std::function<void()> close_request;  // the window system asks to close it
     };
 
@@ -33,10 +33,10 @@ public:
     Fl_Window* window() const { return window_.get(); }
     // Controls by their number (1 to 23); null for labels.
     Fl_Widget* control(int number) const;
-    Fl_Input* path_field(int number) const;          // 3 or 6
-    Fl_Check_Button* check_box(int number) const;    // 7 to 20
+    Fl_Input* path_field(int number) const;        // 3 or 6
+    Fl_Check_Button* check_box(int number) const;  // 7 to 20
 
-private:
+  private:
     void browse(int button);
 
     std::unique_ptr<Fl_Window> window_;

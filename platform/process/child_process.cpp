@@ -22,7 +22,7 @@ namespace {
 void ignore_broken_pipes() {
     static std::once_flag once;
     std::call_once(once, [] {
-        struct sigaction action{};
+        struct sigaction action {};
         action.sa_handler = SIG_IGN;
         sigemptyset(&action.sa_mask);
         sigaction(SIGPIPE, &action, nullptr);
@@ -36,7 +36,8 @@ std::vector<pid_t> detached_children;
 
 void collect_detached() {
     std::lock_guard lock(detached_mutex);
-    std::erase_if(detached_children, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+    std::erase_if(detached_children,
+                  [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
 // Spawns `command`; `stdin_fd` and `stdout_fd` (when >= 0) become its standard input and

@@ -19,7 +19,7 @@ struct Command {
 };
 
 class ChildProcess {
-public:
+  public:
     // Starts `command` with standard input and output each on a new pipe; our pipe ends are
     // close-on-exec, so no other child inherits them. Standard error stays the caller's.
     // Null when the program cannot be started.
@@ -43,7 +43,7 @@ public:
     // Ends the process at once (SIGKILL) and collects it.
     void terminate();
 
-private:
+  private:
     ChildProcess() = default;
     int pid_ = -1;
     int input_fd_ = -1;   // our end of the child's standard input

@@ -15,8 +15,9 @@
 namespace {
 
 class Chunks : public quillon::ByteSource {
-public:
-    Chunks(std::string bytes, std::vector<size_t> sizes) : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
+  public:
+    Chunks(std::string bytes, std::vector<size_t> sizes)
+        : bytes_(std::move(bytes)), sizes_(std::move(sizes)) {}
     size_t bytes_waiting() override { return std::min(next_size(), bytes_.size() - at_); }
     long read_some(char* buffer, size_t size, std::chrono::milliseconds) override {
         if (at_ == bytes_.size()) return 0;
@@ -27,7 +28,7 @@ public:
         return static_cast<long>(n);
     }
 
-private:
+  private:
     size_t next_size() const { return sizes_.empty() ? bytes_.size() : sizes_.front(); }
     std::string bytes_;
     std::vector<size_t> sizes_;

@@ -18,7 +18,10 @@ namespace quillon_test {
 struct Event {
     Event(std::string what_, std::string text_, std::string caption_ = {},
           quillon::BoxKind kind_ = quillon::BoxKind::Plain)
-        : what(std::move(what_)), text(std::move(text_)), caption(std::move(caption_)), kind(kind_) {}
+        : what(std::move(what_)),
+          text(std::move(text_)),
+          caption(std::move(caption_)),
+          kind(kind_) {}
     std::string what;  // "title", "status", "box", "compiled"
     std::string text;
     std::string caption;
@@ -32,10 +35,13 @@ inline std::ostream& operator<<(std::ostream& out, const Event& e) {
 }
 
 class RecordedEvents : public quillon::CompilerLinkEvents {
-public:
+  public:
     void set_title(const std::string& title) override { events.push_back({"title", title}); }
-    void set_compiler_status(const std::string& text) override { events.push_back({"status", text}); }
-    void show_box(const std::string& caption, const std::string& text, quillon::BoxKind kind) override {
+    void set_compiler_status(const std::string& text) override {
+        events.push_back({"status", text});
+    }
+    void show_box(const std::string& caption, const std::string& text,
+                  quillon::BoxKind kind) override {
         events.push_back({"box", text, caption, kind});
     }
     void compiled() override { events.push_back({"compiled", {}}); }
@@ -44,7 +50,7 @@ public:
 };
 
 class ScratchFolder {
-public:
+  public:
     explicit ScratchFolder(const std::string& name) {
         path_ = std::filesystem::temp_directory_path() /
                 ("quillon-" + name + "-" + std::to_string(::getpid()));
@@ -62,7 +68,7 @@ public:
         return file.string();
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

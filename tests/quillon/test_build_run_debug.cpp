@@ -47,7 +47,7 @@ struct Requester {
 };
 
 class ScriptedView : public quillon::IdeView {
-public:
+  public:
     std::string editor_text() override { return text; }
     void set_editor_text(const std::string& t) override { text = t; }
     void set_title(const std::string& t) override { title = t; }
@@ -114,7 +114,7 @@ const char* kDebugger =
     "echo run >> \"$QUILLON_DRIVE_C/debugger-runs.log\"\n";
 
 class IdeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         drive_ = folder_.path() / "drive";
         fs::create_directories(drive_);
@@ -220,7 +220,8 @@ TEST_F(IdeTest, Item18UnnamedSourceRunsTheProgramInTheDriveRoot) {
                                "INCLUDEPATH\t" + drive_.string() + "/",
                                "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
                            }));
-    EXPECT_EQ(slurp(drive_ / "PB_EditorOutput.pb"), "Debug 1\r\nDebug 2") << "exactly the editor's text";
+    EXPECT_EQ(slurp(drive_ / "PB_EditorOutput.pb"), "Debug 1\r\nDebug 2")
+        << "exactly the editor's text";
     poll_success();
     EXPECT_EQ(wait_log("program-runs.log", 1), std::vector<std::string>{drive_.string()});
     EXPECT_FALSE(fs::exists(drive_ / "debugger-runs.log"));
@@ -235,17 +236,20 @@ TEST_F(IdeTest, Item18WithToggleOnRunsTheDebuggerWithItsOptionsFile) {
     ide.command(31);
     view_.state = quillon::kStateMaximized;
     ide.command(18);
-    EXPECT_EQ(requests(4).at(3), "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDEBUGGER\tDYNAMICCPU");
+    EXPECT_EQ(requests(4).at(3),
+              "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDEBUGGER\tDYNAMICCPU");
     poll_success();
 
-    EXPECT_EQ(slurp(drive_ / "options-seen.txt"),
-              "EXEFILE " + drive("PB_CompilerOutput.exe") + "\r\n" +
-                  "COMMANDLINE \r\n"
-                  "PREFERENCES " + drive("PureBasic.ini") + "\r\n" +
-                  "WARNINGS DISPLAY\r\n"
-                  "SOURCEFILE " + drive("PB_EditorOutput.pb") + "\r\n");
-    EXPECT_EQ(slurp(drive_ / "debugger-args.log"),
-              "-o|" + drive("PB_DebuggerOutput.txt") + "|" + (folder_.path() / "dbg").string() + "\n");
+    EXPECT_EQ(slurp(drive_ / "options-seen.txt"), "EXEFILE " + drive("PB_CompilerOutput.exe") +
+                                                      "\r\n" +
+                                                      "COMMANDLINE \r\n"
+                                                      "PREFERENCES " +
+                                                      drive("PureBasic.ini") + "\r\n" +
+                                                      "WARNINGS DISPLAY\r\n"
+                                                      "SOURCEFILE " +
+                                                      drive("PB_EditorOutput.pb") + "\r\n");
+    EXPECT_EQ(slurp(drive_ / "debugger-args.log"), "-o|" + drive("PB_DebuggerOutput.txt") + "|" +
+                                                       (folder_.path() / "dbg").string() + "\n");
     EXPECT_EQ(slurp(drive_ / "lock-seen.txt"), "free\n") << "the preferences are closed meanwhile";
     const std::string prefs_seen = slurp(drive_ / "prefs-seen.ini");
     EXPECT_NE(prefs_seen.find("[Debugger]\r\nAutoOpenDebugOutput = 0\r\nAutoOpenWatchlist = 1\r\n"
@@ -256,7 +260,8 @@ TEST_F(IdeTest, Item18WithToggleOnRunsTheDebuggerWithItsOptionsFile) {
     EXPECT_EQ(view_.state_changes,
               (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateMaximized}));
     EXPECT_TRUE(prefs_->is_open()) << "reopened after the debugger";
-    EXPECT_FALSE(fs::exists(drive_ / "program-runs.log")) << "the debugger run replaces the program run";
+    EXPECT_FALSE(fs::exists(drive_ / "program-runs.log"))
+        << "the debugger run replaces the program run";
 
     // Quitting writes over the IDE's keys and keeps what the debugger left.
     ide.record_window(view_.state, 1, 2, 3, 4);
@@ -287,9 +292,9 @@ TEST_F(IdeTest, Item19PresetTargetAndCancel) {
     ide.command(1);
     view_.answers = {"/elsewhere/app.exe"};
     ide.command(19);
-    EXPECT_EQ(view_.requesters.back(),
-              (Requester{"save", "Executable erstellen", (folder_.path() / "proj" / "demo.exe").string(),
-                         "Executable (*.exe)|*.exe|Alle Datein|*.*"}));
+    EXPECT_EQ(view_.requesters.back(), (Requester{"save", "Executable erstellen",
+                                                  (folder_.path() / "proj" / "demo.exe").string(),
+                                                  "Executable (*.exe)|*.exe|Alle Datein|*.*"}));
     EXPECT_EQ(requests(4), (std::vector<std::string>{
                                "SOURCE\t" + drive("PB_EditorOutput.pb"),
                                "TARGET\t/elsewhere/app.exe",
@@ -304,8 +309,9 @@ TEST_F(IdeTest, Item19PresetTargetAndCancel) {
     ide.command(0);
     ide.command(19);  // cancelled
     EXPECT_EQ(view_.requesters.back().preset, "PB_CompilerOutput.exe");
-    EXPECT_EQ(requests(3), (std::vector<std::string>{"SOURCE\t" + drive("PB_EditorOutput.pb"), "TARGET\t",
-                                                     "INCLUDEPATH\t" + drive_.string() + "/"}));
+    EXPECT_EQ(requests(3),
+              (std::vector<std::string>{"SOURCE\t" + drive("PB_EditorOutput.pb"), "TARGET\t",
+                                        "INCLUDEPATH\t" + drive_.string() + "/"}));
     ide.link().send_line("AGAIN");
     poll_success();
     EXPECT_TRUE(settled_log("program-runs.log").empty()) << "a cancelled item 19 sets no flag";
@@ -373,7 +379,8 @@ TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
     fs::create_directories(drive_ / "PB_EditorOutput.pb");  // a folder in its place
     ide.command(21);
     ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].preset, "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen");
+    EXPECT_EQ(view_.boxes[0].preset,
+              "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen");
     EXPECT_TRUE(settled_log("requests.log").empty());
     ide.link().send_line("AGAIN");
     poll_success();
@@ -382,20 +389,24 @@ TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
 
 TEST_F(IdeTest, PreferencesThatCannotBeReopenedEndTheProgram) {
     const std::string spoiler = folder_.program(
-        "dbg/spoiler", "rm -f \"$QUILLON_DRIVE_C/PureBasic.ini\"; mkdir \"$QUILLON_DRIVE_C/PureBasic.ini\"\n");
+        "dbg/spoiler",
+        "rm -f \"$QUILLON_DRIVE_C/PureBasic.ini\"; mkdir \"$QUILLON_DRIVE_C/PureBasic.ini\"\n");
     Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = spoiler; });
     ide.command(20);
     poll_success();
     EXPECT_TRUE(ide.must_end_at_once());
     ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].preset, "Konnte die Einstellungsdatei nicht \xD6" "ffnen oder Erstellen");
+    EXPECT_EQ(view_.boxes[0].preset,
+              "Konnte die Einstellungsdatei nicht \xD6"
+              "ffnen oder Erstellen");
 }
 
 TEST_F(IdeTest, DebuggerThatCannotBeStartedRestoresTheWindowAtOnce) {
     Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = "/no/such/PBDebugger.exe"; });
     ide.command(20);
     poll_success();
-    EXPECT_EQ(view_.state_changes, (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateNormal}));
+    EXPECT_EQ(view_.state_changes,
+              (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateNormal}));
     EXPECT_TRUE(view_.boxes.empty());
     EXPECT_FALSE(ide.must_end_at_once());
 }
@@ -413,7 +424,8 @@ TEST_F(IdeTest, RealStandInCompilerBuildsAProgramThatRuns) {
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!fs::exists(src_ + "ran.txt") && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(slurp(src_ + "ran.txt"), "hallo\r\n") << "the built program ran in the source's folder";
+    EXPECT_EQ(slurp(src_ + "ran.txt"), "hallo\r\n")
+        << "the built program ran in the source's folder";
 
     view_.text = "CompilerError \"kaputt\"\n";
     ide.command(21);
@@ -433,7 +445,10 @@ TEST_F(IdeTest, SourceFiles) {
     view_.answers = {test_pb};
     ide.command(1);
     EXPECT_EQ(view_.requesters.back(),
-              (Requester{"open", "Datei \xF6" "ffnen", "", "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
+              (Requester{"open",
+                         "Datei \xF6"
+                         "ffnen",
+                         "", "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
     EXPECT_EQ(view_.text, "Debug 1\nvor") << "up to the first zero byte";
     EXPECT_EQ(ide.source_path(), test_pb);
     EXPECT_EQ(ide.icon_path(), "") << "no Test.ico there";
@@ -450,8 +465,9 @@ TEST_F(IdeTest, SourceFiles) {
 
     view_.answers = {src_ + "other"};
     ide.command(3);
-    EXPECT_EQ(view_.requesters.back(), (Requester{"save", "Datei speichern", test_pb,
-                                                  "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
+    EXPECT_EQ(view_.requesters.back(),
+              (Requester{"save", "Datei speichern", test_pb,
+                         "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
     EXPECT_EQ(ide.source_path(), src_ + "other") << "no extension added";
     EXPECT_EQ(slurp(src_ + "other"), "neu\r\n");
     EXPECT_EQ(ide.icon_path(), src_ + "other")
@@ -512,7 +528,8 @@ TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {
     EXPECT_TRUE(view_.checks[29]);
     EXPECT_FALSE(view_.checks[33]);
     EXPECT_TRUE(view_.checks[36]);
-    EXPECT_EQ(quillon::option_fields(ide.settings()), (std::vector<std::string>{"THREAD", "XPSKIN"}));
+    EXPECT_EQ(quillon::option_fields(ide.settings()),
+              (std::vector<std::string>{"THREAD", "XPSKIN"}));
     EXPECT_EQ(ide.settings().debugger_path, "/d/PBDebugger.exe");
     EXPECT_EQ(ide.settings().number(Pref::CallOnStart), 1);
 }
@@ -527,8 +544,10 @@ TEST_F(IdeTest, GeometryBookkeeping) {
     ide.record_window(quillon::kStateMinimized, 0, 0, 0, 0);
     ide.quit();
     const std::string prefs = slurp(drive_ / "PureBasic.ini");
-    EXPECT_NE(prefs.find("MainX = 10\r\nMainY = 20\r\nMainW = 300\r\nMainH = 200\r\nMainM = 536870912\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        prefs.find(
+            "MainX = 10\r\nMainY = 20\r\nMainW = 300\r\nMainH = 200\r\nMainM = 536870912\r\n"),
+        std::string::npos)
         << prefs;
 }
 
@@ -547,7 +566,8 @@ TEST(CaretStatus, LineAndColumnRule) {
         {"\n\n\n", 3, 3, "Zeile: 4   Spalte: 1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(quillon::caret_status(c.text, c.start, c.end), c.status) << c.text << " " << c.start;
+        EXPECT_EQ(quillon::caret_status(c.text, c.start, c.end), c.status)
+            << c.text << " " << c.start;
 }
 
 TEST(MenuTable, ItemsSeparatorsAndToolBar) {
@@ -562,7 +582,8 @@ TEST(MenuTable, ItemsSeparatorsAndToolBar) {
         ASSERT_LT(entry.item, quillon::kPictureCount);
         EXPECT_FALSE(seen[static_cast<size_t>(entry.item)]) << "item " << entry.item << " twice";
         seen[static_cast<size_t>(entry.item)] = true;
-        EXPECT_EQ(entry.item == 24 || (entry.item >= 29 && entry.item <= 36), entry.checkable) << entry.item;
+        EXPECT_EQ(entry.item == 24 || (entry.item >= 29 && entry.item <= 36), entry.checkable)
+            << entry.item;
         const bool disabled = (entry.item >= 7 && entry.item <= 17) ||
                               (entry.item >= 25 && entry.item <= 28) || entry.item >= 37;
         EXPECT_EQ(entry.enabled, !disabled) << entry.item;
@@ -582,6 +603,6 @@ TEST(MenuTable, ItemsSeparatorsAndToolBar) {
         const bool disabled = (tool.button >= 7 && tool.button <= 12) || tool.button >= 25;
         EXPECT_EQ(tool.enabled, !disabled) << tool.button;
     }
-    EXPECT_EQ(buttons, (std::vector<int>{0, 1, 2, -1, 4, -1, 10, 11, 12, -1, 7, 8, -1, 18, 19, 23, 20,
-                                         21, -1, 24, 25, 26, 27, 28}));
+    EXPECT_EQ(buttons, (std::vector<int>{0,  1,  2,  -1, 4,  -1, 10, 11, 12, -1, 7,  8,
+                                         -1, 18, 19, 23, 20, 21, -1, 24, 25, 26, 27, 28}));
 }

@@ -25,7 +25,7 @@ const std::string kHandshake = "printf 'PureBasic\\t4.00\\tPureBasic v4.00 (Linu
 const std::string kStartError(quillon::kStartError);
 
 class CompilerLinkTest : public ::testing::Test {
-protected:
+  protected:
     ScratchFolder folder_{"link"};
     RecordedEvents events_;
     CompilerLink link_{events_, 400ms};
@@ -52,7 +52,8 @@ protected:
 
 TEST_F(CompilerLinkTest, HandshakeSetsTitleFromField3InTheCompilersFolder) {
     const std::string compiler = folder_.program(
-        "pbcompiler.exe", "printf 'PB\\t4\\t%s|%s\\r\\nREADY\\r\\n' \"$1\" \"$(pwd)\"\nexec cat >/dev/null\n");
+        "pbcompiler.exe",
+        "printf 'PB\\t4\\t%s|%s\\r\\nREADY\\r\\n' \"$1\" \"$(pwd)\"\nexec cat >/dev/null\n");
     link_.start(compiler);
     EXPECT_EQ(events_.take(),
               (std::vector<Event>{{"title", "/STANDBY|" + folder_.path().string()}}));
@@ -60,7 +61,8 @@ TEST_F(CompilerLinkTest, HandshakeSetsTitleFromField3InTheCompilersFolder) {
 }
 
 TEST_F(CompilerLinkTest, CommandLineText) {
-    EXPECT_EQ(quillon::compiler_command_line("/a b/pbcompiler.exe"), "\"/a b/pbcompiler.exe\" /STANDBY");
+    EXPECT_EQ(quillon::compiler_command_line("/a b/pbcompiler.exe"),
+              "\"/a b/pbcompiler.exe\" /STANDBY");
     EXPECT_EQ(quillon::compiler_command_line("\"/x/pbc\""), "\"/x/pbc\" /STANDBY");
     const platform::Command quoted = quillon::compiler_command("\"/opt/pb/pbcompiler|junk");
     EXPECT_EQ(quoted.program, "/opt/pb/pbcompiler");
@@ -76,11 +78,14 @@ TEST_F(CompilerLinkTest, HandshakeFailures) {
         std::string body;
         std::vector<Event> expected;
     } cases[] = {
-        {"dies at once", "exit 0\n",
+        {"dies at once",
+         "exit 0\n",
          {{"title", ""}, {"box", kStartError, "Fehler", BoxKind::Error}}},
-        {"two-field banner, no READY", "printf 'PB\\tv4\\nready\\n'\nexec cat >/dev/null\n",
+        {"two-field banner, no READY",
+         "printf 'PB\\tv4\\nready\\n'\nexec cat >/dev/null\n",
          {{"title", ""}, {"box", kStartError, "Fehler", BoxKind::Error}}},
-        {"READY with trailing blank", "printf 'a\\tb\\tTitle\\nREADY \\n'\nexec cat >/dev/null\n",
+        {"READY with trailing blank",
+         "printf 'a\\tb\\tTitle\\nREADY \\n'\nexec cat >/dev/null\n",
          {{"title", "Title"}, {"box", kStartError, "Fehler", BoxKind::Error}}},
     };
     for (const auto& c : cases) {
@@ -107,27 +112,28 @@ TEST_F(CompilerLinkTest, CompilerThatNeverAnswersGivesUpAfterTheTimeOut) {
     const auto begin = std::chrono::steady_clock::now();
     link_.start(folder_.program("silent.sh", "exec sleep 30\n"));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
-    EXPECT_EQ(events_.take(), (std::vector<Event>{{"title", ""}, {"box", silent_box, "Fehler", BoxKind::Error}}));
+    EXPECT_EQ(events_.take(),
+              (std::vector<Event>{{"title", ""}, {"box", silent_box, "Fehler", BoxKind::Error}}));
 
     link_.start(folder_.program("banner-only.sh", "printf 'a\\tb\\tT\\n'\nexec sleep 30\n"));
-    EXPECT_EQ(events_.take(), (std::vector<Event>{{"title", "T"}, {"box", silent_box, "Fehler", BoxKind::Error}}));
+    EXPECT_EQ(events_.take(),
+              (std::vector<Event>{{"title", "T"}, {"box", silent_box, "Fehler", BoxKind::Error}}));
     link_.restart(folder_.program("ok.sh", kHandshake + "exec cat >/dev/null\n"));
     EXPECT_EQ(events_.take(), (std::vector<Event>{{"title", "PureBasic v4.00 (Linux)"}}));
 }
 
 TEST_F(CompilerLinkTest, EveryAnswerKeywordOneLinePerPass) {
-    link_.start(folder_.program("answers.sh", kHandshake +
-                                                  "printf 'ERROR\\n'\n"
-                                                  "printf 'ERROR\\tA\\tB\\n'\n"
-                                                  "printf 'PROGRESS\\tonly\\n'\n"
-                                                  "printf 'PROGRESS\\tLine 3\\t50%%\\n'\n"
-                                                  "printf 'OUTPUT\\tx\\ty\\tz\\n'\n"
-                                                  "printf '\\tignored\\tline\\n'\n"
-                                                  "printf 'MESSAGE\\tWarnung\\n'\n"
-                                                  "printf 'WHAT\\tone\\ttwo\\n'\n"
-                                                  "printf 'error\\tlower\\n'\n"
-                                                  "printf 'SUCCESS\\n'\n"
-                                                  "touch written\nexec cat >/dev/null\n"));
+    link_.start(folder_.program("answers.sh", kHandshake + "printf 'ERROR\\n'\n"
+                                                           "printf 'ERROR\\tA\\tB\\n'\n"
+                                                           "printf 'PROGRESS\\tonly\\n'\n"
+                                                           "printf 'PROGRESS\\tLine 3\\t50%%\\n'\n"
+                                                           "printf 'OUTPUT\\tx\\ty\\tz\\n'\n"
+                                                           "printf '\\tignored\\tline\\n'\n"
+                                                           "printf 'MESSAGE\\tWarnung\\n'\n"
+                                                           "printf 'WHAT\\tone\\ttwo\\n'\n"
+                                                           "printf 'error\\tlower\\n'\n"
+                                                           "printf 'SUCCESS\\n'\n"
+                                                           "touch written\nexec cat >/dev/null\n"));
     events_.take();
     wait_written("written");
     std::vector<Event> expected = {
@@ -156,9 +162,9 @@ TEST_F(CompilerLinkTest, EveryAnswerKeywordOneLinePerPass) {
 }
 
 TEST_F(CompilerLinkTest, ThreeWaitingLinesInThreePasses) {
-    link_.start(folder_.program("three.sh", kHandshake +
-                                                "printf 'PROGRESS\\t1\\nPROGRESS\\t2\\nPROGRESS\\t3\\n'\n"
-                                                "touch written\nexec cat >/dev/null\n"));
+    link_.start(folder_.program(
+        "three.sh", kHandshake + "printf 'PROGRESS\\t1\\nPROGRESS\\t2\\nPROGRESS\\t3\\n'\n"
+                                 "touch written\nexec cat >/dev/null\n"));
     events_.take();
     wait_written("written");
     for (const char* expected : {"1\t", "2\t", "3\t"}) {
@@ -168,13 +174,12 @@ TEST_F(CompilerLinkTest, ThreeWaitingLinesInThreePasses) {
 }
 
 TEST_F(CompilerLinkTest, LineEndsCrLfAndCrLfSplitAcrossWrites) {
-    link_.start(folder_.program("ends.sh", kHandshake +
-                                               "printf 'PROGRESS\\ta\\r'\n"
-                                               "printf 'PROGRESS\\tb\\n'\n"
-                                               "printf 'PROGRESS\\tc\\r\\n'\n"
-                                               "printf 'PROGRESS\\td\\r'\nsleep 0.3\n"
-                                               "printf '\\nPROGRESS\\te\\n'\n"
-                                               "exec cat >/dev/null\n"));
+    link_.start(folder_.program("ends.sh", kHandshake + "printf 'PROGRESS\\ta\\r'\n"
+                                                        "printf 'PROGRESS\\tb\\n'\n"
+                                                        "printf 'PROGRESS\\tc\\r\\n'\n"
+                                                        "printf 'PROGRESS\\td\\r'\nsleep 0.3\n"
+                                                        "printf '\\nPROGRESS\\te\\n'\n"
+                                                        "exec cat >/dev/null\n"));
     events_.take();
     poll_until(5);
     EXPECT_EQ(events_.take(), (std::vector<Event>{{"status", "a\t"},
@@ -205,15 +210,17 @@ TEST_F(CompilerLinkTest, LongLineAndIncompleteLineCompletedLater) {
 
 TEST_F(CompilerLinkTest, RequestLinesReachTheCompilerWithLfOnly) {
     // The compiler echoes each line it reads back as a message, with its bytes in hex.
-    link_.start(folder_.program("echo.sh", kHandshake +
-                                               "while IFS= read -r line; do\n"
-                                               "  printf 'MESSAGE\\t%s\\n' \"$(printf '%s' \"$line\" | od -An -tx1 | tr -d ' \\n')\"\n"
-                                               "done\n"));
+    link_.start(folder_.program(
+        "echo.sh",
+        kHandshake +
+            "while IFS= read -r line; do\n"
+            "  printf 'MESSAGE\\t%s\\n' \"$(printf '%s' \"$line\" | od -An -tx1 | tr -d ' \\n')\"\n"
+            "done\n"));
     events_.take();
     link_.send_line("SOURCE\t/x.pb");
     poll_until(1);
-    EXPECT_EQ(events_.take(),
-              (std::vector<Event>{{"box", "\r\n534f55524345092f782e7062", "Info", BoxKind::Information}}));
+    EXPECT_EQ(events_.take(), (std::vector<Event>{{"box", "\r\n534f55524345092f782e7062", "Info",
+                                                   BoxKind::Information}}));
 }
 
 TEST_F(CompilerLinkTest, AliveWhileAnswersWaitAfterTheEnd) {
@@ -230,8 +237,8 @@ TEST_F(CompilerLinkTest, AliveWhileAnswersWaitAfterTheEnd) {
 }
 
 TEST_F(CompilerLinkTest, RestartEndsTheOldProcessAndStartsANewOne) {
-    const std::string compiler = folder_.program(
-        "pid.sh", "printf 'a\\tb\\t%s\\nREADY\\n' $$\nexec cat >/dev/null\n");
+    const std::string compiler =
+        folder_.program("pid.sh", "printf 'a\\tb\\t%s\\nREADY\\n' $$\nexec cat >/dev/null\n");
     link_.start(compiler);
     const std::vector<Event> first = events_.take();
     ASSERT_EQ(first.size(), 1u);
@@ -247,7 +254,7 @@ TEST_F(CompilerLinkTest, RestartEndsTheOldProcessAndStartsANewOne) {
 // The reader over a scripted byte source: chunks split anywhere.
 namespace {
 class ScriptedSource : public quillon::ByteSource {
-public:
+  public:
     explicit ScriptedSource(std::deque<std::string> chunks) : chunks_(std::move(chunks)) {}
     size_t bytes_waiting() override { return chunks_.empty() ? 0 : chunks_.front().size(); }
     long read_some(char* buffer, size_t size, std::chrono::milliseconds) override {
@@ -308,7 +315,8 @@ TEST(AnswerDispatch, Table) {
         {"MESSAGE\tm", K::Box, "Info", "\r\nm", BoxKind::Information},
         {"PROGRESS", K::StatusText, "", "\t", BoxKind::Plain},
         {"OUTPUT\ta\tb", K::StatusText, "", "a\tb", BoxKind::Plain},
-        {"SUCCESS\tx", K::Succeeded, "", "Kompilierung erfolgreich abgeschlossen ...", BoxKind::Plain},
+        {"SUCCESS\tx", K::Succeeded, "", "Kompilierung erfolgreich abgeschlossen ...",
+         BoxKind::Plain},
         {"\tERROR", K::Nothing, "", "", BoxKind::Plain},
         {"Success", K::Box, "Info", "\r\nSuccess", BoxKind::Plain},
         {"X\tY\tZ", K::Box, "Info", "\r\nX\r\nY\r\nZ", BoxKind::Plain},

@@ -1,11 +1,8 @@
 // The IDE's windows under Xvfb: the main window at its stored geometry, the menu bar, the
 // tool bar and the status bar, the settings window applying its values, window states kept
 // across a quit. Clicks are real X events (XTEST); pixels are read back from the X server.
-#include <gtest/gtest.h>
-
 #include <FL/Fl.H>
-#include <FL/x.H>
-#include <X11/extensions/XTest.h>
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
@@ -18,6 +15,10 @@
 #include "link_fixture.h"
 #include "menu_table.h"
 #include "picture_data.h"
+
+// Last: Xlib defines names such as None and Status as macros.
+#include <FL/x.H>
+#include <X11/extensions/XTest.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -34,16 +35,16 @@ std::string slurp(const fs::path& path) {
 }
 
 class IdeWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (ctest runs one)";
         drive_ = folder_.path() / "drive";
         fs::create_directories(drive_);
         setenv("QUILLON_DRIVE_C", drive_.c_str(), 1);
-        compiler_ = folder_.program(
-            "pbcompiler.exe",
-            "printf 'PureBasic\\t4.00\\tWindow Test Compiler\\nREADY\\nPROGRESS\\tZeile 7\\t70%%\\n'\n"
-            "exec cat >/dev/null\n");
+        compiler_ = folder_.program("pbcompiler.exe",
+                                    "printf 'PureBasic\\t4.00\\tWindow Test "
+                                    "Compiler\\nREADY\\nPROGRESS\\tZeile 7\\t70%%\\n'\n"
+                                    "exec cat >/dev/null\n");
         write_prefs("");
     }
     void TearDown() override {
@@ -53,7 +54,8 @@ protected:
     }
     void write_prefs(const std::string& purebasic_keys) {
         std::ofstream(drive_ / "PureBasic.ini", std::ios::binary)
-            << "[PureBasic]\r\nPBCompiler = " << compiler_ << "\r\n" << purebasic_keys;
+            << "[PureBasic]\r\nPBCompiler = " << compiler_ << "\r\n"
+            << purebasic_keys;
     }
     platform::IdeProgram& start() {
         program_ = std::make_unique<platform::IdeProgram>();
@@ -107,14 +109,16 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
     EXPECT_EQ(main->y(), 100);
     EXPECT_EQ(main->w(), 640);
     EXPECT_EQ(main->h(), 320);
-    EXPECT_STREQ(main->label(), "Window Test Compiler") << "the banner's field 3 replaced the title";
+    EXPECT_STREQ(main->label(), "Window Test Compiler")
+        << "the banner's field 3 replaced the title";
     EXPECT_EQ(window.window_state(), quillon::kStateNormal);
 
     // Menu bar: five menus, 39 items with their pictures, check marks and disabled items.
     std::vector<std::string> menus;
     for (const Fl_Menu_Item* m = window.menu_bar()->menu(); m && m->label(); m = m->next())
         menus.emplace_back(m->label());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&Datei", "&Bearbeiten", "&Compiler", "D&ebugger", "&Hilfe"}));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&Datei", "&Bearbeiten", "&Compiler", "D&ebugger",
+                                               "&Hilfe"}));
     for (const quillon::MenuEntry& entry : quillon::kMenuTable) {
         if (entry.item < 0) continue;
         const Fl_Menu_Item* item = window.menu_item(entry.item);
@@ -150,7 +154,9 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
         EXPECT_FALSE(window.tool_pressed(tool.button));
     }
     EXPECT_EQ(buttons, 19);
-    EXPECT_STREQ(window.tool_button(1)->tooltip(), "\xC3\x96" "ffnen");
+    EXPECT_STREQ(window.tool_button(1)->tooltip(),
+                 "\xC3\x96"
+                 "ffnen");
 
     // The floppy picture of button 2 reaches the screen: its blue body shows.
     Fl_Button* save = window.tool_button(2);
@@ -163,14 +169,18 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
 
     // Status bar and editor placement.
     EXPECT_EQ(window.left_status(), "Zeile: 1   Spalte: 1");
-    EXPECT_EQ(window.right_status(), "Zeile 7\t70%") << "the compiler's PROGRESS line, one pass later";
+    EXPECT_EQ(window.right_status(), "Zeile 7\t70%")
+        << "the compiler's PROGRESS line, one pass later";
     Fl_Text_Editor* editor = window.editor();
     EXPECT_EQ(editor->x(), 0);
-    EXPECT_EQ(editor->y(), platform::IdeWindow::kMenuBarHeight + platform::IdeWindow::kToolBarHeight);
+    EXPECT_EQ(editor->y(),
+              platform::IdeWindow::kMenuBarHeight + platform::IdeWindow::kToolBarHeight);
     EXPECT_EQ(editor->w(), 640);
     EXPECT_EQ(editor->y() + editor->h(), 320 - platform::IdeWindow::kStatusBarHeight);
 
-    window.editor()->buffer()->text("abc\nd\xC3\xBC" "f\n");
+    window.editor()->buffer()->text(
+        "abc\nd\xC3\xBC"
+        "f\n");
     window.editor()->insert_position(7);  // after "dü" in bytes: line 2, column 3
     pump(30ms);
     EXPECT_EQ(window.left_status(), "Zeile: 2   Spalte: 3");
@@ -207,7 +217,9 @@ TEST_F(IdeWindowTest, SettingsWindowAppliesItsValues) {
     EXPECT_EQ(box->h(), 310);
     EXPECT_EQ(box->x(), window.main_window()->x() + 100);
     EXPECT_EQ(box->y(), window.main_window()->y() + 100);
-    EXPECT_STREQ(settings->control(23)->label(), "\xC3\x9C" "bernehmen");
+    EXPECT_STREQ(settings->control(23)->label(),
+                 "\xC3\x9C"
+                 "bernehmen");
     EXPECT_STREQ(settings->path_field(6)->value(), compiler_.c_str());
     EXPECT_TRUE(settings->check_box(15)->value()) << "INLINEASM defaults to 1";
 
@@ -258,7 +270,8 @@ TEST_F(IdeWindowTest, MaximizedQuitKeepsNormalGeometryAndReopensMaximized) {
     program.ide().command(6);
     pump();
     const std::string prefs = slurp(drive_ / "PureBasic.ini");
-    EXPECT_NE(prefs.find("MainX = 50\r\nMainY = 60\r\nMainW = 500\r\nMainH = 300\r\nMainM = 16777216\r\n"),
+    EXPECT_NE(prefs.find(
+                  "MainX = 50\r\nMainY = 60\r\nMainW = 500\r\nMainH = 300\r\nMainM = 16777216\r\n"),
               std::string::npos)
         << prefs;
 
@@ -289,7 +302,8 @@ TEST_F(IdeWindowTest, MinimizedQuitReopensMinimized) {
 TEST(FileRequesterFilter, SystemPatternsInFltkForm) {
     EXPECT_EQ(platform::fltk_filter("PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"),
               "PureBasic-Quellcode ({*.pb,*.pbi})\tAlle Datein (*)");
-    EXPECT_EQ(platform::fltk_filter("PBDebugger.exe|PBDebugger.exe"), "PBDebugger.exe (PBDebugger.exe)");
+    EXPECT_EQ(platform::fltk_filter("PBDebugger.exe|PBDebugger.exe"),
+              "PBDebugger.exe (PBDebugger.exe)");
     EXPECT_EQ(platform::fltk_filter("Executable (*.exe)|*.exe|Alle Datein|*.*"),
               "Executable (*.exe) (*.exe)\tAlle Datein (*)");
 }
@@ -297,7 +311,8 @@ TEST(FileRequesterFilter, SystemPatternsInFltkForm) {
 TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
     for (size_t n = 0; n < platform::kPictureData.size(); ++n) {
         platform::DecodedPicture picture;
-        ASSERT_TRUE(platform::decode_png(platform::kPictureData[n].png, platform::kPictureData[n].size, picture))
+        ASSERT_TRUE(platform::decode_png(platform::kPictureData[n].png,
+                                         platform::kPictureData[n].size, picture))
             << n;
         EXPECT_EQ(picture.width, 16);
         EXPECT_EQ(picture.height, 16);
@@ -316,7 +331,9 @@ TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
 TEST_F(IdeWindowTest, MenuLabelsCarryAccessKeysAndPicksReachTheIde) {
     platform::IdeWindow& window = start().window();
     // FLTK reads the access key from the item's text, so the text is the table's, in UTF-8.
-    EXPECT_STREQ(window.menu_item(1)->label(), "&\xC3\x96" "ffnen ...");
+    EXPECT_STREQ(window.menu_item(1)->label(),
+                 "&\xC3\x96"
+                 "ffnen ...");
     EXPECT_STREQ(window.menu_item(30)->label(), "Be&obachtungsliste");
     EXPECT_EQ(window.menu_item(30)->labeltype(), window.menu_item(29)->labeltype());
     // Picking an item through the menu bar runs the item's command.
@@ -331,14 +348,15 @@ TEST_F(IdeWindowTest, MenuLabelsCarryAccessKeysAndPicksReachTheIde) {
 }
 
 TEST_F(IdeWindowTest, DebuggerRunMinimizesTheWindowAndRestoresIt) {
-    compiler_ = folder_.program(
-        "pbcompiler.exe",
-        "printf 'PureBasic\\t4.00\\tDebug Window Test\\nREADY\\n'\n"
-        "while IFS= read -r line; do case \"$line\" in COMPILE*) printf 'SUCCESS\\n' ;; esac; done\n");
-    const std::string debugger = folder_.program(
-        "PBDebugger.exe",
-        "if xdotool search --onlyvisible --name '^Debug Window Test$' >/dev/null; then echo visible; "
-        "else echo hidden; fi > \"$QUILLON_DRIVE_C/seen.txt\"\n");
+    compiler_ = folder_.program("pbcompiler.exe",
+                                "printf 'PureBasic\\t4.00\\tDebug Window Test\\nREADY\\n'\n"
+                                "while IFS= read -r line; do case \"$line\" in COMPILE*) printf "
+                                "'SUCCESS\\n' ;; esac; done\n");
+    const std::string debugger =
+        folder_.program("PBDebugger.exe",
+                        "if xdotool search --onlyvisible --name '^Debug Window Test$' >/dev/null; "
+                        "then echo visible; "
+                        "else echo hidden; fi > \"$QUILLON_DRIVE_C/seen.txt\"\n");
     write_prefs("PBDebugger = " + debugger + "\r\n");
     platform::IdeProgram& program = start();
     ASSERT_STREQ(program.window().main_window()->label(), "Debug Window Test");

@@ -31,11 +31,12 @@ void spit(const fs::path& path, const std::string& bytes) {
 }
 
 class PreferencesOnDisk : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("quillon-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ =
+            fs::temp_directory_path() /
+            ("quillon-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = dir_ / "PureBasic.ini";
@@ -75,7 +76,8 @@ TEST(PreferenceReadRules, KeysGroupsAndValues) {
     d.select_group("PUREBASIC");
     EXPECT_EQ(d.read_integer("MAINX", 1), 42);
     EXPECT_EQ(d.read_integer("MainY", 1), -7);
-    EXPECT_EQ(d.read_integer("MainW", 1), 0) << "a value without digits reads 0, the comment is no key";
+    EXPECT_EQ(d.read_integer("MainW", 1), 0)
+        << "a value without digits reads 0, the comment is no key";
     EXPECT_EQ(d.read_text("pbcompiler", "x"), "/opt/pb/pbcompiler");
     EXPECT_EQ(d.read_text("Empty", "x"), "");
     EXPECT_EQ(d.read_text("NoEquals", "x"), "");
@@ -93,9 +95,16 @@ TEST(PreferenceReadRules, IntegerValues) {
         const char* value;
         int64_t number;
     } cases[] = {
-        {"", 0},         {"12", 12},     {"  +12", 12}, {"-0", 0},
-        {"16777216", 16777216},          {"536870912x", 536870912},
-        {"1 2", 1},      {"- 3", 0},     {"x5", 0},     {"99999999999999999999999", INT64_MAX},
+        {"", 0},
+        {"12", 12},
+        {"  +12", 12},
+        {"-0", 0},
+        {"16777216", 16777216},
+        {"536870912x", 536870912},
+        {"1 2", 1},
+        {"- 3", 0},
+        {"x5", 0},
+        {"99999999999999999999999", INT64_MAX},
         {"-99999999999999999999999", -INT64_MAX},
     };
     for (const auto& c : cases) {
@@ -144,8 +153,9 @@ TEST(PreferenceWrites, ByteOrderMarkKeptWithLineBreakAndUtf8) {
     EXPECT_EQ(d.read_text("PBDebugger", ""), "/x/\xD6l");
     d.write_text("PBCompiler", "/y/\xE4");
     const std::string written = d.serialize();
-    EXPECT_EQ(written,
-              "\xEF\xBB\xBF\r\n[PureBasic]\r\nPBDebugger = /x/\xC3\x96l\r\nPBCompiler = /y/\xC3\xA4\r\n");
+    EXPECT_EQ(
+        written,
+        "\xEF\xBB\xBF\r\n[PureBasic]\r\nPBDebugger = /x/\xC3\x96l\r\nPBCompiler = /y/\xC3\xA4\r\n");
     // Reading and writing again does not grow the file by another empty line.
     PreferencesDocument again = PreferencesDocument::parse(written);
     again.select_group("PureBasic");
@@ -320,10 +330,14 @@ TEST(DrivePaths, NativeFormsAndEndings) {
         const char* ending;
         const char* result;
     } cases[] = {
-        {"/s/demo.pb", ".exe", "/s/demo.exe"},    {"/s/Test.PB", ".ico", "/s/Test.ico"},
-        {"/s/inc.pbi", ".ico", "/s/inc.ico"},     {"/s/x.PbI", ".exe", "/s/x.exe"},
-        {"/s.pb/readme", ".exe", "/s.pb/readme"}, {"/s/noext", ".ico", "/s/noext"},
-        {".pb", ".ico", ".ico"},                  {"a.pbx", ".ico", "a.icox"},
+        {"/s/demo.pb", ".exe", "/s/demo.exe"},
+        {"/s/Test.PB", ".ico", "/s/Test.ico"},
+        {"/s/inc.pbi", ".ico", "/s/inc.ico"},
+        {"/s/x.PbI", ".exe", "/s/x.exe"},
+        {"/s.pb/readme", ".exe", "/s.pb/readme"},
+        {"/s/noext", ".ico", "/s/noext"},
+        {".pb", ".ico", ".ico"},
+        {"a.pbx", ".ico", "a.icox"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(quillon::replace_source_ending(c.path, c.ending), c.result) << c.path;

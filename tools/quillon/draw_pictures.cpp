@@ -40,7 +40,7 @@ constexpr Rgba kLightGrey{210, 210, 210, 255};
 constexpr Rgba kBrown{150, 100, 50, 255};
 
 class Picture {
-public:
+  public:
     Picture() { pixels_.fill(kClear); }
 
     void set(int x, int y, Rgba c) {
@@ -107,8 +107,8 @@ public:
                 const double d = std::hypot(px, py);
                 double angle = std::atan2(py, px) * 180.0 / M_PI;
                 if (angle < 0) angle += 360;
-                const bool inside = from <= to ? (angle >= from && angle <= to)
-                                               : (angle >= from || angle <= to);
+                const bool inside =
+                    from <= to ? (angle >= from && angle <= to) : (angle >= from || angle <= to);
                 if (d <= r && d > r - width && inside) set(x, y, c);
             }
     }
@@ -135,7 +135,7 @@ public:
 
     const std::array<Rgba, 256>& pixels() const { return pixels_; }
 
-private:
+  private:
     std::array<Rgba, 256> pixels_;
 };
 
@@ -502,7 +502,9 @@ const std::array<Drawing, 39> kDrawings = {{
 }};
 
 // Slots stored as grey with alpha.
-bool grey(size_t slot) { return slot == 19 || slot == 33 || slot == 34; }
+bool grey(size_t slot) {
+    return slot == 19 || slot == 33 || slot == 34;
+}
 
 bool write_png(const std::string& path, const Picture& picture, bool grey_alpha) {
     png_image image{};

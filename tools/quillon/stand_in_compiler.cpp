@@ -45,13 +45,16 @@ std::string quoted_text(const std::string& line) {
     return line.substr(open + 1, close - open - 1);
 }
 
-void answer(const std::string& line) { std::cout << line << '\n' << std::flush; }
+void answer(const std::string& line) {
+    std::cout << line << '\n' << std::flush;
+}
 
 struct Request {
     std::string source, target, include, icon;
 };
 
-void compile(const Request& request, const std::vector<std::string>& flags, const std::string& runtime_path) {
+void compile(const Request& request, const std::vector<std::string>& flags,
+             const std::string& runtime_path) {
     std::string source;
     if (!read_file(request.source, source)) {
         answer("ERROR\tDatei nicht gefunden\t" + request.source);

@@ -36,9 +36,10 @@ int main(int argc, char** argv) {
         quillon::PreferencesDocument doc = quillon::PreferencesDocument::parse(bytes.str());
         doc.select_group("Debugger");
         summary += "Fenster:";
-        for (const char* key : {"AutoOpenDebugOutput", "AutoOpenWatchlist", "AutoOpenVariableViewer",
-                                "AutoOpenProfiler", "AutoOpenHistory", "AutoOpenMemoryViewer",
-                                "AutoOpenLibraryViewer", "AutoOpenAsmWindow"}) {
+        for (const char* key :
+             {"AutoOpenDebugOutput", "AutoOpenWatchlist", "AutoOpenVariableViewer",
+              "AutoOpenProfiler", "AutoOpenHistory", "AutoOpenMemoryViewer",
+              "AutoOpenLibraryViewer", "AutoOpenAsmWindow"}) {
             if (doc.read_integer(key, 0)) summary += std::string(" ") + (key + 8);
         }
         summary += "\r\nStopp am Start: " + std::to_string(doc.read_integer("CallOnStart", 0)) +

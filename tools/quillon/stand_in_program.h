@@ -20,13 +20,14 @@ inline std::string pack_program(const std::string& runtime, const std::string& s
 
 inline std::optional<std::string> unpack_source(const std::string& program) {
     const size_t tail = 8 + kSourceMark.size();
-    if (program.size() < tail || program.compare(program.size() - kSourceMark.size(),
-                                                 kSourceMark.size(), kSourceMark) != 0)
+    if (program.size() < tail ||
+        program.compare(program.size() - kSourceMark.size(), kSourceMark.size(), kSourceMark) != 0)
         return std::nullopt;
     uint64_t size = 0;
     for (int i = 0; i < 8; ++i)
-        size |= static_cast<uint64_t>(static_cast<unsigned char>(program[program.size() - tail + i]))
-                << (8 * i);
+        size |=
+            static_cast<uint64_t>(static_cast<unsigned char>(program[program.size() - tail + i]))
+            << (8 * i);
     if (size > program.size() - tail) return std::nullopt;
     return program.substr(program.size() - tail - size, size);
 }
