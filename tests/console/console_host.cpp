@@ -4,10 +4,10 @@
 //
 //   console_host MODE MODULE...
 //
-// After each load it prints "loaded <status>"; then, for the last module, it starts the
-// display at (600, 0) and prints "started <move>". Built with CONSOLE_HOST_USES_FLTK, it
-// then opens an FLTK window of its own ("Console host window"). It ends when a line
-// arrives on standard input, unloading the modules, and prints "unloaded".
+// After each load it prints "loaded <status>". At the next line on standard input it starts
+// the last module's display at (600, 0) and prints "started <move>". Built with
+// CONSOLE_HOST_USES_FLTK, it then opens an FLTK window of its own ("Console host window").
+// At the next line after that it unloads the modules, prints "unloaded" and ends.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
+    std::string line;
+    std::getline(std::cin, line);
     ModuleBinding& last = *modules.back();
     ModuleBinding::call(last.init);
     ModuleBinding::call(last.start, 600, 0);
@@ -62,7 +64,6 @@ int main(int argc, char** argv) {
     window.hide();
     Fl::flush();
 #else
-    std::string line;
     std::getline(std::cin, line);
 #endif
 

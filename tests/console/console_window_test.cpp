@@ -18,16 +18,31 @@ const std::string kBin = VANTREL_BIN_DIR;
 constexpr const char* kConsoleTitle = "Vantrel Emulator - Expanded-Modull-Console";
 constexpr const char* kHostWindowTitle = "Console host window";
 
-struct Board {
-    const char* file;
-    const char* name;           // the texts' prefix, e.g. "LCD-Matrix-Board"
-    const char* window_title;   // of the display window
-    int width, height;          // its inner size
+// A command typed into the console (fields separated by "°") and whether the display then
+// differs from the empty board it showed after Run.
+struct Typed {
+    const char* command;
+    bool board_differs;
 };
 
-const Board kLcd = {"Pelmora.dll", "LCD-Matrix-Board",
-                    "Vantrel Emulator v0.0.1 - LCD-Matrix-Board Add-On v0.0.2 Window ( Resizetable )",
-                    513, 257};
+struct Board {
+    const char* file;
+    const char* name;          // the texts' prefix, e.g. "LCD-Matrix-Board"
+    const char* window_title;  // of the display window
+    int width, height;         // its inner size
+    std::vector<Typed> commands;
+};
+
+const Board kLcd = {
+    "Pelmora.dll", "LCD-Matrix-Board",
+    "Vantrel Emulator v0.0.1 - LCD-Matrix-Board Add-On v0.0.2 Window ( Resizetable )", 513, 257,
+    {{"DrawMatrixBox°10°10°20°20°1", true}, {"ClearMatrixBoard", false}}};
+const Board kLed = {"Quistel.dll", "LED-Matrix-Board",
+                    "Vantrel Emulator v0.0.1 - LED-Matrix-Board Add-On v0.0.1 Window", 160, 80,
+                    {{"ClearMatrixBoard", false},  // not an LED command: ignored
+                     {"SetLEDColor°2°255", false},  // shows only with the next state
+                     {"SetLEDState°2°1", true},
+                     {"SetLEDState°2°0", false}}};
 
 // The console's controls by their place in the window (centre of each).
 struct Spot {
@@ -58,6 +73,9 @@ private:
 };
 
 class ConsoleWindow : public ::testing::Test {
+public:
+    static std::string module(const Board& b) { return kBin + "/" + b.file; }
+
 protected:
     // Closes a message box titled `title` with its default button.
     void dismiss_box(const std::string& title) {
@@ -74,9 +92,11 @@ protected:
 
 std::string text(const Board& b, const char* rest) { return std::string(b.name) + rest; }
 
-TEST_F(ConsoleWindow, LcdModuleConsoleRunsEveryExportWhileTheHostWaits) {
-    const Board& board = kLcd;
-    ChildProcess host({kBin + "/console_host", "test", kBin + "/" + board.file});
+class EachBoard : public ConsoleWindow, public ::testing::WithParamInterface<const Board*> {};
+
+TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
+    const Board& board = *GetParam();
+    ChildProcess host({kBin + "/console_host", "test", module(board)});
 
     ASSERT_TRUE(x.wait_for_window("info"));
     EXPECT_FALSE(host.has_output()) << "the host went on before the console ended";
@@ -144,27 +164,95 @@ TEST_F(ConsoleWindow, LcdModuleConsoleRunsEveryExportWhileTheHostWaits) {
     console.press(kSetSize);
     EXPECT_EQ(console.read(kResult), text(board, "-Modull cannot resize ..."));
 
-    // A command with fields: the "°" typed between them becomes the TAB of the command line.
+    // Commands with fields: the "°" typed between them becomes the TAB of the command line.
     const std::vector<std::uint32_t> empty_board = x.pixels(*display);
-    console.fill(kCommand, "DrawMatrixBox°10°10°20°20°1");
-    console.press(kSend);
-    EXPECT_EQ(console.read(kResult), "");
-    EXPECT_NE(x.pixels(*display), empty_board);
-    console.fill(kCommand, "ClearMatrixBoard");
-    console.press(kSend);
-    EXPECT_EQ(x.pixels(*display), empty_board);
+    for (const Typed& typed : board.commands) {
+        console.fill(kCommand, typed.command);
+        console.press(kSend);
+        EXPECT_EQ(console.read(kResult), "") << typed.command;
+        EXPECT_EQ(x.pixels(*display) != empty_board, typed.board_differs) << typed.command;
+    }
 
     console.press(kExit);
     dismiss_box("Program exiting ...");
     EXPECT_TRUE(x.wait_until_gone(kConsoleTitle));
-    EXPECT_TRUE(x.wait_until_gone(board.window_title));
 
     // Only now does the load complete: Exit stopped the display.
     EXPECT_EQ(host.read_line(5s), "loaded " + text(board, "-Modull is stoped ..."));
+    EXPECT_TRUE(x.wait_until_gone(board.window_title));
+    // The module serves the host as usual.
+    host.write_line("start");
+    EXPECT_EQ(host.read_line(5s), "started 600\t0");
+    EXPECT_TRUE(x.wait_for_window(board.window_title));
+    host.write_line("quit");
+    EXPECT_EQ(host.read_line(5s), "unloaded");
+    EXPECT_EQ(host.wait(5s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, EachBoard, ::testing::Values(&kLcd, &kLed),
+                         [](const auto& info) { return std::string(info.param->file, 7); });
+
+TEST_F(ConsoleWindow, CloseBoxEndsTheConsoleAndLeavesTheDisplayRunning) {
+    ChildProcess host({kBin + "/console_host", "test", module(kLcd)});
+    dismiss_box("info");
+    auto window = x.wait_for_window(kConsoleTitle);
+    ASSERT_TRUE(window);
+    Console console(x, *window);
+    console.press(kRun);
+    ASSERT_TRUE(x.wait_for_window(kLcd.window_title, 5s));
+    x.close(*window);
+    EXPECT_TRUE(x.wait_until_gone(kConsoleTitle));
+    EXPECT_EQ(host.read_line(5s), "loaded " + text(kLcd, "-Modull is runing ..."));
+    EXPECT_FALSE(x.windows_titled(kLcd.window_title).empty());
+    host.write_line("start");
     EXPECT_EQ(host.read_line(5s), "started 600\t0");
     host.write_line("quit");
     EXPECT_EQ(host.read_line(5s), "unloaded");
     EXPECT_EQ(host.wait(5s), 0);
+    EXPECT_TRUE(x.wait_until_gone(kLcd.window_title));
+}
+
+// As the board console does: both modules, one after the other, each with its console; then
+// the host uses FLTK itself.
+TEST_F(ConsoleWindow, BothModulesInOneHostThatUsesFltkAfterwards) {
+    ChildProcess host({kBin + "/console_host_fltk", "test", module(kLcd), module(kLed)});
+    for (const Board* board : {&kLcd, &kLed}) {
+        dismiss_box("info");
+        auto window = x.wait_for_window(kConsoleTitle);
+        ASSERT_TRUE(window) << board->file;
+        Console console(x, *window);
+        console.press(kRun);
+        EXPECT_TRUE(x.wait_for_window(board->window_title, 5s)) << board->file;
+        console.press(kExit);
+        dismiss_box("Program exiting ...");
+        EXPECT_TRUE(x.wait_until_gone(kConsoleTitle));
+        EXPECT_EQ(host.read_line(5s), "loaded " + text(*board, "-Modull is stoped ..."));
+    }
+    host.write_line("start");
+    EXPECT_EQ(host.read_line(5s), "started 600\t0");
+
+    auto own = x.wait_for_window(kHostWindowTitle);
+    ASSERT_TRUE(own) << "the host could not open its own FLTK window";
+    const xdriver::Rect r = x.geometry(*own);
+    x.fill_entry(r.x + 150, r.y + 25, "host text");
+    EXPECT_EQ(x.read_entry(r.x + 150, r.y + 25), "host text");
+
+    host.write_line("quit");
+    EXPECT_EQ(host.read_line(5s), "unloaded");
+    EXPECT_EQ(host.wait(5s), 0);
+}
+
+// Without "test" first, loading goes straight through.
+TEST_F(ConsoleWindow, NoConsoleWithoutTestAsFirstParameter) {
+    for (const char* first : {"tests", "", "TEST"}) {
+        ChildProcess host({kBin + "/console_host", first, module(kLcd)});
+        EXPECT_EQ(host.read_line(5s), "loaded " + text(kLcd, "-Modull is stoped ...")) << first;
+        EXPECT_TRUE(x.windows_titled("info").empty());
+        EXPECT_TRUE(x.windows_titled(kConsoleTitle).empty());
+        host.write_line("start");
+        host.write_line("quit");
+        EXPECT_EQ(host.wait(5s), 0);
+    }
 }
 
 }  // namespace
