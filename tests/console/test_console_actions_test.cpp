@@ -43,8 +43,12 @@ struct Box {
 
 class RecordingToolkit final : public platform::ToolWindowToolkit {
 public:
-    void message_box(std::string_view caption, std::string_view text) override {
+    void message_box(std::string_view caption, std::string_view text,
+                     platform::BoxIcon) override {
         boxes.push_back({std::string(caption), std::string(text)});
+    }
+    std::unique_ptr<platform::ShownToolWindow> show(const platform::ToolWindowSpec&) override {
+        return nullptr;
     }
     void run(const platform::ToolWindowSpec& spec, platform::ToolWindowHandler& handler) override {
         boxes_before_window = boxes.size();

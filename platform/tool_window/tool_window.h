@@ -1,14 +1,17 @@
 // A small fixed-layout tool window (buttons, a slider, text entries, a progress bar) whose
 // controls and behaviour come from outside as data and a handler. The board modules' test
-// console is built on it; the window system stays behind this header.
+// console and the input stub are built on it; the window system stays behind this header.
 //
 // Everything here runs on the calling thread, which becomes the thread that uses FLTK for the
 // time of the call. Texts are Windows-1252.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "message_box.h"
 
 namespace platform {
 
@@ -49,15 +52,25 @@ public:
     virtual bool finished() const = 0;
 };
 
+// A tool window that is on screen for as long as this object lives. It has no event loop of
+// its own: it is drawn when shown and answers only while a message box waits.
+class ShownToolWindow {
+public:
+    virtual ~ShownToolWindow() = default;
+};
+
 // The boxes and the window a tool-window user needs; tests substitute their own.
 class ToolWindowToolkit {
 public:
     virtual ~ToolWindowToolkit() = default;
-    // A box with an information icon, returning once the user has closed it.
-    virtual void message_box(std::string_view caption, std::string_view text) = 0;
+    // A box with an OK button, returning once the user has closed it.
+    virtual void message_box(std::string_view caption, std::string_view text,
+                             BoxIcon icon = BoxIcon::Information) = 0;
     // Opens the window, serves its events until handler.finished(), then closes and deletes
     // it, so that nothing of it needs serving once this returns.
     virtual void run(const ToolWindowSpec& spec, ToolWindowHandler& handler) = 0;
+    // Opens the window and draws it, and returns at once.
+    virtual std::unique_ptr<ShownToolWindow> show(const ToolWindowSpec& spec) = 0;
 };
 
 // The FLTK implementation. After a run, FLTK stays usable by the rest of the process, and

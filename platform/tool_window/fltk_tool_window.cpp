@@ -6,6 +6,8 @@
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Slider.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <cmath>
 #include <memory>
@@ -19,6 +21,33 @@ namespace platform {
 namespace {
 
 constexpr int kFontSize = 12;  // fits the 20-pixel rows
+constexpr int kBoxTextWidth = 600;  // pixels; longer lines of a box are wrapped at spaces
+
+// FLTK's boxes do not wrap; a long paragraph would run off the screen. Breaks each line at
+// the last space before it grows wider than the box text width.
+std::string wrapped(std::string_view cp1252) {
+    fl_open_display();
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    auto width = [](std::string_view s) { return fl_width(cp1252_to_utf8(s).c_str()); };
+    std::string out(cp1252);
+    size_t line_start = 0, last_space = std::string::npos;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\n' || out[i] == '\r') {
+            line_start = i + 1, last_space = std::string::npos;
+        } else if (out[i] == ' ') {
+            if (last_space != std::string::npos &&
+                width(std::string_view(out).substr(line_start, i - line_start)) > kBoxTextWidth) {
+                out[last_space] = '\n';
+                line_start = last_space + 1;
+            }
+            last_space = i;
+        }
+    }
+    if (last_space != std::string::npos && last_space >= line_start &&
+        width(std::string_view(out).substr(line_start)) > kBoxTextWidth)
+        out[last_space] = '\n';
+    return out;
+}
 
 // A library that uses FLTK may be unloaded later. FLTK's display connection, its X error
 // handlers (installed into Xlib, which the host may keep) and its state shared with a host
@@ -29,6 +58,15 @@ void keep_fltk_loaded() {
     if (dladdr(reinterpret_cast<void*>(some_fltk_function), &info) && info.dli_fname)
         dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
+
+// Stands in for a handler where a window has no behaviour.
+class NoHandler final : public ToolWindowHandler {
+public:
+    void control_used(int, ToolWindowView&) override {}
+    void other_event(ToolWindowView&) override {}
+    void close_clicked() override {}
+    bool finished() const override { return false; }
+};
 
 class ToolWindow final : public Fl_Window, public ToolWindowView {
 public:
@@ -145,11 +183,39 @@ private:
     bool control_used_ = false;
 };
 
+class ShownWindow final : public ShownToolWindow {
+public:
+    explicit ShownWindow(const ToolWindowSpec& spec)
+        : window_(std::make_unique<ToolWindow>(spec, no_handler_)) {
+        window_->show();
+        Fl::check();  // mapped and drawn before the caller goes on
+        Fl::flush();
+    }
+    ~ShownWindow() override {
+        window_->hide();
+        window_.reset();
+        Fl::flush();
+    }
+
+private:
+    NoHandler no_handler_;
+    std::unique_ptr<ToolWindow> window_;
+};
+
 class FltkToolkit final : public ToolWindowToolkit {
 public:
-    void message_box(std::string_view caption, std::string_view text) override {
+    void message_box(std::string_view caption, std::string_view text, BoxIcon icon) override {
         keep_fltk_loaded();
-        platform::message_box(std::string(caption), std::string(text), BoxIcon::Information);
+        // The boxes' one button reads "OK", as on the system's boxes everywhere.
+        const char* const button = fl_close;
+        fl_close = "OK";
+        platform::message_box(std::string(caption), wrapped(text), icon);
+        fl_close = button;
+    }
+
+    std::unique_ptr<ShownToolWindow> show(const ToolWindowSpec& spec) override {
+        keep_fltk_loaded();
+        return std::make_unique<ShownWindow>(spec);
     }
 
     void run(const ToolWindowSpec& spec, ToolWindowHandler& handler) override {
