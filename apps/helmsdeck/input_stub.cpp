@@ -16,7 +16,9 @@ constexpr platform::ToolWindowSpec kWindow{"Helmsdeck v0.0.1", 0, 640, 800, 40, 
 
 }  // namespace
 
-const platform::ToolWindowSpec& stub_window_spec() { return kWindow; }
+const platform::ToolWindowSpec& stub_window_spec() {
+    return kWindow;
+}
 
 std::string download_host(const char* setting) {
     std::string host = setting && *setting ? setting : kDefaultDownloadHost;
@@ -34,7 +36,8 @@ std::string archive_address(std::string_view host) {
 }
 
 std::string missing_library_text(std::string_view host) {
-    return "Konnte nicht die von dem Programm ben\xF6tigte Fennick-Library \xF6" "ffnen bitte "
+    return "Konnte nicht die von dem Programm ben\xF6tigte Fennick-Library \xF6"
+           "ffnen bitte "
            "laden sie die datei von '" +
            library_address(host) +
            "' herunter oder suchen sie die Datei 'Fennick.dll' auf ihrem Computer und schieben "

@@ -27,7 +27,9 @@ VANTREL_MODULE_EXPORTS(VANTREL_DEFINE_EXPORT)
 // A host started with "test" gets the module's test console while the library loads; the
 // load, and with it the host, goes on once the console has ended. The console runs on the
 // loading thread, so the display thread it starts must never need the loader (no dlopen,
-// dlsym or first use of a not yet loaded library on that thread).
+// dlsym or first use of a not yet loaded library on that thread). It runs among the library's
+// constructors: the boards' tables are constant-initialised and the board and frame are
+// function-local statics, so nothing it reaches is still waiting for its initialiser.
 __attribute__((constructor)) static void vantrel_module_loaded() {
     vantrel::run_test_console_if_asked(vantrel::this_module());
 }

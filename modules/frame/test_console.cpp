@@ -41,20 +41,35 @@ static_assert(std::size(kControls) == static_cast<size_t>(C::Count));
 using Action = void (TestConsole::*)(ToolWindowView&);
 // Entries and the progress bar have no action of their own.
 constexpr Action kActions[] = {
-    &TestConsole::run,          &TestConsole::pause,        &TestConsole::resume,
-    &TestConsole::exit,         &TestConsole::priority,     &TestConsole::send,
-    nullptr,                    &TestConsole::get,          nullptr,
-    &TestConsole::get_position, &TestConsole::set_position, &TestConsole::get_size,
-    &TestConsole::set_size,     nullptr,                    nullptr,
-    nullptr,                    nullptr,                    nullptr,
-    nullptr,                    nullptr,
+    /* Run            */ &TestConsole::run,
+    /* Pause          */ &TestConsole::pause,
+    /* Resume         */ &TestConsole::resume,
+    /* Exit           */ &TestConsole::exit,
+    /* PrioritySlider */ &TestConsole::priority,
+    /* Send           */ &TestConsole::send,
+    /* CommandField   */ nullptr,
+    /* Get            */ &TestConsole::get,
+    /* MessageField   */ nullptr,
+    /* GetPosi        */ &TestConsole::get_position,
+    /* SetPosi        */ &TestConsole::set_position,
+    /* GetSize        */ &TestConsole::get_size,
+    /* SetSize        */ &TestConsole::set_size,
+    /* XField         */ nullptr,
+    /* YField         */ nullptr,
+    /* WidthField     */ nullptr,
+    /* HeightField    */ nullptr,
+    /* ProgressBar    */ nullptr,
+    /* StatusField    */ nullptr,
+    /* ResultField    */ nullptr,
 };
 static_assert(std::size(kActions) == static_cast<size_t>(C::Count));
 
 constexpr platform::ToolWindowSpec kWindow{
     "Vantrel Emulator - Expanded-Modull-Console", 0, 0, 400, 200, kControls};
 
-constexpr int id(C control) { return static_cast<int>(control); }
+constexpr int id(C control) {
+    return static_cast<int>(control);
+}
 
 // Field n (from 1) of a TAB-separated result.
 std::string field(std::string_view text, int n) {
@@ -67,7 +82,9 @@ std::int32_t number(const ToolWindowView& view, C control) {
 
 }  // namespace
 
-const platform::ToolWindowSpec& console_window_spec() { return kWindow; }
+const platform::ToolWindowSpec& console_window_spec() {
+    return kWindow;
+}
 
 void TestConsole::control_used(int control, ToolWindowView& view) {
     if (control < 0 || control >= id(C::Count)) return;
@@ -142,8 +159,10 @@ void run_test_console(ModuleFrame& module, platform::ToolWindowToolkit& toolkit)
 
 void run_test_console_if_asked(ModuleFrame& module) noexcept {
     try {
-        if (platform::first_process_argument() == "test")
-            run_test_console(module, platform::fltk_toolkit());
+        // Without a display there is no console; the module loads as usual.
+        if (platform::first_process_argument() != "test") return;
+        platform::ToolWindowToolkit& toolkit = platform::fltk_toolkit();
+        if (toolkit.available()) run_test_console(module, toolkit);
     } catch (...) {
         // A console that cannot open must not keep the host from loading the module.
     }

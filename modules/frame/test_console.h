@@ -10,10 +10,26 @@ namespace vantrel {
 
 // The console's controls; each names its row in the control table.
 enum class ConsoleControl {
-    Run, Pause, Resume, Exit, PrioritySlider,
-    Send, CommandField, Get, MessageField,
-    GetPosi, SetPosi, GetSize, SetSize, XField, YField, WidthField, HeightField,
-    ProgressBar, StatusField, ResultField,
+    Run,
+    Pause,
+    Resume,
+    Exit,
+    PrioritySlider,
+    Send,
+    CommandField,
+    Get,
+    MessageField,
+    GetPosi,
+    SetPosi,
+    GetSize,
+    SetSize,
+    XField,
+    YField,
+    WidthField,
+    HeightField,
+    ProgressBar,
+    StatusField,
+    ResultField,
     Count
 };
 
@@ -53,8 +69,8 @@ private:
 // What a load in test mode does: init, the "info" box, then the console until it ends.
 void run_test_console(ModuleFrame& module, platform::ToolWindowToolkit& toolkit);
 
-// Runs the console with the FLTK toolkit if the host's first parameter is "test". Called
-// once while the module library loads; never throws.
+// Runs the console with the FLTK toolkit if the host's first parameter is "test" and there is
+// a display. Called once while the module library loads; never throws.
 void run_test_console_if_asked(ModuleFrame& module) noexcept;
 
 }  // namespace vantrel

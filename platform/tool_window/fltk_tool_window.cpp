@@ -1,5 +1,3 @@
-#include <dlfcn.h>
-
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
@@ -9,6 +7,8 @@
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <dlfcn.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -20,7 +20,7 @@
 namespace platform {
 namespace {
 
-constexpr int kFontSize = 12;  // fits the 20-pixel rows
+constexpr int kFontSize = 12;       // fits the 20-pixel rows
 constexpr int kBoxTextWidth = 600;  // pixels; longer lines of a box are wrapped at spaces
 
 // FLTK's boxes do not wrap; a long paragraph would run off the screen. Breaks each line at
@@ -119,7 +119,7 @@ private:
 
     Fl_Widget* widget(int control) const {
         return control >= 0 && control < static_cast<int>(widgets_.size()) ? widgets_[control]
-                                                                             : nullptr;
+                                                                           : nullptr;
     }
 
     void add_control(const ControlSpec& c) {
@@ -131,7 +131,8 @@ private:
                 w->copy_label(text.c_str());
                 break;
             case ControlKind::Slider: {
-                auto* slider = new Fl_Slider(FL_HOR_NICE_SLIDER, c.x, c.y, c.width, c.height, nullptr);
+                auto* slider =
+                    new Fl_Slider(FL_HOR_NICE_SLIDER, c.x, c.y, c.width, c.height, nullptr);
                 slider->bounds(c.minimum, c.maximum);
                 slider->step(1);
                 slider->value(c.initial);
@@ -157,7 +158,8 @@ private:
             }
         }
         w->labelsize(kFontSize);
-        bindings_.push_back(std::make_unique<Binding>(Binding{this, static_cast<int>(widgets_.size())}));
+        bindings_.push_back(
+            std::make_unique<Binding>(Binding{this, static_cast<int>(widgets_.size())}));
         if (c.kind != ControlKind::ProgressBar) w->callback(control_used, bindings_.back().get());
         widgets_.push_back(w);
     }
@@ -204,6 +206,16 @@ private:
 
 class FltkToolkit final : public ToolWindowToolkit {
 public:
+    bool available() override {
+        // FLTK ends the process when it cannot open the display itself; so it is opened
+        // here and handed over.
+        if (fl_display) return true;
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        fl_open_display(display);
+        return true;
+    }
+
     void message_box(std::string_view caption, std::string_view text, BoxIcon icon) override {
         keep_fltk_loaded();
         // The boxes' one button reads "OK", as on the system's boxes everywhere.

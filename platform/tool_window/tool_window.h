@@ -19,8 +19,8 @@ enum class ControlKind { Button, Slider, TextEntry, ProgressBar };
 
 struct ControlSpec {
     ControlKind kind;
-    int x, y, width, height;  // inside the window's client area
-    const char* text;         // button label, or the entry's first text
+    int x, y, width, height;                    // inside the window's client area
+    const char* text;                           // button label, or the entry's first text
     int minimum = 0, maximum = 0, initial = 0;  // slider and progress bar
 };
 
@@ -63,6 +63,8 @@ public:
 class ToolWindowToolkit {
 public:
     virtual ~ToolWindowToolkit() = default;
+    // Whether windows can be opened at all (there is a display to open them on).
+    virtual bool available() = 0;
     // A box with an OK button, returning once the user has closed it.
     virtual void message_box(std::string_view caption, std::string_view text,
                              BoxIcon icon = BoxIcon::Information) = 0;

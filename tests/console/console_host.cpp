@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     window.end();
     window.show();
     bool quit = false;
-    Fl::add_fd(0, FL_READ, [](int, void* flag) { *static_cast<bool*>(flag) = true; }, &quit);
+    Fl::add_fd(
+        0, FL_READ, [](int, void* flag) { *static_cast<bool*>(flag) = true; }, &quit);
     while (!quit) Fl::wait();
     window.hide();
     Fl::flush();

@@ -3,6 +3,7 @@
 // at their places and reads the fields back through the clipboard.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "child_process.h"
@@ -34,12 +35,18 @@ struct Board {
 };
 
 const Board kLcd = {
-    "Pelmora.dll", "LCD-Matrix-Board",
-    "Vantrel Emulator v0.0.1 - LCD-Matrix-Board Add-On v0.0.2 Window ( Resizetable )", 513, 257,
+    "Pelmora.dll",
+    "LCD-Matrix-Board",
+    "Vantrel Emulator v0.0.1 - LCD-Matrix-Board Add-On v0.0.2 Window ( Resizetable )",
+    513,
+    257,
     {{"DrawMatrixBox°10°10°20°20°1", true}, {"ClearMatrixBoard", false}}};
-const Board kLed = {"Quistel.dll", "LED-Matrix-Board",
-                    "Vantrel Emulator v0.0.1 - LED-Matrix-Board Add-On v0.0.1 Window", 160, 80,
-                    {{"ClearMatrixBoard", false},  // not an LED command: ignored
+const Board kLed = {"Quistel.dll",
+                    "LED-Matrix-Board",
+                    "Vantrel Emulator v0.0.1 - LED-Matrix-Board Add-On v0.0.1 Window",
+                    160,
+                    80,
+                    {{"ClearMatrixBoard", false},   // not an LED command: ignored
                      {"SetLEDColor°2°255", false},  // shows only with the next state
                      {"SetLEDState°2°1", true},
                      {"SetLEDState°2°0", false}}};
@@ -90,7 +97,9 @@ protected:
     XDriver x;
 };
 
-std::string text(const Board& b, const char* rest) { return std::string(b.name) + rest; }
+std::string text(const Board& b, const char* rest) {
+    return std::string(b.name) + rest;
+}
 
 class EachBoard : public ConsoleWindow, public ::testing::WithParamInterface<const Board*> {};
 
@@ -253,6 +262,20 @@ TEST_F(ConsoleWindow, NoConsoleWithoutTestAsFirstParameter) {
         host.write_line("quit");
         EXPECT_EQ(host.wait(5s), 0);
     }
+}
+
+// Without a display the module cannot show its console and loads as usual.
+TEST_F(ConsoleWindow, NoConsoleWithoutADisplay) {
+    const std::string display = std::getenv("DISPLAY");
+    unsetenv("DISPLAY");
+    ChildProcess host({kBin + "/console_host", "test", module(kLcd)});
+    setenv("DISPLAY", display.c_str(), 1);
+    EXPECT_EQ(host.read_line(5s), "loaded " + text(kLcd, "-Modull is stoped ..."));
+    host.write_line("start");
+    EXPECT_EQ(host.read_line(5s), "started 600\t0");
+    host.write_line("quit");
+    EXPECT_EQ(host.read_line(5s), "unloaded");
+    EXPECT_EQ(host.wait(5s), 0);
 }
 
 }  // namespace

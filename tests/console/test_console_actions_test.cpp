@@ -16,7 +16,9 @@ namespace {
 using vantrel::ConsoleControl;
 using C = ConsoleControl;
 
-constexpr int id(C c) { return static_cast<int>(c); }
+constexpr int id(C c) {
+    return static_cast<int>(c);
+}
 
 class RecordingView final : public platform::ToolWindowView {
 public:
@@ -43,8 +45,8 @@ struct Box {
 
 class RecordingToolkit final : public platform::ToolWindowToolkit {
 public:
-    void message_box(std::string_view caption, std::string_view text,
-                     platform::BoxIcon) override {
+    bool available() override { return true; }
+    void message_box(std::string_view caption, std::string_view text, platform::BoxIcon) override {
         boxes.push_back({std::string(caption), std::string(text)});
     }
     std::unique_ptr<platform::ShownToolWindow> show(const platform::ToolWindowSpec&) override {
@@ -109,9 +111,9 @@ TEST_F(TestConsoleActions, BeforeRunTheThreadExportsAnswerError) {
         C field;
     };
     for (const Case& c : {Case{C::Pause, C::ResultField}, Case{C::Resume, C::ResultField},
-                          Case{C::PrioritySlider, C::ResultField},
-                          Case{C::SetPosi, C::ResultField}, Case{C::SetSize, C::ResultField},
-                          Case{C::GetPosi, C::XField}, Case{C::GetSize, C::WidthField}}) {
+                          Case{C::PrioritySlider, C::ResultField}, Case{C::SetPosi, C::ResultField},
+                          Case{C::SetSize, C::ResultField}, Case{C::GetPosi, C::XField},
+                          Case{C::GetSize, C::WidthField}}) {
         view.set_text(id(c.field), "old");
         use(c.button);
         EXPECT_EQ(text(c.field), "error") << "control " << id(c.button);
@@ -161,7 +163,11 @@ TEST_F(TestConsoleActions, PauseResumeAndTheStatusField) {
 TEST_F(TestConsoleActions, SendTurnsDegreeSignsIntoFieldSeparators) {
     run_until_display_up();
     view.set_text(id(C::ResultField), "old");
-    view.set_text(id(C::CommandField), "SetArrayPixel\xB0" "5\xB0" "6\xB0" "1");
+    view.set_text(id(C::CommandField),
+                  "SetArrayPixel\xB0"
+                  "5\xB0"
+                  "6\xB0"
+                  "1");
     use(C::Send);
     EXPECT_EQ(text(C::ResultField), "");
     EXPECT_TRUE(board.array_dot(5, 6));
@@ -236,8 +242,9 @@ TEST(TestConsoleLoad, InitAndTheInfoBoxComeBeforeTheWindow) {
     EXPECT_TRUE(ran);
     ASSERT_EQ(toolkit.boxes_before_window, 1u);
     EXPECT_EQ(toolkit.boxes[0].caption, "info");
-    EXPECT_EQ(toolkit.boxes[0].text,
-              "LCD-Matrix-Board-Modull v0.0.2.0 for Vantrel Emulator \n\rCreated by Qadrilon Tamsel");
+    EXPECT_EQ(
+        toolkit.boxes[0].text,
+        "LCD-Matrix-Board-Modull v0.0.2.0 for Vantrel Emulator \n\rCreated by Qadrilon Tamsel");
     ASSERT_EQ(toolkit.boxes.size(), 2u);
     EXPECT_EQ(toolkit.boxes[1].caption, "Program exiting ...");
     // init made the memory block.

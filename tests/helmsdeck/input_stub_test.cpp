@@ -1,5 +1,7 @@
 // The input stub: its texts, its flow with a recording toolkit and the real library loader,
 // and the built program under Xvfb with and without the library folder.
+#include "input_stub.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <sstream>
 
 #include "child_process.h"
-#include "input_stub.h"
 #include "x_driver.h"
 
 namespace {
@@ -55,10 +56,10 @@ TEST(InputStubTexts, DownloadHostIsASettingWithADefault) {
         const char* setting;
         std::string host;
     };
-    for (const Case& c : {Case{nullptr, helmsdeck::kDefaultDownloadHost},
-                          Case{"", helmsdeck::kDefaultDownloadHost},
-                          Case{"http://mirror.test", "http://mirror.test"},
-                          Case{"http://mirror.test//", "http://mirror.test"}}) {
+    for (const Case& c :
+         {Case{nullptr, helmsdeck::kDefaultDownloadHost}, Case{"", helmsdeck::kDefaultDownloadHost},
+          Case{"http://mirror.test", "http://mirror.test"},
+          Case{"http://mirror.test//", "http://mirror.test"}}) {
         EXPECT_EQ(helmsdeck::download_host(c.setting), c.host) << (c.setting ? c.setting : "null");
     }
     EXPECT_EQ(helmsdeck::library_address("http://h"),
@@ -70,7 +71,8 @@ TEST(InputStubTexts, DownloadHostIsASettingWithADefault) {
 TEST(InputStubTexts, MissingLibraryTextNamesBothAddressesAndTheFolder) {
     const std::string text = helmsdeck::missing_library_text("http://h");
     EXPECT_EQ(text,
-              "Konnte nicht die von dem Programm ben\xF6tigte Fennick-Library \xF6" "ffnen bitte laden "
+              "Konnte nicht die von dem Programm ben\xF6tigte Fennick-Library \xF6"
+              "ffnen bitte laden "
               "sie die datei von 'http://h/german/downloads/Librarys/Vantrel/Emulator/Fennick.dll' "
               "herunter oder suchen sie die Datei 'Fennick.dll' auf ihrem Computer und schieben "
               "sie sie ins Programm-Unterverzeichnis 'Vantrel Emulator' wenn der Ordner nicht "
@@ -113,6 +115,7 @@ public:
     private:
         bool& open_;
     };
+    bool available() override { return true; }
     void message_box(std::string_view caption, std::string_view text,
                      platform::BoxIcon icon) override {
         boxes.push_back(std::string(caption) + "|" + std::string(text));

@@ -22,8 +22,8 @@ std::string title_of(Display* d, Window w) {
     unsigned long count, after;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(d, w, net_wm_name, 0, 4096, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(d, w, net_wm_name, 0, 4096, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
         data && type == utf8) {
         title.assign(reinterpret_cast<char*>(data), count);
         XFree(data);
@@ -49,7 +49,9 @@ void walk(Display* d, Window w, const std::function<void(Window)>& visit) {
     if (children) XFree(children);
 }
 
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 }  // namespace
 
@@ -178,8 +180,8 @@ std::string XDriver::take_clipboard() {
     std::string text;
     if (XGetSelectionOwner(display_, clipboard) == None) return text;
 
-    Window requestor = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1,
-                                           0, 0, 0);
+    Window requestor =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
     XConvertSelection(display_, clipboard, utf8, property, requestor, CurrentTime);
     XFlush(display_);
     const auto end = std::chrono::steady_clock::now() + 3s;

@@ -15,8 +15,12 @@ void trace(const char* what) {
     }
 }
 
-__attribute__((constructor)) void loaded() { trace("loaded"); }
-__attribute__((destructor)) void unloaded() { trace("unloaded"); }
+__attribute__((constructor)) void loaded() {
+    trace("loaded");
+}
+__attribute__((destructor)) void unloaded() {
+    trace("unloaded");
+}
 
 }  // namespace
 
