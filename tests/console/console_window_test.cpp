@@ -101,10 +101,12 @@ std::string text(const Board& b, const char* rest) {
     return std::string(b.name) + rest;
 }
 
-class EachBoard : public ConsoleWindow, public ::testing::WithParamInterface<const Board*> {};
+void PrintTo(const Board& board, std::ostream* out) { *out << board.file; }
+
+class EachBoard : public ConsoleWindow, public ::testing::WithParamInterface<Board> {};
 
 TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
-    const Board& board = *GetParam();
+    const Board& board = GetParam();
     ChildProcess host({kBin + "/console_host", "test", module(board)});
 
     ASSERT_TRUE(x.wait_for_window("info"));
@@ -198,8 +200,8 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
     EXPECT_EQ(host.wait(5s), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Boards, EachBoard, ::testing::Values(&kLcd, &kLed),
-                         [](const auto& info) { return std::string(info.param->file, 7); });
+INSTANTIATE_TEST_SUITE_P(Boards, EachBoard, ::testing::Values(kLcd, kLed),
+                         [](const auto& info) { return std::string(info.param.file, 7); });
 
 TEST_F(ConsoleWindow, CloseBoxEndsTheConsoleAndLeavesTheDisplayRunning) {
     ChildProcess host({kBin + "/console_host", "test", module(kLcd)});
