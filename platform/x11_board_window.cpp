@@ -20,10 +20,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "cp1252.h"
 
@@ -49,7 +51,14 @@ int count_error(Display*, xError*, XExtCodes*, int* result) {
 }
 
 Display* open_private_connection() {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = nullptr;
+    // A busy server may turn a connection away for a moment; one that is not there, at once.
+    for (int attempt = 0; attempt < 10 && !dpy; ++attempt) {
+        errno = 0;
+        dpy = XOpenDisplay(nullptr);
+        if (!dpy && errno != EAGAIN && errno != ECONNRESET) break;
+        if (!dpy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (!dpy) return nullptr;
     if (XExtCodes* codes = XAddExtension(dpy)) XESetError(dpy, codes->extension, count_error);
     return dpy;
@@ -178,7 +187,10 @@ X11BoardWindow::X11BoardWindow(Display* dpy, Display* host, const WindowSpec& sp
 
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    try_shm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
+    int opcode = 0, event = 0, error = 0;
+    // Asked of the server first: the library itself complains aloud when it is missing.
+    try_shm_ = XQueryExtension(dpy_, "MIT-SHM", &opcode, &event, &error) &&
+               XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
 
     set_properties(spec);
     XMapWindow(dpy_, window_);
