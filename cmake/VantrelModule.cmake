@@ -15,6 +15,10 @@ function(add_vantrel_module target)
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
   target_link_options(${target} PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/modules/frame/exports.map
-    -Wl,--no-undefined)
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
+  # Sanitizer runtimes come with the host program, not the module, so a sanitized module has
+  # undefined symbols by design.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -192,6 +193,42 @@ TEST_F(PelmoraWindowTest, StopClosesTheWindowAndStartOpensANewEmptyOne) {
     EXPECT_EQ(probe.position(second), std::make_pair(100, 120));
     EXPECT_TRUE(probe.shows(
         second, [](const Capture& c) { return c.all(0, 0, 513, 257, kOffBackground); }));
+}
+
+TEST_F(PelmoraWindowTest, DrawingWhileTheUserResizesReachesTheFinalSize) {
+    // Another client drags the border back and forth while this thread draws, so the display
+    // thread rescales while dots keep coming.
+    std::atomic<bool> drawing{true};
+    std::atomic<int> resizes{0};
+    std::thread user([&] {
+        XProbe hand;
+        for (int step = 0; drawing; ++step, ++resizes)
+            hand.resize(window, 400 + (step * 37) % 700, 200 + (step * 23) % 400);
+        hand.resize(window, 1026, 514);
+    });
+    auto draw_dots = [&](bool lit) {
+        for (int i = 0; i < 600; ++i)
+            board->send("SetMatrixPixel\t" + std::to_string(i % 128) + "\t" +
+                        std::to_string(i / 128) + "\t" + (lit ? "1" : "0"));
+    };
+    for (int round = 0; round < 4 || resizes < 100; ++round) draw_dots(round % 2 == 0);
+    board->send("ClearMatrixBoard");
+    draw_dots(true);
+    board->send("DrawMatrixBox\t0\t10\t128\t2\t1");
+    drawing = false;
+    user.join();
+    ASSERT_TRUE(eventually([&] { return board->call(board->m.size) == "1026\t514"; }));
+    // The last picture, at the last size: every dot drawn, the rest background. At twice the
+    // scale the middle of dot (x, y) is at (8x + 4, 8y + 4).
+    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
+        if (c.width() != 1026) return false;
+        for (int x = 0; x < 128; ++x)
+            for (int y : {0, 1, 2, 3, 4, 10, 11, 20}) {
+                const bool lit = y < 4 || (y == 4 && x < 88) || y == 10 || y == 11;
+                if (!(c.at(8 * x + 4, 8 * y + 4) == (lit ? kOffDot : kOffBackground))) return false;
+            }
+        return true;
+    }));
 }
 
 // The nice value of each of this process's threads.
