@@ -11,12 +11,13 @@ DisplayThread::DisplayThread(platform::WindowSpec spec, WindowOpener opener, Dis
 }
 
 DisplayThread::~DisplayThread() {
-    quit_ = true;
     {
+        // Under the lock the display thread cannot close the window while it is being woken.
         std::lock_guard lock(pause_mutex_);
+        quit_ = true;
+        if (auto* w = window_.load()) w->wake();
     }
     pause_cv_.notify_all();
-    if (auto* w = window_.load()) w->wake();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -42,7 +43,10 @@ void DisplayThread::run() {
         // A size change that comes in as a pause begins is shown at resume, not lost.
         if (window->wait_event()) show_pending_.store(true, std::memory_order_release);
     }
-    window_.store(nullptr, std::memory_order_release);
+    {
+        std::lock_guard lock(pause_mutex_);
+        window_.store(nullptr, std::memory_order_release);
+    }
 }
 
 void DisplayThread::show_now(platform::BoardWindow& window) {
