@@ -16,9 +16,8 @@ function(add_vantrel_module target)
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
-  # Sanitizer runtimes come with the host program, not the module, so a sanitized module has
-  # undefined symbols by design.
-  if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  # Sanitizer runtimes come from the host program, so only plain builds insist on no undefined.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()

@@ -11,22 +11,24 @@ DisplayThread::DisplayThread(platform::WindowSpec spec, WindowOpener opener, Dis
 }
 
 DisplayThread::~DisplayThread() {
+    quit_ = true;
     {
-        // Under the lock the display thread cannot close the window while it is being woken.
         std::lock_guard lock(pause_mutex_);
-        quit_ = true;
-        if (auto* w = window_.load()) w->wake();
     }
     pause_cv_.notify_all();
+    if (auto* w = window_.load()) w->wake();
     if (thread_.joinable()) thread_.join();
+    // The window goes only now: until the join, the host may still be waking it.
+    window_owner_.reset();
 }
 
 void DisplayThread::run() {
     thread_id_ = platform::current_thread_id();
     platform::set_thread_priority(thread_id_, level_);
 
-    std::unique_ptr<platform::BoardWindow> window = opener_(spec_);
-    window_.store(window.get(), std::memory_order_release);
+    window_owner_ = opener_(spec_);
+    platform::BoardWindow* window = window_owner_.get();
+    window_.store(window, std::memory_order_release);
     if (hooks_.window_up) hooks_.window_up();
     show_pending_ = true;  // the first picture of every window
 
@@ -42,10 +44,6 @@ void DisplayThread::run() {
         }
         // A size change that comes in as a pause begins is shown at resume, not lost.
         if (window->wait_event()) show_pending_.store(true, std::memory_order_release);
-    }
-    {
-        std::lock_guard lock(pause_mutex_);
-        window_.store(nullptr, std::memory_order_release);
     }
 }
 
