@@ -64,24 +64,12 @@ Display* open_private_connection() {
     return dpy;
 }
 
-// UTF-8 to ISO 8859-1 for the old STRING properties; other characters become '?'.
-std::string utf8_to_latin1(std::string_view utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = c;
-        size_t len = 1;
-        if (c >= 0xF0) {
-            len = 4;
-        } else if (c >= 0xE0) {
-            len = 3;
-        } else if (c >= 0xC0) {
-            len = 2, cp = static_cast<char32_t>(((c & 0x1F) << 6) |
-                                                (i + 1 < utf8.size() ? utf8[i + 1] & 0x3F : 0));
-        }
-        out += cp < 0x100 && len <= 2 ? static_cast<char>(cp) : '?';
-        i += len;
-    }
+// Windows-1252 to ISO 8859-1 for the old STRING properties: the two differ only in
+// 0x80..0x9F, which Latin-1 leaves to control codes.
+std::string cp1252_to_latin1(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) c = '?';
     return out;
 }
 
@@ -211,7 +199,7 @@ X11BoardWindow::~X11BoardWindow() {
 
 void X11BoardWindow::set_properties(const WindowSpec& spec) {
     const std::string utf8 = cp1252_to_utf8(spec.title);
-    const std::string latin1 = utf8_to_latin1(utf8);
+    const std::string latin1 = cp1252_to_latin1(spec.title);
     const Atom utf8_string = atom("UTF8_STRING");
     auto set_text = [&](const char* name, Atom type, const std::string& text) {
         XChangeProperty(dpy_, window_, atom(name), type, 8, PropModeReplace,
