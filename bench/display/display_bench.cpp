@@ -142,6 +142,18 @@ BENCHMARK(BM_UpdateMatrixBoardDoubleWindow)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
+// The display thread's own share of a show into that window: the smooth scaling alone.
+void BM_ScaleBoardToDoubleWindow(benchmark::State& state) {
+    vantrel::Picture board, out;
+    board.create(pelmora::kPictureWidth, pelmora::kPictureHeight, vantrel::rgb(140, 166, 106));
+    out.create(2 * pelmora::kPictureWidth, 2 * pelmora::kPictureHeight, 0);
+    for (auto _ : state) {
+        vantrel::scale_smooth(board, out);
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+}
+BENCHMARK(BM_ScaleBoardToDoubleWindow)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
