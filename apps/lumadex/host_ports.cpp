@@ -2,6 +2,7 @@
 // X keyboard, the wall clock, plain files in the current folder and boxes on the FLTK thread.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -91,6 +92,12 @@ platform::ModuleHost& module_host() {
     return host;
 }
 
+// The X server went away: Xlib and FLTK cannot go on, but the files must not stay behind.
+void display_lost() {
+    module_host().delete_files_at_once();
+    std::_Exit(1);
+}
+
 }  // namespace
 
 int run_console_program() {
@@ -106,6 +113,8 @@ int run_console_program() {
                      e.what());
         return 1;
     }
+
+    platform::GlobalKeyboard::on_display_lost(display_lost);
 
     ModuleFileNames names;
     std::string lcd_name = names.draw();
@@ -140,7 +149,7 @@ int run_console_program() {
         host.end_process(0);
     }).detach();
 
-    platform::ExitWindow::run([&host] { host.end_process(0); });
+    platform::ExitWindow::run([&host] { host.end_process(0); }, display_lost);
     host.end_process(0);
 }
 

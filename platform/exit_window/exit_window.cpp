@@ -5,6 +5,7 @@
 #include <FL/Fl_Window.H>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <mutex>
 
@@ -22,6 +23,12 @@ struct BoxRequest {
     std::promise<void> closed;
 };
 
+void (*display_lost)() = nullptr;
+void fltk_fatal(const char*, ...) {
+    if (display_lost) display_lost();
+    std::_Exit(1);
+}
+
 void show_requested_box(void* data) {
     auto* request = static_cast<BoxRequest*>(data);
     message_box(request->caption, request->text, request->icon);
@@ -30,7 +37,9 @@ void show_requested_box(void* data) {
 
 }  // namespace
 
-void ExitWindow::run(const std::function<void()>& on_exit) {
+void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_lost)()) {
+    display_lost = on_display_lost;
+    Fl::fatal = fltk_fatal;  // FLTK's answer to a lost X server
     Fl::lock();  // lets other threads hand work to this one with Fl::awake
     Fl_Window window(0, 0, 50, 30, "MainKonsole");
     window.border(0);

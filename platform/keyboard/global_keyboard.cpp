@@ -39,7 +39,23 @@ struct GlobalKeyboard::State {
     }
 };
 
+namespace {
+void (*display_lost_handler)() = nullptr;
+int call_display_lost(Display*) {
+    if (display_lost_handler) display_lost_handler();
+    return 0;
+}
+}  // namespace
+
+void GlobalKeyboard::on_display_lost(void (*last_words)()) {
+    display_lost_handler = last_words;
+    XSetIOErrorHandler(call_display_lost);
+}
+
 GlobalKeyboard::GlobalKeyboard() : state_(std::make_unique<State>()) {
+    // Before any other Xlib call: the board modules' display threads use Xlib in this process
+    // too.
+    XInitThreads();
     state_->display = XOpenDisplay(nullptr);
     if (!state_->display) throw std::runtime_error("cannot open the X display");
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;

@@ -26,6 +26,10 @@ public:
     // The width of the X screen in pixels.
     int screen_width() const;
 
+    // Called, on whichever thread noticed it, when the X server goes away under any of the
+    // process's connections. It must end the process; Xlib cannot go on after that.
+    static void on_display_lost(void (*last_words)());
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -142,6 +142,11 @@ void ModuleHost::unload_and_delete() {
     unload_and_delete_locked();
 }
 
+void ModuleHost::delete_files_at_once() {
+    for (auto& s : slots_)
+        if (!s.name.empty()) ::unlink(s.name.c_str());
+}
+
 void ModuleHost::end_process(int exit_code) {
     // The gate stays locked for good: no module call starts any more.
     gate_.lock();

@@ -44,6 +44,10 @@ public:
     // deleted is left). For a start that failed.
     void unload_and_delete();
 
+    // Deletes the files at once, without the gate and without unloading: for a last-resort
+    // end (the X server went away) where a module's own thread may be the caller.
+    void delete_files_at_once();
+
     // Ends the program: waits for a module call in progress, lets no other start, unloads,
     // deletes the files and ends the process with the exit code. Any thread; the first caller
     // ends the process and later callers wait for that.
