@@ -1,0 +1,147 @@
+// The console's platform pieces: private module files written and loaded safely, picture
+// files that are not plain files.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "module_file_name.h"
+#include "module_host.h"
+#include "regular_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a test in a fresh folder of its own, as the console runs in its current folder.
+class InFreshFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = fs::current_path();
+        char tmpl[] = "/tmp/lumadex_test_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        fs::current_path(old_);
+        fs::permissions(dir_, fs::perms::owner_all);
+        fs::remove_all(dir_);
+    }
+    static std::vector<unsigned char> file_bytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    std::vector<std::string> names_here() const {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir_)) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    fs::path old_, dir_;
+};
+
+using RegularFile = InFreshFolder;
+
+TEST_F(RegularFile, ReadsAtMostWhatIsAskedFor) {
+    std::vector<std::uint8_t> big(100000, 7);
+    ASSERT_TRUE(platform::replace_regular_file("./big", big));
+    auto got = platform::read_regular_file("./big", 2688);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->size(), 2688u);
+    ASSERT_TRUE(platform::replace_regular_file("./empty", {}));
+    got = platform::read_regular_file("./empty", 2688);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->empty());
+}
+
+TEST_F(RegularFile, FoldersPipesAndMissingFilesCannotBeOpened) {
+    fs::create_directory("folder");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    for (const char* path : {"./folder", "./pipe", "./missing", "./"})
+        EXPECT_FALSE(platform::read_regular_file(path, 2688)) << path;
+    for (const char* path : {"./folder", "./pipe", "./"})
+        EXPECT_FALSE(platform::replace_regular_file(path, {1, 2, 3})) << path;
+    EXPECT_TRUE(fs::is_directory("folder"));
+}
+
+TEST_F(RegularFile, ReplacingShortensALongerFile) {
+    ASSERT_TRUE(platform::replace_regular_file("./p", std::vector<std::uint8_t>(5000, 1)));
+    ASSERT_TRUE(platform::replace_regular_file("./p", std::vector<std::uint8_t>(2688, 0)));
+    EXPECT_EQ(fs::file_size("p"), 2688u);
+}
+
+std::vector<unsigned char> pelmora_image() {
+    std::ifstream in(PELMORA_DLL, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+using ModuleHostTest = InFreshFolder;
+
+TEST_F(ModuleHostTest, WritesAPrivateCopyAndLoadsIt) {
+    const auto image = pelmora_image();
+    ASSERT_GT(image.size(), 1000u);
+    platform::ModuleHost host;
+    lumadex::ModuleFileNames names;
+    const std::string name = names.draw();
+    ASSERT_TRUE(host.install(0, name, [&] { return names.draw(); }, image.data(), image.size()));
+    EXPECT_EQ(host.file_name(0), name);
+    EXPECT_EQ(file_bytes(name), image);
+    EXPECT_EQ(fs::status(name).permissions() & fs::perms::all, fs::perms::owner_all);
+    host.init(0);
+    host.command(0, "EnablePelmoraLight");
+    host.unload_and_delete();
+    EXPECT_TRUE(names_here().empty());
+}
+
+TEST_F(ModuleHostTest, NeverTouchesAFileOrLinkThatHasTheName) {
+    const auto image = pelmora_image();
+    // Somebody else's file and a link that points elsewhere, under the names drawn first.
+    { std::ofstream("TempLibrary_00000001.dll") << "theirs"; }
+    fs::create_symlink("target_of_link", "TempLibrary_00000002.dll");
+    platform::ModuleHost host;
+    std::vector<std::string> draws = {"TempLibrary_00000002.dll", "TempLibrary_00000003.dll"};
+    size_t next = 0;
+    ASSERT_TRUE(host.install(0, "TempLibrary_00000001.dll", [&] { return draws[next++]; },
+                             image.data(), image.size()));
+    EXPECT_EQ(host.file_name(0), "TempLibrary_00000003.dll");
+    EXPECT_EQ(file_bytes("TempLibrary_00000001.dll"),
+              (std::vector<unsigned char>{'t', 'h', 'e', 'i', 'r', 's'}));
+    EXPECT_FALSE(fs::exists("target_of_link"));
+    host.unload_and_delete();
+    EXPECT_EQ(names_here(),
+              (std::vector<std::string>{"TempLibrary_00000001.dll", "TempLibrary_00000002.dll"}));
+}
+
+TEST_F(ModuleHostTest, AFileThatIsNoLibraryFailsAndIsDeletedAfterwards) {
+    const std::vector<unsigned char> junk(4096, 0x5A);
+    platform::ModuleHost host;
+    EXPECT_FALSE(host.install(1, "TempLibrary_0000ABCD.dll", [] { return std::string(); },
+                              junk.data(), junk.size()));
+    EXPECT_TRUE(fs::exists("TempLibrary_0000ABCD.dll"));
+    host.command(1, "SetLEDState\t0\t1");  // nothing loaded: nothing happens
+    host.unload_and_delete();
+    EXPECT_TRUE(names_here().empty());
+}
+
+TEST_F(ModuleHostTest, AFolderWithoutWritePermissionFailsWithoutAFile) {
+    fs::create_directory("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::current_path("locked");
+    const auto image = pelmora_image();
+    platform::ModuleHost host;
+    const bool installed =
+        host.install(0, "TempLibrary_00000010.dll", [] { return std::string("x"); },
+                     image.data(), image.size());
+    fs::current_path(dir_);
+    fs::permissions("locked", fs::perms::owner_all);
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    EXPECT_FALSE(installed);
+    EXPECT_TRUE(fs::is_empty("locked"));
+}
+
+}  // namespace
