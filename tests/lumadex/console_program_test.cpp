@@ -1,0 +1,362 @@
+// The console program end to end: started as a child process in a folder of its own under
+// the test's X server, typed at through XTEST, its boards read back from their windows.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "text_layout.h"
+#include "x_session.h"
+
+namespace lumadex::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char kLcdTitle[] = "LCD-Matrix-Board Add-On";
+const char kLedTitle[] = "LED-Matrix-Board Add-On";
+const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kOrange{255, 127, 0}, kBlack{0, 0, 0};
+const Rgb kLightOnBackground{66, 108, 253}, kLightOffBackground{140, 166, 106};
+
+std::vector<std::string> module_files(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename();
+        if (n.rfind("TempLibrary_", 0) == 0) out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ConsoleProcess {
+public:
+    // Starts the console in dir; with as_nobody (when run as root) under an unprivileged user.
+    ConsoleProcess(const fs::path& dir, bool as_nobody = false) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            if (as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(121);
+            execl(LUMADEX_EXE, LUMADEX_EXE, static_cast<char*>(nullptr));
+            _exit(122);
+        }
+    }
+    ~ConsoleProcess() {
+        if (running()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() {
+        if (exited_) return false;
+        if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+        return !exited_;
+    }
+    // Waits for the end; the exit status, or -1 after the timeout.
+    int wait_exit(std::chrono::milliseconds timeout = 20s) {
+        if (!wait_until([&] { return !running(); }, timeout)) return -1;
+        return status_;
+    }
+    void signal(int s) { kill(pid_, s); }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool exited_ = false;
+};
+
+// The LCD board as read from its window: dot (x, y) is lit when its centre pixel differs from
+// the grid, which always has the background colour.
+struct BoardView {
+    std::vector<std::uint32_t> px;
+    int width = 0, height = 0;
+    bool valid() const { return width >= 513 && height >= 257; }
+    std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
+    bool lit(int x, int y) const { return at(4 * x + 2, 4 * y + 2) != at(0, 0); }
+    Rgb background() const {
+        const auto p = at(0, 0);
+        return {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
+                static_cast<int>(p & 255)};
+    }
+};
+
+// Checks the cells of a text written at (x, y): lit exactly where its glyphs are.
+::testing::AssertionResult shows_text(const BoardView& v, int x, int y, std::string_view text) {
+    std::set<std::pair<int, int>> expected;
+    glyphs::draw_text(x, y, text, glyphs::GlyphStyle::Board,
+                      [&](int gx, int gy) { expected.insert({gx, gy}); });
+    const int width = 6 * static_cast<int>(text.size()) - 1;
+    for (int cy = y; cy < y + 7; ++cy)
+        for (int cx = x; cx < x + width; ++cx)
+            if (v.lit(cx, cy) != (expected.count({cx, cy}) > 0))
+                return ::testing::AssertionFailure()
+                       << "dot (" << cx << ", " << cy << ") of \"" << text << "\" at (" << x
+                       << ", " << y << ") is " << (v.lit(cx, cy) ? "lit" : "dark");
+    return ::testing::AssertionSuccess();
+}
+
+class ConsoleProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x_.connected()) GTEST_SKIP() << "needs an X display";
+        char tmpl[] = "/tmp/lumadex_e2e_XXXXXX";
+        dir_ = mkdtemp(tmpl);
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+    }
+    void TearDown() override {
+        console_.reset();
+        if (!dir_.empty()) {
+            fs::permissions(dir_, fs::perms::owner_all);
+            fs::remove_all(dir_);
+        }
+    }
+
+    // Starts the console and waits until it waits for keys (keyboard LED green).
+    void boot() {
+        console_ = std::make_unique<ConsoleProcess>(dir_);
+        lcd_ = x_.wait_for_window(kLcdTitle);
+        led_ = x_.wait_for_window(kLedTitle);
+        ASSERT_NE(lcd_, 0u);
+        ASSERT_NE(led_, 0u);
+        ASSERT_TRUE(wait_led(2, kGreen)) << "no prompt";
+    }
+
+    std::optional<Rgb> led(int n) { return x_.pixel(led_, 20 * n + 10, 40); }
+    bool wait_led(int n, Rgb colour, std::chrono::milliseconds timeout = 20s) {
+        return wait_until([&] { return led(n) == colour; }, timeout);
+    }
+    BoardView board() {
+        BoardView v;
+        v.px = x_.pixels(lcd_, v.width, v.height);
+        return v;
+    }
+
+    // One key, held until the console has taken it (its echo turns the keyboard LED red).
+    void type_key(const std::string& keysym) {
+        x_.key_down(keysym);
+        const bool taken = wait_led(2, kRed, 5s);
+        x_.key_up(keysym);
+        ASSERT_TRUE(taken) << "key " << keysym << " not taken";
+    }
+    // A command line and Enter; waits for the next prompt unless told not to.
+    void type_command(const std::string& text, bool wait_for_prompt = true) {
+        for (char c : text) {
+            type_key(c == ' ' ? "space" : std::string(1, c));
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(wait_led(2, kGreen, 10s));
+        }
+        type_key("Return");
+        if (wait_for_prompt) {
+            ASSERT_TRUE(wait_led(2, kGreen, 60s)) << "no prompt after " << text;
+        }
+    }
+
+    XSession x_;
+    fs::path dir_;
+    std::unique_ptr<ConsoleProcess> console_;
+    Window lcd_ = 0, led_ = 0;
+};
+
+TEST_F(ConsoleProgram, BootsWithPromptPowerLampAndPrivateModuleFiles) {
+    console_ = std::make_unique<ConsoleProcess>(dir_);
+    led_ = x_.wait_for_window(kLedTitle);
+    ASSERT_NE(led_, 0u);
+    // Keyboard LED red during the boot, then green at the prompt.
+    EXPECT_TRUE(wait_led(2, kRed, 10s));
+    EXPECT_TRUE(wait_led(2, kGreen, 10s));
+    lcd_ = x_.find_window(kLcdTitle);
+    ASSERT_NE(lcd_, 0u);
+    EXPECT_EQ(led(0), kOrange);
+    const BoardView v = board();
+    ASSERT_TRUE(v.valid());
+    EXPECT_EQ(v.background(), kLightOnBackground);
+    EXPECT_TRUE(shows_text(v, 1, 1, "CMD>"));
+    // The boot lines are erased again.
+    for (int y = 24; y < 41; ++y)
+        for (int x = 9; x < 118; ++x) ASSERT_FALSE(v.lit(x, y)) << x << "," << y;
+
+    const auto files = module_files(dir_);
+    ASSERT_EQ(files.size(), 2u);
+    for (const auto& f : files) {
+        EXPECT_EQ(f.size(), 24u);
+        EXPECT_EQ(fs::status(dir_ / f).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+    EXPECT_EQ(fs::file_size(dir_ / files[0]) + fs::file_size(dir_ / files[1]),
+              fs::file_size(PELMORA_DLL) + fs::file_size(QUISTEL_DLL));
+}
+
+TEST_F(ConsoleProgram, LightOnOffSetAndAnUnknownWord) {
+    boot();
+    if (HasFatalFailure()) return;
+    type_command("off");
+    EXPECT_EQ(board().background(), kLightOffBackground);
+    type_command("on");
+    EXPECT_EQ(board().background(), kLightOnBackground);
+    type_command("set 3 0 0 255");
+    EXPECT_EQ(led(3), (Rgb{0, 0, 255}));
+    // The prompt is now in row 3; the message lands in row 4, with its u umlaut, and the next
+    // prompt after an empty row.
+    ASSERT_NE(glyphs::find_glyph(0xFC), nullptr);
+    type_command("xyz");
+    const BoardView v = board();
+    EXPECT_TRUE(shows_text(v, 1, 8 * 3 + 1, "CMD>xyz"));
+    EXPECT_TRUE(shows_text(v, 1, 8 * 4 + 1, "Ung\xFCltiger Befehl"));
+    EXPECT_TRUE(shows_text(v, 1, 8 * 6 + 1, "CMD>"));
+}
+
+TEST_F(ConsoleProgram, HelpShowsItsBoxAndThenTheHelpText) {
+    boot();
+    if (HasFatalFailure()) return;
+    type_command("help", false);
+    const Window box = x_.wait_for_window("Lumadex.exe - Information");
+    ASSERT_NE(box, 0u);
+    x_.close_window(box);
+    ASSERT_TRUE(wait_led(2, kGreen));
+    const BoardView v = board();
+    // Two rows scrolled off: the last help line in row 4, the prompt in row 6.
+    EXPECT_TRUE(shows_text(v, 1, 8 * 4 + 1, "Hilfe anzuzeigen"));
+    EXPECT_TRUE(shows_text(v, 1, 8 * 6 + 1, "CMD>"));
+}
+
+// A picture with a frame, a diagonal and a few dots.
+std::vector<std::uint8_t> test_picture() {
+    std::vector<std::uint8_t> p(2688, 0);
+    for (int x = 0; x < 96; ++x) p[x] = p[96 * 27 + x] = 1;
+    for (int y = 0; y < 28; ++y) p[96 * y] = p[96 * y + 95] = 1;
+    for (int i = 0; i < 28; ++i) p[96 * i + 30 + i] = 200;
+    p[96 * 10 + 70] = 1;
+    return p;
+}
+
+TEST_F(ConsoleProgram, DrawShowsAPictureFileAndReportsAMissingOne) {
+    const auto pic = test_picture();
+    { std::ofstream(dir_ / "bild", std::ios::binary).write(reinterpret_cast<const char*>(pic.data()), pic.size()); }
+    boot();
+    if (HasFatalFailure()) return;
+    type_command("draw nix");
+    BoardView v = board();
+    EXPECT_TRUE(shows_text(v, 1, 1, "CMD>"));  // not cleared
+    EXPECT_TRUE(shows_text(v, 1, 9, "Konnte Bild"));
+    EXPECT_TRUE(shows_text(v, 1, 17, "nicht \xF6" "ffnen"));
+    EXPECT_EQ(led(1), kBlack);
+
+    type_command("draw bild");
+    v = board();
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            if (y >= 49) continue;  // the prompt row below the picture
+            const bool inside = x >= 16 && x < 112 && y >= 20 && y < 48;
+            const bool want = inside && pic[96 * (y - 20) + (x - 16)] != 0;
+            ASSERT_EQ(v.lit(x, y), want) << "dot " << x << "," << y;
+        }
+    }
+    EXPECT_TRUE(shows_text(v, 1, 49, "CMD>"));
+    EXPECT_EQ(led(1), kBlack);
+}
+
+TEST_F(ConsoleProgram, EditFlipsADotAndSavesTheWholePicture) {
+    boot();
+    if (HasFatalFailure()) return;
+    type_command("edit neu", false);
+    // The editor's cursor dot shows lit on the dark new picture.
+    ASSERT_TRUE(wait_until([&] { auto v = board(); return v.valid() && v.lit(16, 20) && !shows_text(v, 1, 1, "CMD>"); }));
+    auto step = [&](const char* key) {
+        x_.press(key, 60ms);
+        std::this_thread::sleep_for(300ms);
+    };
+    step("Right");
+    ASSERT_TRUE(wait_until([&] { auto v = board(); return v.lit(17, 20) && !v.lit(16, 20); }));
+    step("Return");  // flips (1, 0); the cursor shows it inverted, dark
+    ASSERT_TRUE(wait_until([&] { return !board().lit(17, 20); }));
+    step("Right");
+    ASSERT_TRUE(wait_until([&] { auto v = board(); return v.lit(17, 20) && v.lit(18, 20); }));
+    step("Escape");
+    // Saving puts the keyboard LED red; the next prompt makes it green again.
+    ASSERT_TRUE(wait_led(2, kRed));
+    ASSERT_TRUE(wait_led(2, kGreen));
+    ASSERT_TRUE(fs::exists(dir_ / "neu"));
+    std::ifstream in(dir_ / "neu", std::ios::binary);
+    const std::vector<char> saved{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(saved.size(), 2688u);
+    for (size_t i = 0; i < saved.size(); ++i) ASSERT_EQ(saved[i], i == 1 ? 1 : 0) << i;
+    EXPECT_TRUE(shows_text(board(), 1, 49, "CMD>"));
+}
+
+TEST_F(ConsoleProgram, ExitSaysGoodByLightsTheLampsRedAndDeletesItsFiles) {
+    boot();
+    if (HasFatalFailure()) return;
+    type_command("exit", false);
+    bool said_good_by = false, lamps_red = false;
+    wait_until([&] {
+        if (!said_good_by) said_good_by = shows_text(board(), 1, 1, "good by !!!");
+        if (!lamps_red) {
+            lamps_red = true;
+            for (int n = 1; n <= 7; ++n) lamps_red = lamps_red && led(n) == kRed;
+        }
+        return !console_->running();
+    }, 20s, 2ms);
+    EXPECT_TRUE(said_good_by);
+    EXPECT_TRUE(lamps_red);
+    EXPECT_EQ(console_->wait_exit(), 0);
+    EXPECT_TRUE(module_files(dir_).empty());
+}
+
+TEST_F(ConsoleProgram, ExitButtonEndsTheConsoleWhileACommandRuns) {
+    const std::vector<std::uint8_t> full(2688, 1);  // half a minute of dots
+    { std::ofstream(dir_ / "voll", std::ios::binary).write(reinterpret_cast<const char*>(full.data()), full.size()); }
+    boot();
+    if (HasFatalFailure()) return;
+    type_command("draw voll", false);
+    ASSERT_TRUE(wait_until([&] { return board().lit(16, 20); }));
+    const auto t0 = std::chrono::steady_clock::now();
+    x_.click(25, 15);
+    EXPECT_EQ(console_->wait_exit(10s), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_TRUE(module_files(dir_).empty());
+}
+
+TEST_F(ConsoleProgram, TwoConsolesInOneFolderEachDeleteOnlyTheirOwnFiles) {
+    auto first = std::make_unique<ConsoleProcess>(dir_);
+    ASSERT_TRUE(wait_until([&] { return module_files(dir_).size() == 2; }));
+    const auto first_files = module_files(dir_);
+    auto second = std::make_unique<ConsoleProcess>(dir_);
+    ASSERT_TRUE(wait_until([&] { return module_files(dir_).size() == 4; }));
+    std::this_thread::sleep_for(1500ms);  // both booted
+    first->signal(SIGTERM);
+    const int status = first->wait_exit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    auto left = module_files(dir_);
+    EXPECT_EQ(left.size(), 2u);
+    for (const auto& f : first_files) EXPECT_EQ(std::count(left.begin(), left.end(), f), 0) << f;
+    x_.click(25, 15);  // the second console's EXIT button
+    EXPECT_EQ(second->wait_exit(), 0);
+    EXPECT_TRUE(module_files(dir_).empty());
+}
+
+TEST_F(ConsoleProgram, FolderWithoutWritePermissionEndsWithTheLibraryMessage) {
+    const fs::path locked = dir_ / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    // Root may write anywhere: the console then runs as an ordinary user.
+    console_ = std::make_unique<ConsoleProcess>(locked, geteuid() == 0);
+    const Window box = x_.wait_for_window("Lumadex.exe - Fatal Error");
+    ASSERT_NE(box, 0u);
+    EXPECT_TRUE(console_->running());  // waits for the box
+    x_.close_window(box);
+    EXPECT_EQ(console_->wait_exit(), 0);
+    EXPECT_TRUE(fs::is_empty(locked));
+}
+
+}  // namespace
+}  // namespace lumadex::testing
