@@ -13,8 +13,8 @@
 #include <set>
 #include <thread>
 
+#include "console_driver.h"
 #include "text_layout.h"
-#include "x_session.h"
 
 namespace lumadex::testing {
 namespace {
@@ -22,9 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const char kLcdTitle[] = "LCD-Matrix-Board Add-On";
-const char kLedTitle[] = "LED-Matrix-Board Add-On";
-const Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kOrange{255, 127, 0}, kBlack{0, 0, 0};
+using platform::wait_until;
+
+const Rgb kRed = kLedRed, kGreen = kLedGreen, kOrange{255, 127, 0}, kBlack{0, 0, 0};
 const Rgb kLightOnBackground{66, 108, 253}, kLightOffBackground{140, 166, 106};
 
 std::vector<std::string> module_files(const fs::path& dir) {
@@ -73,21 +73,6 @@ private:
     bool exited_ = false;
 };
 
-// The LCD board as read from its window: dot (x, y) is lit when its centre pixel differs from
-// the grid, which always has the background colour.
-struct BoardView {
-    std::vector<std::uint32_t> px;
-    int width = 0, height = 0;
-    bool valid() const { return width >= 513 && height >= 257; }
-    std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
-    bool lit(int x, int y) const { return at(4 * x + 2, 4 * y + 2) != at(0, 0); }
-    Rgb background() const {
-        const auto p = at(0, 0);
-        return {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
-                static_cast<int>(p & 255)};
-    }
-};
-
 // Checks the cells of a text written at (x, y): lit exactly where its glyphs are.
 ::testing::AssertionResult shows_text(const BoardView& v, int x, int y, std::string_view text) {
     std::set<std::pair<int, int>> expected;
@@ -124,58 +109,31 @@ protected:
     // Starts the console and waits until it waits for keys (keyboard LED green).
     void boot() {
         console_ = std::make_unique<ConsoleProcess>(dir_);
-        lcd_ = x_.wait_for_window(kLcdTitle);
-        led_ = x_.wait_for_window(kLedTitle);
-        ASSERT_NE(lcd_, 0u);
-        ASSERT_NE(led_, 0u);
+        ASSERT_TRUE(driver_.attach());
         ASSERT_TRUE(wait_led(2, kGreen)) << "no prompt";
     }
 
-    std::optional<Rgb> led(int n) { return x_.pixel(led_, 20 * n + 10, 40); }
+    std::optional<Rgb> led(int n) { return driver_.led(n); }
     bool wait_led(int n, Rgb colour, std::chrono::milliseconds timeout = 20s) {
-        return wait_until([&] { return led(n) == colour; }, timeout);
+        return driver_.wait_led(n, colour, timeout);
     }
-    BoardView board() {
-        BoardView v;
-        v.px = x_.pixels(lcd_, v.width, v.height);
-        return v;
-    }
-
-    // One key, held until the console has taken it (its echo turns the keyboard LED red).
-    void type_key(const std::string& keysym) {
-        x_.key_down(keysym);
-        const bool taken = wait_led(2, kRed, 5s);
-        x_.key_up(keysym);
-        ASSERT_TRUE(taken) << "key " << keysym << " not taken";
-    }
-    // A command line and Enter; waits for the next prompt unless told not to.
+    BoardView board() { return driver_.board(); }
     void type_command(const std::string& text, bool wait_for_prompt = true) {
-        for (char c : text) {
-            type_key(c == ' ' ? "space" : std::string(1, c));
-            if (HasFatalFailure()) return;
-            ASSERT_TRUE(wait_led(2, kGreen, 10s));
-        }
-        type_key("Return");
-        if (wait_for_prompt) {
-            ASSERT_TRUE(wait_led(2, kGreen, 60s)) << "no prompt after " << text;
-        }
+        ASSERT_TRUE(driver_.type_command(text, wait_for_prompt)) << text;
     }
 
-    XSession x_;
+    platform::XSession x_;
+    ConsoleDriver driver_{x_};
     fs::path dir_;
     std::unique_ptr<ConsoleProcess> console_;
-    Window lcd_ = 0, led_ = 0;
 };
 
 TEST_F(ConsoleProgram, BootsWithPromptPowerLampAndPrivateModuleFiles) {
     console_ = std::make_unique<ConsoleProcess>(dir_);
-    led_ = x_.wait_for_window(kLedTitle);
-    ASSERT_NE(led_, 0u);
+    ASSERT_TRUE(driver_.attach());
     // Keyboard LED red during the boot, then green at the prompt.
     EXPECT_TRUE(wait_led(2, kRed, 10s));
     EXPECT_TRUE(wait_led(2, kGreen, 10s));
-    lcd_ = x_.find_window(kLcdTitle);
-    ASSERT_NE(lcd_, 0u);
     EXPECT_EQ(led(0), kOrange);
     const BoardView v = board();
     ASSERT_TRUE(v.valid());

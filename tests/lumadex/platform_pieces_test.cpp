@@ -2,6 +2,7 @@
 // files that are not plain files.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -130,17 +131,26 @@ TEST_F(ModuleHostTest, AFileThatIsNoLibraryFailsAndIsDeletedAfterwards) {
 
 TEST_F(ModuleHostTest, AFolderWithoutWritePermissionFailsWithoutAFile) {
     fs::create_directory("locked");
-    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
-    fs::current_path("locked");
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     const auto image = pelmora_image();
-    platform::ModuleHost host;
-    const bool installed =
-        host.install(0, "TempLibrary_00000010.dll", [] { return std::string("x"); },
-                     image.data(), image.size());
-    fs::current_path(dir_);
-    fs::permissions("locked", fs::perms::owner_all);
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-    EXPECT_FALSE(installed);
+    // In a child process, which root leaves for an ordinary user: root may write anywhere.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        if (chdir("locked") != 0) _exit(4);
+        platform::ModuleHost host;
+        const bool installed =
+            host.install(0, "TempLibrary_00000010.dll", [] { return std::string("x"); },
+                         image.data(), image.size());
+        host.unload_and_delete();
+        _exit(installed ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: installed, 3/4: could not set up the child";
     EXPECT_TRUE(fs::is_empty("locked"));
 }
 

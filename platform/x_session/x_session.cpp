@@ -4,9 +4,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <png.h>
+
+#include <cstdio>
 #include <thread>
 
-namespace lumadex::testing {
+namespace platform {
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                 std::chrono::milliseconds every) {
@@ -144,6 +147,38 @@ void XSession::click(int x, int y) {
     XSync(display_, False);
 }
 
+bool XSession::save_png(Window w, const std::string& path) const {
+    int width = 0, height = 0;
+    const std::vector<std::uint32_t> px = pixels(w, width, height);
+    if (px.empty()) return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    volatile bool ok = false;  // survives libpng's longjmp
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = px[static_cast<size_t>(y) * width + x];
+                row[3 * x] = static_cast<png_byte>(p >> 16);
+                row[3 * x + 1] = static_cast<png_byte>(p >> 8);
+                row[3 * x + 2] = static_cast<png_byte>(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+        ok = true;
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(file) == 0 && ok;
+}
+
 void XSession::close_window(Window w) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -156,4 +191,4 @@ void XSession::close_window(Window w) {
     XSync(display_, False);
 }
 
-}  // namespace lumadex::testing
+}  // namespace platform

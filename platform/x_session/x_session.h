@@ -1,5 +1,6 @@
-// The test's side of the X server: finds the console's windows by title, reads board dots and
-// LED colours back with XGetImage, types keys and clicks through XTEST.
+// Driving a program on an X display from outside, as a user would: finds windows by title,
+// reads their pixels back from the X server, types keys and clicks through XTEST, and saves
+// a window's picture as a PNG file. For tests and demonstrations.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace lumadex::testing {
+namespace platform {
 
 struct Rgb {
     int r = 0, g = 0, b = 0;
@@ -50,8 +51,11 @@ public:
     // Asks a window to close, as a window manager's close box does.
     void close_window(Window w);
 
+    // Saves the window's picture as an RGB PNG file; false when it cannot be read or written.
+    bool save_png(Window w, const std::string& path) const;
+
 private:
     Display* display_ = nullptr;
 };
 
-}  // namespace lumadex::testing
+}  // namespace platform
