@@ -40,12 +40,12 @@ std::vector<std::string> module_files(const fs::path& dir) {
 class ConsoleProcess {
 public:
     // Starts the console in dir; with as_nobody (when run as root) under an unprivileged user.
-    ConsoleProcess(const fs::path& dir, bool as_nobody = false) {
+    ConsoleProcess(const fs::path& dir, bool as_nobody = false, const char* exe = LUMADEX_EXE) {
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
             if (as_nobody && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(121);
-            execl(LUMADEX_EXE, LUMADEX_EXE, static_cast<char*>(nullptr));
+            execl(exe, exe, static_cast<char*>(nullptr));
             _exit(122);
         }
     }
@@ -314,6 +314,28 @@ TEST_F(ConsoleProgram, FolderWithoutWritePermissionEndsWithTheLibraryMessage) {
     x_.close_window(box);
     EXPECT_EQ(console_->wait_exit(), 0);
     EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST_F(ConsoleProgram, LedModuleThatCannotBeLoadedEndsWithTheQuistelMessage) {
+    console_ = std::make_unique<ConsoleProcess>(dir_, false, LUMADEX_WITHOUT_LED_EXE);
+    const Window box = x_.wait_for_window("Lumadex.exe - Fatal Error");
+    ASSERT_NE(box, 0u);
+    // Both files were written; neither stays behind.
+    EXPECT_TRUE(module_files(dir_).empty());
+    x_.close_window(box);
+    EXPECT_EQ(console_->wait_exit(), 0);
+    EXPECT_TRUE(module_files(dir_).empty());
+    EXPECT_EQ(x_.find_window(kLcdWindowTitle), 0u);  // no board was started
+}
+
+TEST_F(ConsoleProgram, InterruptDeletesTheModuleFiles) {
+    boot();
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(module_files(dir_).size(), 2u);
+    console_->signal(SIGINT);
+    const int status = console_->wait_exit();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_TRUE(module_files(dir_).empty());
 }
 
 }  // namespace

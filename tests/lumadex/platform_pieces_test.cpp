@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <iterator>
+#include <thread>
 
 #include "module_file_name.h"
 #include "module_host.h"
@@ -152,6 +154,52 @@ TEST_F(ModuleHostTest, AFolderWithoutWritePermissionFailsWithoutAFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: installed, 3/4: could not set up the child";
     EXPECT_TRUE(fs::is_empty("locked"));
+}
+
+// Ends the process from one thread while another keeps calling into the module: the call in
+// progress finishes, no library goes away under it, and the files are deleted.
+TEST_F(ModuleHostTest, EndingWaitsForTheCallInProgress) {
+    const auto image = pelmora_image();
+    const pid_t child = fork();
+    if (child == 0) {
+        static platform::ModuleHost host;
+        lumadex::ModuleFileNames names;
+        if (!host.install(0, names.draw(), [&] { return names.draw(); }, image.data(),
+                          image.size()))
+            _exit(3);
+        host.init(0);
+        host.start(0, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::atomic<int> calls{0};
+        std::thread([&] {
+            for (;;) {
+                host.command(0, "DrawMatrixBox\t0\t0\t128\t64\t1");
+                ++calls;
+            }
+        }).detach();
+        while (calls < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        host.end_process(7);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 7);
+    EXPECT_TRUE(names_here().empty());
+}
+
+TEST_F(RegularFile, AFileWithoutReadPermissionCannotBeOpened) {
+    ASSERT_TRUE(platform::replace_regular_file("./geheim", {1, 2, 3}));
+    fs::permissions("geheim", fs::perms::none);
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        _exit(platform::read_regular_file("./geheim", 2688) ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
