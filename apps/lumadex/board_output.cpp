@@ -3,7 +3,9 @@
 namespace lumadex {
 
 namespace {
-std::string num(long long n) { return std::to_string(n); }
+std::string num(long long n) {
+    return std::to_string(n);
+}
 }  // namespace
 
 std::int32_t colour_number(std::int32_t red, std::int32_t green, std::int32_t blue) {

@@ -30,11 +30,15 @@ struct TextCursor {
 };
 
 // Board coordinates of a text cell's top-left dot.
-inline int cell_x(int column) { return 6 * column + 1; }
-inline int cell_y(int row) { return 8 * row + 1; }
+inline int cell_x(int column) {
+    return 6 * column + 1;
+}
+inline int cell_y(int row) {
+    return 8 * row + 1;
+}
 
 class BoardOutput {
-public:
+  public:
     // The cursor is shared with the blinker, which reads it from its own thread.
     BoardOutput(ModulePort& lcd, ModulePort& led, ClockPort& clock, TextCursor& cursor)
         : lcd_(lcd), led_(led), clock_(clock), cursor_(cursor) {}
@@ -57,7 +61,7 @@ public:
     ModulePort& lcd() { return lcd_; }
     ClockPort& clock() { return clock_; }
 
-private:
+  private:
     ModulePort& lcd_;
     ModulePort& led_;
     ClockPort& clock_;

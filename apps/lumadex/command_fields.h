@@ -9,7 +9,7 @@
 namespace lumadex {
 
 class CommandFields {
-public:
+  public:
     explicit CommandFields(std::string_view line);
     // Field n, counted from 1; a field that does not exist is empty.
     std::string_view field(int n) const;
@@ -17,7 +17,7 @@ public:
     // 32-bit arithmetic does.
     std::int32_t number(int n) const;
 
-private:
+  private:
     std::vector<std::string_view> fields_;
 };
 

@@ -27,12 +27,13 @@ const char kHelpBox[] =
     "Die VGA-Emulation ist in dieser Version des Emulators nicht verf\xFC"
     "gbar. Bitte warten sie auf ein Update bzw. Add-On oder installieren sie eine neue Version "
     "des Emulators";
-const char kInvalidCommand[] = "Ung\xFC"
-                               "ltiger Befehl";
+const char kInvalidCommand[] =
+    "Ung\xFC"
+    "ltiger Befehl";
 }  // namespace texts
 
 const Console::CommandEntry Console::kCommands[] = {
-    {"help", &Console::help},     {"draw", &Console::draw}, {"edit", &Console::edit},
+    {"help", &Console::help},     {"draw", &Console::draw},     {"edit", &Console::edit},
     {"exit", &Console::good_bye}, {"off", &Console::light_off}, {"on", &Console::light_on},
     {"set", &Console::set_led},
 };
@@ -87,7 +88,8 @@ bool Console::help(const CommandFields&) {
     out_.new_line();
     out_.print_line("Wilkommen zur Hilfe");
     out_.new_line();
-    for (const char* text : {"Bitte schliessen", "sie einen VGA-", "Monitor an um die", "Hilfe anzuzeigen"})
+    for (const char* text :
+         {"Bitte schliessen", "sie einen VGA-", "Monitor an um die", "Hilfe anzuzeigen"})
         out_.print_line(text);
     return true;
 }
@@ -101,8 +103,9 @@ bool Console::draw(const CommandFields& f) {
         out_.cursor().row = 5;
     } else {
         out_.print_line("Konnte Bild");
-        out_.print_line("nicht \xF6"
-                        "ffnen");
+        out_.print_line(
+            "nicht \xF6"
+            "ffnen");
     }
     out_.set_led_rgb(kFileLed, 0, 0, 0);
     return true;

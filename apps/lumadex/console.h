@@ -24,7 +24,7 @@ struct ConsolePorts {
 };
 
 class Console {
-public:
+  public:
     explicit Console(const ConsolePorts& ports)
         : ports_(ports), out_(ports.lcd, ports.led, ports.clock, ports.cursor) {}
 
@@ -41,7 +41,7 @@ public:
 
     BoardOutput& output() { return out_; }
 
-private:
+  private:
     bool help(const CommandFields& f);
     bool draw(const CommandFields& f);
     bool edit(const CommandFields& f);

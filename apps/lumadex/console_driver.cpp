@@ -19,7 +19,9 @@ bool ConsoleDriver::attach(std::chrono::milliseconds timeout) {
     return lcd_ && led_;
 }
 
-std::optional<Rgb> ConsoleDriver::led(int n) const { return x_.pixel(led_, 20 * n + 10, 40); }
+std::optional<Rgb> ConsoleDriver::led(int n) const {
+    return x_.pixel(led_, 20 * n + 10, 40);
+}
 
 bool ConsoleDriver::wait_led(int n, Rgb colour, std::chrono::milliseconds timeout) {
     return platform::wait_until([&] { return led(n) == colour; }, timeout);

@@ -30,7 +30,7 @@ struct BoardView {
 };
 
 class ConsoleDriver {
-public:
+  public:
     explicit ConsoleDriver(platform::XSession& x) : x_(x) {}
 
     // Waits for both board windows; false after the timeout.
@@ -48,7 +48,7 @@ public:
     // and the next prompt waits for keys. False when a key was not taken or no prompt came.
     bool type_command(const std::string& text, bool wait_for_prompt = true);
 
-private:
+  private:
     platform::XSession& x_;
     Window lcd_ = 0, led_ = 0;
 };

@@ -14,7 +14,7 @@ namespace lumadex {
 
 // One loaded board module. Texts are Windows-1252. Results are not needed by the console.
 class ModulePort {
-public:
+  public:
     virtual ~ModulePort() = default;
     virtual void init() = 0;
     virtual void start(std::int32_t x, std::int32_t y) = 0;
@@ -39,37 +39,39 @@ enum class Key : int {
     Count
 };
 
-constexpr Key letter_key(char c) { return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a')); }
+constexpr Key letter_key(char c) {
+    return static_cast<Key>(static_cast<int>(Key::A) + (c - 'a'));
+}
 constexpr Key digit_key(char c) {
     return static_cast<Key>(static_cast<int>(Key::Digit0) + (c - '0'));
 }
 
 // Which keys are held down at one moment.
 class KeySnapshot {
-public:
+  public:
     bool down(Key k) const { return keys_.test(static_cast<size_t>(k)); }
     void press(Key k) { keys_.set(static_cast<size_t>(k)); }
     bool any() const { return keys_.any(); }
 
-private:
+  private:
     std::bitset<static_cast<size_t>(Key::Count)> keys_;
 };
 
 class KeyboardPort {
-public:
+  public:
     virtual ~KeyboardPort() = default;
     virtual KeySnapshot snapshot() = 0;
 };
 
 class ClockPort {
-public:
+  public:
     virtual ~ClockPort() = default;
     virtual void sleep_ms(int ms) = 0;
 };
 
 // Picture files in the current folder, named by the typed name.
 class PictureFilePort {
-public:
+  public:
     virtual ~PictureFilePort() = default;
     // Up to max_bytes from the start of the file; nullopt when it cannot be opened as a file.
     virtual std::optional<std::vector<std::uint8_t>> read(const std::string& name,
@@ -80,14 +82,14 @@ public:
 
 // Message boxes during the command loop; returns once the user has closed the box.
 class DialogPort {
-public:
+  public:
     virtual ~DialogPort() = default;
     virtual void show_error_box(const std::string& caption, const std::string& text) = 0;
 };
 
 // The cursor blinker as the command loop sees it.
 class BlinkerPort {
-public:
+  public:
     virtual ~BlinkerPort() = default;
     virtual void start() = 0;
     // Returns once no blink command is in progress any more.

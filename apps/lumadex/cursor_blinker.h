@@ -11,7 +11,7 @@
 namespace lumadex {
 
 class CursorBlinker final : public BlinkerPort {
-public:
+  public:
     CursorBlinker(ModulePort& lcd, const TextCursor& cursor, int phase_ms = 500)
         : lcd_(lcd), cursor_(cursor), phase_ms_(phase_ms) {}
     ~CursorBlinker() override { stop(); }
@@ -24,7 +24,7 @@ public:
     // command follows. The underscore stays as the last command left it.
     void stop() override;
 
-private:
+  private:
     void run();
 
     ModulePort& lcd_;

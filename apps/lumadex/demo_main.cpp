@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumadex-demo: the board console did not come up\n");
         return 2;
     }
-    for (const std::string& command : {std::string("on"), std::string("set 3 0 0 255"),
-                                      "draw " + picture}) {
+    for (const std::string& command :
+         {std::string("on"), std::string("set 3 0 0 255"), "draw " + picture}) {
         std::printf("typing: %s\n", command.c_str());
         std::fflush(stdout);
         if (!console.type_command(command)) {

@@ -25,13 +25,13 @@ constexpr int kLcdSlot = 0;
 constexpr int kLedSlot = 1;
 
 class HostSlot final : public ModulePort {
-public:
+  public:
     HostSlot(platform::ModuleHost& host, int slot) : host_(host), slot_(slot) {}
     void init() override { host_.init(slot_); }
     void start(std::int32_t x, std::int32_t y) override { host_.start(slot_, x, y); }
     void command(const std::string& line) override { host_.command(slot_, line); }
 
-private:
+  private:
     platform::ModuleHost& host_;
     int slot_;
 };
@@ -47,7 +47,7 @@ std::vector<std::string> key_names() {
 }
 
 class XKeyboard final : public KeyboardPort {
-public:
+  public:
     explicit XKeyboard(platform::GlobalKeyboard& keyboard) : keyboard_(keyboard) {}
     KeySnapshot snapshot() override {
         const std::vector<bool> held = keyboard_.held(names_);
@@ -57,19 +57,19 @@ public:
         return keys;
     }
 
-private:
+  private:
     platform::GlobalKeyboard& keyboard_;
     const std::vector<std::string> names_ = key_names();
 };
 
 class WallClock final : public ClockPort {
-public:
+  public:
     void sleep_ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 // ".\name": the name in the current folder.
 class CurrentFolderFiles final : public PictureFilePort {
-public:
+  public:
     std::optional<std::vector<std::uint8_t>> read(const std::string& name,
                                                   std::size_t max_bytes) override {
         return platform::read_regular_file("./" + name, max_bytes);
@@ -80,7 +80,7 @@ public:
 };
 
 class FltkDialogs final : public DialogPort {
-public:
+  public:
     void show_error_box(const std::string& caption, const std::string& text) override {
         platform::ExitWindow::message_box_from_other_thread(caption, text,
                                                             platform::BoxIcon::Error);

@@ -3,18 +3,15 @@
 namespace lumadex {
 
 const CharacterKey kCharacterKeys[37] = {
-    {letter_key('a'), 'a'}, {letter_key('b'), 'b'}, {letter_key('c'), 'c'},
-    {letter_key('d'), 'd'}, {letter_key('e'), 'e'}, {letter_key('f'), 'f'},
-    {letter_key('g'), 'g'}, {letter_key('h'), 'h'}, {letter_key('i'), 'i'},
-    {letter_key('j'), 'j'}, {letter_key('k'), 'k'}, {letter_key('l'), 'l'},
-    {letter_key('m'), 'm'}, {letter_key('n'), 'n'}, {letter_key('o'), 'o'},
-    {letter_key('p'), 'p'}, {letter_key('q'), 'q'}, {letter_key('r'), 'r'},
-    {letter_key('s'), 's'}, {letter_key('t'), 't'}, {letter_key('u'), 'u'},
-    {letter_key('v'), 'v'}, {letter_key('w'), 'w'}, {letter_key('x'), 'x'},
-    {letter_key('y'), 'y'}, {letter_key('z'), 'z'}, {digit_key('0'), '0'},
-    {digit_key('1'), '1'},  {digit_key('2'), '2'},  {digit_key('3'), '3'},
-    {digit_key('4'), '4'},  {digit_key('5'), '5'},  {digit_key('6'), '6'},
-    {digit_key('7'), '7'},  {digit_key('8'), '8'},  {digit_key('9'), '9'},
+    {letter_key('a'), 'a'}, {letter_key('b'), 'b'}, {letter_key('c'), 'c'}, {letter_key('d'), 'd'},
+    {letter_key('e'), 'e'}, {letter_key('f'), 'f'}, {letter_key('g'), 'g'}, {letter_key('h'), 'h'},
+    {letter_key('i'), 'i'}, {letter_key('j'), 'j'}, {letter_key('k'), 'k'}, {letter_key('l'), 'l'},
+    {letter_key('m'), 'm'}, {letter_key('n'), 'n'}, {letter_key('o'), 'o'}, {letter_key('p'), 'p'},
+    {letter_key('q'), 'q'}, {letter_key('r'), 'r'}, {letter_key('s'), 's'}, {letter_key('t'), 't'},
+    {letter_key('u'), 'u'}, {letter_key('v'), 'v'}, {letter_key('w'), 'w'}, {letter_key('x'), 'x'},
+    {letter_key('y'), 'y'}, {letter_key('z'), 'z'}, {digit_key('0'), '0'},  {digit_key('1'), '1'},
+    {digit_key('2'), '2'},  {digit_key('3'), '3'},  {digit_key('4'), '4'},  {digit_key('5'), '5'},
+    {digit_key('6'), '6'},  {digit_key('7'), '7'},  {digit_key('8'), '8'},  {digit_key('9'), '9'},
     {Key::Space, ' '},
 };
 
@@ -51,8 +48,8 @@ LineInput::Echo LineInput::next_echo() {
 }
 
 std::string echo_box_command(int start_column, int row, int box_width) {
-    return "DrawMatrixBox\t" + std::to_string(6 * start_column) + "\t" +
-           std::to_string(8 * row) + "\t" + std::to_string(box_width) + "\t9 \t0";
+    return "DrawMatrixBox\t" + std::to_string(6 * start_column) + "\t" + std::to_string(8 * row) +
+           "\t" + std::to_string(box_width) + "\t9 \t0";
 }
 
 std::string echo_text_command(int start_column, int row, const std::string& line) {

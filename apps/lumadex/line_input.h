@@ -10,7 +10,7 @@
 namespace lumadex {
 
 class LineInput {
-public:
+  public:
     enum class Ending { None, Enter, Escape };
     enum class Echo { None, Addition, Deletion };
 
@@ -31,7 +31,7 @@ public:
     int pending_additions() const { return additions_; }
     int pending_deletions() const { return deletions_; }
 
-private:
+  private:
     int start_column_;
     std::string line_;
     int additions_ = 0;

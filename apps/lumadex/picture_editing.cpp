@@ -2,12 +2,15 @@
 
 namespace lumadex {
 
-std::uint8_t flipped(std::uint8_t v) { return v == 0 ? 1 : 0; }
+std::uint8_t flipped(std::uint8_t v) {
+    return v == 0 ? 1 : 0;
+}
 
 void draw_picture(BoardOutput& out, const SwrPicture& picture) {
     for (int y = 0; y < SwrPicture::kHeight; ++y)
         for (int x = 0; x < SwrPicture::kWidth; ++x)
-            if (picture.lit(x, y)) out.set_pixel(SwrPicture::kBoardX + x, SwrPicture::kBoardY + y, 1);
+            if (picture.lit(x, y))
+                out.set_pixel(SwrPicture::kBoardX + x, SwrPicture::kBoardY + y, 1);
 }
 
 void PictureEditor::show_cursor_inverted() {
@@ -16,7 +19,8 @@ void PictureEditor::show_cursor_inverted() {
 }
 
 void PictureEditor::restore_cursor() {
-    out_.set_pixel(SwrPicture::kBoardX + x_, SwrPicture::kBoardY + y_, picture_.lit(x_, y_) ? 1 : 0);
+    out_.set_pixel(SwrPicture::kBoardX + x_, SwrPicture::kBoardY + y_,
+                   picture_.lit(x_, y_) ? 1 : 0);
 }
 
 void PictureEditor::move_to(int x, int y) {
@@ -46,7 +50,8 @@ void edit_picture_file(BoardOutput& out, KeyboardPort& keyboard, PictureFilePort
     out.new_line();
     out.set_led_rgb(kFileLed, 0, 255, 0);
     SwrPicture picture;
-    if (auto bytes = files.read(name, SwrPicture::kBytes)) picture = SwrPicture::from_file_bytes(*bytes);
+    if (auto bytes = files.read(name, SwrPicture::kBytes))
+        picture = SwrPicture::from_file_bytes(*bytes);
     out.set_led_rgb(kFileLed, 0, 0, 0);
 
     out.clear_board();

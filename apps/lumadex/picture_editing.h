@@ -11,7 +11,7 @@
 namespace lumadex {
 
 class PictureEditor {
-public:
+  public:
     PictureEditor(BoardOutput& out, SwrPicture& picture) : out_(out), picture_(picture) {}
 
     // One pass: shows the cursor dot, takes the keyboard snapshot, then acts on the keys in
@@ -22,7 +22,7 @@ public:
     int x() const { return x_; }
     int y() const { return y_; }
 
-private:
+  private:
     void show_cursor_inverted();
     void restore_cursor();
     void move_to(int x, int y);

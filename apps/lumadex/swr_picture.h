@@ -8,7 +8,7 @@
 namespace lumadex {
 
 class SwrPicture {
-public:
+  public:
     static constexpr int kWidth = 96;
     static constexpr int kHeight = 28;
     static constexpr std::size_t kBytes = kWidth * kHeight;  // 2688
@@ -26,7 +26,7 @@ public:
     // Always exactly 2688 bytes, as they are written back.
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
-private:
+  private:
     static std::size_t index(int x, int y) { return static_cast<std::size_t>(kWidth * y + x); }
     std::vector<std::uint8_t> bytes_;
 };

@@ -40,7 +40,7 @@ void show_requested_box(void* data) {
 void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_lost)()) {
     display_lost = on_display_lost;
     Fl::fatal = fltk_fatal;  // FLTK's answer to a lost X server
-    Fl::lock();  // lets other threads hand work to this one with Fl::awake
+    Fl::lock();              // lets other threads hand work to this one with Fl::awake
     Fl_Window window(0, 0, 50, 30, "MainKonsole");
     window.border(0);
     bool clicked = false;
@@ -57,8 +57,8 @@ void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_los
     on_exit();
 }
 
-void ExitWindow::message_box_from_other_thread(const std::string& caption,
-                                               const std::string& text, BoxIcon icon) {
+void ExitWindow::message_box_from_other_thread(const std::string& caption, const std::string& text,
+                                               BoxIcon icon) {
     {
         std::unique_lock lock(started_mutex);
         started_cv.wait(lock, [] { return started; });

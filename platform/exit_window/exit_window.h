@@ -10,7 +10,7 @@
 namespace platform {
 
 class ExitWindow {
-public:
+  public:
     // Makes the calling thread the one that uses FLTK and serves it for good: opens the window
     // "MainKonsole" at (0, 0) with an inner size of 50 × 30 and the button "EXIT" filling it,
     // and calls on_exit on this thread at the first click on the button. on_exit is expected

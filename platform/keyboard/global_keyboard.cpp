@@ -25,8 +25,8 @@ struct GlobalKeyboard::State {
         XDisplayKeycodes(display, &min_code, &max_code);
         for (int level = 1; level >= 0; --level) {
             for (int code = max_code; code >= min_code; --code) {
-                const KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code),
-                                                      active_group, level);
+                const KeySym sym =
+                    XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), active_group, level);
                 if (sym != NoSymbol) codes[sym] = code;
             }
         }

@@ -11,7 +11,7 @@
 namespace platform {
 
 class GlobalKeyboard {
-public:
+  public:
     // Opens a connection of its own to the X display ($DISPLAY). Throws std::runtime_error
     // when there is none.
     GlobalKeyboard();
@@ -30,7 +30,7 @@ public:
     // process's connections. It must end the process; Xlib cannot go on after that.
     static void on_display_lost(void (*last_words)());
 
-private:
+  private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -32,7 +32,7 @@ bool write_all(int fd, const unsigned char* data, std::size_t size) {
 
 // The device and inode of the file mapped at an address of this process, from
 // /proc/self/maps; false when the address lies in no file mapping.
-bool mapped_file_identity(const void* address, dev_t& device, ino_t& inode) {
+bool mapped_file_identity(const void* address, dev_t& device, ino_t& inode) try {
     std::ifstream maps("/proc/self/maps");
     const auto a = reinterpret_cast<std::uintptr_t>(address);
     std::string line;
@@ -53,6 +53,8 @@ bool mapped_file_identity(const void* address, dev_t& device, ino_t& inode) {
         return ino != 0;
     }
     return false;
+} catch (const std::exception&) {  // a line that does not parse: no identity to compare
+    return false;
 }
 
 }  // namespace
@@ -70,8 +72,8 @@ bool ModuleHost::load_from_fd(Slot& slot) {
     // The loader opens the path /proc/self/fd/N, which is the open file itself whatever now
     // stands under its name in the folder.
     try {
-        slot.module = std::make_unique<vantrel::ModuleBinding>("/proc/self/fd/" +
-                                                               std::to_string(slot.fd));
+        slot.module =
+            std::make_unique<vantrel::ModuleBinding>("/proc/self/fd/" + std::to_string(slot.fd));
     } catch (const LibraryError&) {
         return false;
     }

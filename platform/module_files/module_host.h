@@ -16,7 +16,7 @@
 namespace platform {
 
 class ModuleHost {
-public:
+  public:
     static constexpr int kSlots = 2;
 
     ModuleHost() = default;
@@ -55,7 +55,7 @@ public:
     // The same, then ends the process by the signal's default action.
     [[noreturn]] void end_process_by_signal(int signal_number);
 
-private:
+  private:
     struct Slot {
         std::string name;
         int fd = -1;  // the written file, held open while its library is loaded

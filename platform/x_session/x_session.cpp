@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-
 #include <png.h>
 
 #include <cstdio>
@@ -21,7 +20,9 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
     }
 }
 
-XSession::XSession() { display_ = XOpenDisplay(nullptr); }
+XSession::XSession() {
+    display_ = XOpenDisplay(nullptr);
+}
 
 XSession::~XSession() {
     if (display_) XCloseDisplay(display_);
@@ -53,7 +54,9 @@ std::string window_title(Display* d, Window w) {
     return title;
 }
 
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
+int ignore_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 }  // namespace
 
@@ -81,7 +84,8 @@ Window XSession::find_window(const std::string& title_part) const {
 Window XSession::wait_for_window(const std::string& title_part,
                                  std::chrono::milliseconds timeout) const {
     Window w = 0;
-    wait_until([&] { return (w = find_window(title_part)) != 0; }, timeout, std::chrono::milliseconds(20));
+    wait_until([&] { return (w = find_window(title_part)) != 0; }, timeout,
+               std::chrono::milliseconds(20));
     return w;
 }
 

@@ -25,7 +25,7 @@ bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds every = std::chrono::milliseconds(5));
 
 class XSession {
-public:
+  public:
     XSession();
     ~XSession();
     XSession(const XSession&) = delete;
@@ -54,7 +54,7 @@ public:
     // Saves the window's picture as an RGB PNG file; false when it cannot be read or written.
     bool save_png(Window w, const std::string& path) const;
 
-private:
+  private:
     Display* display_ = nullptr;
 };
 

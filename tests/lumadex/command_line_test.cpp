@@ -42,22 +42,40 @@ TEST_P(LineInputTake, OnePass) {
 INSTANTIATE_TEST_SUITE_P(
     Table, LineInputTake,
     ::testing::Values(
-        TakeCase{"letters in alphabetical order", 4, {letter_key('z'), letter_key('b')}, "bz",
-                 LineInput::Ending::None, 2},
-        TakeCase{"letters, digits, then space", 4,
-                 {Key::Space, digit_key('7'), letter_key('q'), digit_key('0')}, "q07 ",
-                 LineInput::Ending::None, 4},
-        TakeCase{"a key at the limit is ignored", 20, {letter_key('a')}, "",
-                 LineInput::Ending::None, 0},
-        TakeCase{"two keys at column 19 are both taken", 19, {letter_key('a'), letter_key('c')},
-                 "ac", LineInput::Ending::None, 2},
-        TakeCase{"a key with Enter is part of the line", 4, {letter_key('x'), Key::Enter}, "x",
-                 LineInput::Ending::Enter, 1},
+        TakeCase{"letters in alphabetical order",
+                 4,
+                 {letter_key('z'), letter_key('b')},
+                 "bz",
+                 LineInput::Ending::None,
+                 2},
+        TakeCase{"letters, digits, then space",
+                 4,
+                 {Key::Space, digit_key('7'), letter_key('q'), digit_key('0')},
+                 "q07 ",
+                 LineInput::Ending::None,
+                 4},
+        TakeCase{
+            "a key at the limit is ignored", 20, {letter_key('a')}, "", LineInput::Ending::None, 0},
+        TakeCase{"two keys at column 19 are both taken",
+                 19,
+                 {letter_key('a'), letter_key('c')},
+                 "ac",
+                 LineInput::Ending::None,
+                 2},
+        TakeCase{"a key with Enter is part of the line",
+                 4,
+                 {letter_key('x'), Key::Enter},
+                 "x",
+                 LineInput::Ending::Enter,
+                 1},
         TakeCase{"Escape", 4, {Key::Escape}, "", LineInput::Ending::Escape, 0},
-        TakeCase{"Backspace on an empty line does nothing", 4, {Key::Backspace}, "",
-                 LineInput::Ending::None, 0},
-        TakeCase{"arrows type nothing", 4, {Key::Left, Key::Up}, "", LineInput::Ending::None,
-                 0}),
+        TakeCase{"Backspace on an empty line does nothing",
+                 4,
+                 {Key::Backspace},
+                 "",
+                 LineInput::Ending::None,
+                 0},
+        TakeCase{"arrows type nothing", 4, {Key::Left, Key::Up}, "", LineInput::Ending::None, 0}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (auto& ch : n)
@@ -113,9 +131,10 @@ TEST(CommandFields, NumbersAreTheDigitsAtTheStart) {
         const char* line;
         std::int32_t value;
     } cases[] = {
-        {"x 255", 255}, {"x 12ab", 12}, {"x ab12", 0},         {"x", 0},
-        {"x 0007", 7},  {"x 2147483647", 2147483647},       {"x 4294967296", 0},
-        {"x 4294967295", -1},
+        {"x 255", 255},      {"x 12ab", 12},
+        {"x ab12", 0},       {"x", 0},
+        {"x 0007", 7},       {"x 2147483647", 2147483647},
+        {"x 4294967296", 0}, {"x 4294967295", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(CommandFields(c.line).number(2), c.value) << c.line;
 }

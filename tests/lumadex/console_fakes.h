@@ -4,12 +4,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console.h"
@@ -33,7 +33,7 @@ struct EventLog {
 };
 
 class RecordingModule final : public ModulePort {
-public:
+  public:
     RecordingModule(EventLog& log, std::string tag) : log_(log), tag_(std::move(tag)) {}
     void init() override { log_.add(tag_ + " init"); }
     void start(std::int32_t x, std::int32_t y) override {
@@ -49,7 +49,7 @@ public:
     bool overlapped() const { return overlapped_; }
     std::chrono::microseconds call_time{0};
 
-private:
+  private:
     EventLog& log_;
     std::string tag_;
     std::atomic<int> in_call_{0};
@@ -57,7 +57,7 @@ private:
 };
 
 class LoggingClock final : public ClockPort {
-public:
+  public:
     explicit LoggingClock(EventLog& log) : log_(log) {}
     void sleep_ms(int ms) override {
         log_.add("wait " + std::to_string(ms));
@@ -65,14 +65,14 @@ public:
     }
     long long total_ms = 0;
 
-private:
+  private:
     EventLog& log_;
 };
 
 // Hands out the scripted snapshots one per call; past the end of the script the test has
 // gone wrong, and the console is stopped by an exception.
 class ScriptedKeyboard final : public KeyboardPort {
-public:
+  public:
     struct ScriptEnded : std::runtime_error {
         ScriptEnded() : std::runtime_error("keyboard script ended") {}
     };
@@ -101,12 +101,12 @@ public:
     bool done() const { return script_.empty(); }
     int taken = 0;
 
-private:
+  private:
     std::deque<KeySnapshot> script_;
 };
 
 class MemoryFiles final : public PictureFilePort {
-public:
+  public:
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::vector<std::string> reads;
     bool writable = true;
@@ -127,7 +127,7 @@ public:
 };
 
 class LoggingDialogs final : public DialogPort {
-public:
+  public:
     explicit LoggingDialogs(EventLog& log) : log_(log) {}
     void show_error_box(const std::string& caption, const std::string& text) override {
         log_.add("box " + caption);
@@ -135,17 +135,17 @@ public:
     }
     std::string last_text;
 
-private:
+  private:
     EventLog& log_;
 };
 
 class LoggingBlinker final : public BlinkerPort {
-public:
+  public:
     explicit LoggingBlinker(EventLog& log) : log_(log) {}
     void start() override { log_.add("blink start"); }
     void stop() override { log_.add("blink stop"); }
 
-private:
+  private:
     EventLog& log_;
 };
 

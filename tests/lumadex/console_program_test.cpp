@@ -1,12 +1,11 @@
 // The console program end to end: started as a child process in a folder of its own under
 // the test's X server, typed at through XTEST, its boards read back from their windows.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -38,7 +37,7 @@ std::vector<std::string> module_files(const fs::path& dir) {
 }
 
 class ConsoleProcess {
-public:
+  public:
     // Starts the console in dir; with as_nobody (when run as root) under an unprivileged user.
     ConsoleProcess(const fs::path& dir, bool as_nobody = false, const char* exe = LUMADEX_EXE) {
         pid_ = fork();
@@ -67,7 +66,7 @@ public:
     }
     void signal(int s) { kill(pid_, s); }
 
-private:
+  private:
     pid_t pid_ = -1;
     int status_ = 0;
     bool exited_ = false;
@@ -76,27 +75,27 @@ private:
 // Checks the cells of a text written at (x, y): lit exactly where its glyphs are.
 ::testing::AssertionResult shows_text(const BoardView& v, int x, int y, std::string_view text) {
     std::set<std::pair<int, int>> expected;
-    glyphs::draw_text(x, y, text, glyphs::GlyphStyle::Board,
-                      [&](int gx, int gy) { expected.insert({gx, gy}); });
+    glyphs::draw_text(x, y, text, glyphs::GlyphStyle::Board, [&](int gx, int gy) {
+        expected.insert({gx, gy});
+    });
     const int width = 6 * static_cast<int>(text.size()) - 1;
     for (int cy = y; cy < y + 7; ++cy)
         for (int cx = x; cx < x + width; ++cx)
             if (v.lit(cx, cy) != (expected.count({cx, cy}) > 0))
                 return ::testing::AssertionFailure()
-                       << "dot (" << cx << ", " << cy << ") of \"" << text << "\" at (" << x
-                       << ", " << y << ") is " << (v.lit(cx, cy) ? "lit" : "dark");
+                       << "dot (" << cx << ", " << cy << ") of \"" << text << "\" at (" << x << ", "
+                       << y << ") is " << (v.lit(cx, cy) ? "lit" : "dark");
     return ::testing::AssertionSuccess();
 }
 
 class ConsoleProgram : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!x_.connected()) GTEST_SKIP() << "needs an X display";
         char tmpl[] = "/tmp/lumadex_e2e_XXXXXX";
         dir_ = mkdtemp(tmpl);
-        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read |
-                                  fs::perms::others_exec);
+        fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
     }
     void TearDown() override {
         console_.reset();
@@ -198,14 +197,19 @@ std::vector<std::uint8_t> test_picture() {
 
 TEST_F(ConsoleProgram, DrawShowsAPictureFileAndReportsAMissingOne) {
     const auto pic = test_picture();
-    { std::ofstream(dir_ / "bild", std::ios::binary).write(reinterpret_cast<const char*>(pic.data()), pic.size()); }
+    {
+        std::ofstream(dir_ / "bild", std::ios::binary)
+            .write(reinterpret_cast<const char*>(pic.data()), pic.size());
+    }
     boot();
     if (HasFatalFailure()) return;
     type_command("draw nix");
     BoardView v = board();
     EXPECT_TRUE(shows_text(v, 1, 1, "CMD>"));  // not cleared
     EXPECT_TRUE(shows_text(v, 1, 9, "Konnte Bild"));
-    EXPECT_TRUE(shows_text(v, 1, 17, "nicht \xF6" "ffnen"));
+    EXPECT_TRUE(shows_text(v, 1, 17,
+                           "nicht \xF6"
+                           "ffnen"));
     EXPECT_EQ(led(1), kBlack);
 
     type_command("draw bild");
@@ -227,17 +231,26 @@ TEST_F(ConsoleProgram, EditFlipsADotAndSavesTheWholePicture) {
     if (HasFatalFailure()) return;
     type_command("edit neu", false);
     // The editor's cursor dot shows lit on the dark new picture.
-    ASSERT_TRUE(wait_until([&] { auto v = board(); return v.valid() && v.lit(16, 20) && !shows_text(v, 1, 1, "CMD>"); }));
+    ASSERT_TRUE(wait_until([&] {
+        auto v = board();
+        return v.valid() && v.lit(16, 20) && !shows_text(v, 1, 1, "CMD>");
+    }));
     auto step = [&](const char* key) {
         x_.press(key, 60ms);
         std::this_thread::sleep_for(300ms);
     };
     step("Right");
-    ASSERT_TRUE(wait_until([&] { auto v = board(); return v.lit(17, 20) && !v.lit(16, 20); }));
+    ASSERT_TRUE(wait_until([&] {
+        auto v = board();
+        return v.lit(17, 20) && !v.lit(16, 20);
+    }));
     step("Return");  // flips (1, 0); the cursor shows it inverted, dark
     ASSERT_TRUE(wait_until([&] { return !board().lit(17, 20); }));
     step("Right");
-    ASSERT_TRUE(wait_until([&] { auto v = board(); return v.lit(17, 20) && v.lit(18, 20); }));
+    ASSERT_TRUE(wait_until([&] {
+        auto v = board();
+        return v.lit(17, 20) && v.lit(18, 20);
+    }));
     step("Escape");
     // Saving puts the keyboard LED red; the next prompt makes it green again.
     ASSERT_TRUE(wait_led(2, kRed));
@@ -255,14 +268,16 @@ TEST_F(ConsoleProgram, ExitSaysGoodByLightsTheLampsRedAndDeletesItsFiles) {
     if (HasFatalFailure()) return;
     type_command("exit", false);
     bool said_good_by = false, lamps_red = false;
-    wait_until([&] {
-        if (!said_good_by) said_good_by = shows_text(board(), 1, 1, "good by !!!");
-        if (!lamps_red) {
-            lamps_red = true;
-            for (int n = 1; n <= 7; ++n) lamps_red = lamps_red && led(n) == kRed;
-        }
-        return !console_->running();
-    }, 20s, 2ms);
+    wait_until(
+        [&] {
+            if (!said_good_by) said_good_by = shows_text(board(), 1, 1, "good by !!!");
+            if (!lamps_red) {
+                lamps_red = true;
+                for (int n = 1; n <= 7; ++n) lamps_red = lamps_red && led(n) == kRed;
+            }
+            return !console_->running();
+        },
+        20s, 2ms);
     EXPECT_TRUE(said_good_by);
     EXPECT_TRUE(lamps_red);
     EXPECT_EQ(console_->wait_exit(), 0);
@@ -271,7 +286,10 @@ TEST_F(ConsoleProgram, ExitSaysGoodByLightsTheLampsRedAndDeletesItsFiles) {
 
 TEST_F(ConsoleProgram, ExitButtonEndsTheConsoleWhileACommandRuns) {
     const std::vector<std::uint8_t> full(2688, 1);  // half a minute of dots
-    { std::ofstream(dir_ / "voll", std::ios::binary).write(reinterpret_cast<const char*>(full.data()), full.size()); }
+    {
+        std::ofstream(dir_ / "voll", std::ios::binary)
+            .write(reinterpret_cast<const char*>(full.data()), full.size());
+    }
     boot();
     if (HasFatalFailure()) return;
     type_command("draw voll", false);
@@ -304,8 +322,8 @@ TEST_F(ConsoleProgram, TwoConsolesInOneFolderEachDeleteOnlyTheirOwnFiles) {
 TEST_F(ConsoleProgram, FolderWithoutWritePermissionEndsWithTheLibraryMessage) {
     const fs::path locked = dir_ / "locked";
     fs::create_directory(locked);
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
     // Root may write anywhere: the console then runs as an ordinary user.
     console_ = std::make_unique<ConsoleProcess>(locked, geteuid() == 0);
     const Window box = x_.wait_for_window("Lumadex.exe - Fatal Error");

@@ -74,28 +74,44 @@ TEST(ReadCommandLine, EchoesEachKeyBehindThePromptAndReturnsOnEnter) {
     EXPECT_EQ(line, "on");
     EXPECT_EQ(f.log.take(), expect({
                                 "blink start",
-                                "led SetLEDColor|2|65280", "wait 100",
-                                "led SetLEDState|2|1", "wait 100",
+                                "led SetLEDColor|2|65280",
+                                "wait 100",
+                                "led SetLEDState|2|1",
+                                "wait 100",
                                 "wait 10",  // the empty pass
                                 "blink stop",
-                                "led SetLEDColor|2|255", "wait 100",
-                                "led SetLEDState|2|1", "wait 100",
-                                "lcd DrawMatrixBox|24|0|7|9 |0", "wait 100",
-                                "lcd WriteMatrixText|25|1|o|1", "wait 100",
+                                "led SetLEDColor|2|255",
+                                "wait 100",
+                                "led SetLEDState|2|1",
+                                "wait 100",
+                                "lcd DrawMatrixBox|24|0|7|9 |0",
+                                "wait 100",
+                                "lcd WriteMatrixText|25|1|o|1",
+                                "wait 100",
                                 "blink start",
-                                "led SetLEDColor|2|65280", "wait 100",
-                                "led SetLEDState|2|1", "wait 100",
+                                "led SetLEDColor|2|65280",
+                                "wait 100",
+                                "led SetLEDState|2|1",
+                                "wait 100",
                                 "blink stop",
-                                "led SetLEDColor|2|255", "wait 100",
-                                "led SetLEDState|2|1", "wait 100",
-                                "lcd DrawMatrixBox|24|0|13|9 |0", "wait 100",
-                                "lcd WriteMatrixText|25|1|on|1", "wait 100",
+                                "led SetLEDColor|2|255",
+                                "wait 100",
+                                "led SetLEDState|2|1",
+                                "wait 100",
+                                "lcd DrawMatrixBox|24|0|13|9 |0",
+                                "wait 100",
+                                "lcd WriteMatrixText|25|1|on|1",
+                                "wait 100",
                                 "blink start",
-                                "led SetLEDColor|2|65280", "wait 100",
-                                "led SetLEDState|2|1", "wait 100",
+                                "led SetLEDColor|2|65280",
+                                "wait 100",
+                                "led SetLEDState|2|1",
+                                "wait 100",
                                 "blink stop",
-                                "led SetLEDColor|2|255", "wait 100",
-                                "led SetLEDState|2|1", "wait 100",
+                                "led SetLEDColor|2|255",
+                                "wait 100",
+                                "led SetLEDState|2|1",
+                                "wait 100",
                             }));
     EXPECT_EQ(f.cursor.column, 6);
 }
@@ -145,8 +161,7 @@ TEST(ReadCommandLine, HoldingAKeyRepeatsItOncePerPassUpToTheLimit) {
     f.cursor.column = 4;
     f.keyboard.add({letter_key('k')}, 20);
     f.keyboard.add({Key::Enter});
-    EXPECT_EQ(read_command_line(f.console.output(), f.keyboard, f.blinker),
-              std::string(16, 'k'));
+    EXPECT_EQ(read_command_line(f.console.output(), f.keyboard, f.blinker), std::string(16, 'k'));
     EXPECT_EQ(f.cursor.column, 20);
     EXPECT_TRUE(f.keyboard.done());
 }
@@ -213,7 +228,9 @@ struct CommandCase {
     std::vector<const char*> sent;  // module commands, '|' for TAB
 };
 
-void PrintTo(const CommandCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class Commands : public ::testing::TestWithParam<CommandCase> {};
 
@@ -236,12 +253,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"set 3 0 0 255", {"led SetLEDColor|3|16711680", "led SetLEDState|3|1"}},
         CommandCase{"set 1 256 0 0", {"led SetLEDColor|1|256", "led SetLEDState|1|1"}},
         CommandCase{"set 1 0 0 0", {"led SetLEDState|1|0"}},
-        CommandCase{"set", {"led SetLEDState|0|0"}},
-        CommandCase{"set 5", {"led SetLEDState|5|0"}},
+        CommandCase{"set", {"led SetLEDState|0|0"}}, CommandCase{"set 5", {"led SetLEDState|5|0"}},
         CommandCase{"set 9 1", {"led SetLEDColor|9|1", "led SetLEDState|9|1"}},
         CommandCase{"set 1  255", {"led SetLEDColor|1|65280", "led SetLEDState|1|1"}},
-        CommandCase{"", {}},
-        CommandCase{"xyz", {"lcd WriteMatrixText|1|9|Ung\xFCltiger Befehl|1"}},
+        CommandCase{"", {}}, CommandCase{"xyz", {"lcd WriteMatrixText|1|9|Ung\xFCltiger Befehl|1"}},
         CommandCase{"On", {"lcd WriteMatrixText|1|9|Ung\xFCltiger Befehl|1"}},
         CommandCase{" on", {"lcd WriteMatrixText|1|9|Ung\xFCltiger Befehl|1"}}));
 
@@ -334,7 +349,8 @@ TEST(Commands, DrawOfAFileThatCannotBeOpenedSaysSoAndLeavesTheBoard) {
                                     "led SetLEDColor|1|65280",
                                     "led SetLEDState|1|1",
                                     "lcd WriteMatrixText|1|9|Konnte Bild|1",
-                                    "lcd WriteMatrixText|1|17|nicht \xF6" "ffnen|1",
+                                    "lcd WriteMatrixText|1|17|nicht \xF6"
+                                    "ffnen|1",
                                     "led SetLEDState|1|0",
                                 }))
             << line;
@@ -355,13 +371,20 @@ TEST(Commands, ExitSaysGoodByAndPutsTheLampsIntoTheirEndState) {
                         "lcd WriteMatrixText|1|1|good by !!!|1",
                         "wait 1000",
                         "lcd DisablePelmoraLight",
-                        "led SetLEDColor|1|255", "led SetLEDState|1|1",
-                        "led SetLEDColor|2|255", "led SetLEDState|2|1",
-                        "led SetLEDColor|3|255", "led SetLEDState|3|1",
-                        "led SetLEDColor|4|255", "led SetLEDState|4|1",
-                        "led SetLEDColor|5|255", "led SetLEDState|5|1",
-                        "led SetLEDColor|6|255", "led SetLEDState|6|1",
-                        "led SetLEDColor|7|255", "led SetLEDState|7|1",
+                        "led SetLEDColor|1|255",
+                        "led SetLEDState|1|1",
+                        "led SetLEDColor|2|255",
+                        "led SetLEDState|2|1",
+                        "led SetLEDColor|3|255",
+                        "led SetLEDState|3|1",
+                        "led SetLEDColor|4|255",
+                        "led SetLEDState|4|1",
+                        "led SetLEDColor|5|255",
+                        "led SetLEDState|5|1",
+                        "led SetLEDColor|6|255",
+                        "led SetLEDState|6|1",
+                        "led SetLEDColor|7|255",
+                        "led SetLEDState|7|1",
                         "led SetLEDState|0|0",
                     }));
     EXPECT_EQ(events.back(), "wait 100");
@@ -393,22 +416,20 @@ TEST(PictureEditing, NewFileFlipsOnePixelAndSavesTheWholePicture) {
     ASSERT_EQ(saved.size(), 2688u);
     for (size_t i = 0; i < saved.size(); ++i) EXPECT_EQ(saved[i], i == 96 + 1 ? 1 : 0) << i;
     EXPECT_EQ(r.sent, expect({
-                          "led SetLEDColor|1|65280", "led SetLEDState|1|1",  // loading
-                          "led SetLEDState|1|0",
-                          "lcd ClearMatrixBoard",
-                          "led SetLEDColor|2|65280", "led SetLEDState|2|1",  // editing
-                          "lcd SetMatrixPixel|16|20|1",                      // pass 1
-                          "lcd SetMatrixPixel|16|20|1",                      // pass 2
-                          "lcd SetMatrixPixel|16|20|0",                      //   restore
-                          "lcd SetMatrixPixel|17|20|1",                      //   new place
-                          "lcd SetMatrixPixel|17|20|1",                      // pass 3
-                          "lcd SetMatrixPixel|17|20|0",
-                          "lcd SetMatrixPixel|17|21|1",
-                          "lcd SetMatrixPixel|17|21|1",                      // pass 4: Enter
-                          "lcd SetMatrixPixel|17|21|0",                      // pass 5: inverted
-                          "led SetLEDColor|1|255", "led SetLEDState|1|1",    // saving
-                          "led SetLEDState|1|0",
-                          "led SetLEDColor|2|255", "led SetLEDState|2|1",
+                          "led SetLEDColor|1|65280",    "led SetLEDState|1|1",  // loading
+                          "led SetLEDState|1|0",        "lcd ClearMatrixBoard",
+                          "led SetLEDColor|2|65280",    "led SetLEDState|2|1",  // editing
+                          "lcd SetMatrixPixel|16|20|1",                         // pass 1
+                          "lcd SetMatrixPixel|16|20|1",                         // pass 2
+                          "lcd SetMatrixPixel|16|20|0",                         //   restore
+                          "lcd SetMatrixPixel|17|20|1",                         //   new place
+                          "lcd SetMatrixPixel|17|20|1",                         // pass 3
+                          "lcd SetMatrixPixel|17|20|0", "lcd SetMatrixPixel|17|21|1",
+                          "lcd SetMatrixPixel|17|21|1",                         // pass 4: Enter
+                          "lcd SetMatrixPixel|17|21|0",                         // pass 5: inverted
+                          "led SetLEDColor|1|255",      "led SetLEDState|1|1",  // saving
+                          "led SetLEDState|1|0",        "led SetLEDColor|2|255",
+                          "led SetLEDState|2|1",
                       }));
     EXPECT_EQ(r.f.cursor.row, 5);
 }

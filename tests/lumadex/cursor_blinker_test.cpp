@@ -1,11 +1,12 @@
 // The blinker's thread: what it sends, and that stopping waits for a send in progress.
+#include "cursor_blinker.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
 #include "console_fakes.h"
-#include "cursor_blinker.h"
 
 namespace lumadex::testing {
 namespace {
@@ -14,7 +15,7 @@ using namespace std::chrono_literals;
 
 // A module whose commands take a while, so that a stop can arrive during one.
 class SlowModule final : public ModulePort {
-public:
+  public:
     void init() override {}
     void start(std::int32_t, std::int32_t) override {}
     void command(const std::string& line) override {
@@ -89,7 +90,9 @@ TEST(CursorBlinker, NeverOverlapsWithTheCommandLoop) {
     RecordingModule lcd(log, "lcd"), led(log, "led");
     ScriptedKeyboard keyboard;
     struct RealTime final : ClockPort {
-        void sleep_ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10)); }
+        void sleep_ms(int ms) override {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10));
+        }
     } clock;
     MemoryFiles files;
     LoggingDialogs dialogs(log);

@@ -1,15 +1,19 @@
 // The global keyboard snapshot against a real X server: keys held through XTEST, letters found
 // through the layout that is active now.
+
+// clang-format off
 // GoogleTest first: Xlib's macros (None, Bool) would change its names.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// clang-format on
+
+#include "global_keyboard.h"
 
 #include <thread>
 
-#include "global_keyboard.h"
 #include "x_session.h"
 
 namespace {
@@ -17,7 +21,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class GlobalKeyboardTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!x_.connected()) GTEST_SKIP() << "needs an X display";
         keyboard_ = std::make_unique<platform::GlobalKeyboard>();

@@ -1,15 +1,14 @@
 // The console's platform pieces: private module files written and loaded safely, picture
 // files that are not plain files.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <iterator>
 #include <thread>
 
@@ -23,7 +22,7 @@ namespace fs = std::filesystem;
 
 // Runs a test in a fresh folder of its own, as the console runs in its current folder.
 class InFreshFolder : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         old_ = fs::current_path();
         char tmpl[] = "/tmp/lumadex_test_XXXXXX";
@@ -91,7 +90,8 @@ TEST_F(ModuleHostTest, WritesAPrivateCopyAndLoadsIt) {
     platform::ModuleHost host;
     lumadex::ModuleFileNames names;
     const std::string name = names.draw();
-    ASSERT_TRUE(host.install(0, name, [&] { return names.draw(); }, image.data(), image.size()));
+    ASSERT_TRUE(host.install(
+        0, name, [&] { return names.draw(); }, image.data(), image.size()));
     EXPECT_EQ(host.file_name(0), name);
     EXPECT_EQ(file_bytes(name), image);
     EXPECT_EQ(fs::status(name).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -109,8 +109,8 @@ TEST_F(ModuleHostTest, NeverTouchesAFileOrLinkThatHasTheName) {
     platform::ModuleHost host;
     std::vector<std::string> draws = {"TempLibrary_00000002.dll", "TempLibrary_00000003.dll"};
     size_t next = 0;
-    ASSERT_TRUE(host.install(0, "TempLibrary_00000001.dll", [&] { return draws[next++]; },
-                             image.data(), image.size()));
+    ASSERT_TRUE(host.install(
+        0, "TempLibrary_00000001.dll", [&] { return draws[next++]; }, image.data(), image.size()));
     EXPECT_EQ(host.file_name(0), "TempLibrary_00000003.dll");
     EXPECT_EQ(file_bytes("TempLibrary_00000001.dll"),
               (std::vector<unsigned char>{'t', 'h', 'e', 'i', 'r', 's'}));
@@ -123,8 +123,8 @@ TEST_F(ModuleHostTest, NeverTouchesAFileOrLinkThatHasTheName) {
 TEST_F(ModuleHostTest, AFileThatIsNoLibraryFailsAndIsDeletedAfterwards) {
     const std::vector<unsigned char> junk(4096, 0x5A);
     platform::ModuleHost host;
-    EXPECT_FALSE(host.install(1, "TempLibrary_0000ABCD.dll", [] { return std::string(); },
-                              junk.data(), junk.size()));
+    EXPECT_FALSE(host.install(
+        1, "TempLibrary_0000ABCD.dll", [] { return std::string(); }, junk.data(), junk.size()));
     EXPECT_TRUE(fs::exists("TempLibrary_0000ABCD.dll"));
     host.command(1, "SetLEDState\t0\t1");  // nothing loaded: nothing happens
     host.unload_and_delete();
@@ -143,9 +143,9 @@ TEST_F(ModuleHostTest, AFolderWithoutWritePermissionFailsWithoutAFile) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         if (chdir("locked") != 0) _exit(4);
         platform::ModuleHost host;
-        const bool installed =
-            host.install(0, "TempLibrary_00000010.dll", [] { return std::string("x"); },
-                         image.data(), image.size());
+        const bool installed = host.install(
+            0, "TempLibrary_00000010.dll", [] { return std::string("x"); }, image.data(),
+            image.size());
         host.unload_and_delete();
         _exit(installed ? 1 : 0);
     }
@@ -164,8 +164,8 @@ TEST_F(ModuleHostTest, EndingWaitsForTheCallInProgress) {
     if (child == 0) {
         static platform::ModuleHost host;
         lumadex::ModuleFileNames names;
-        if (!host.install(0, names.draw(), [&] { return names.draw(); }, image.data(),
-                          image.size()))
+        if (!host.install(
+                0, names.draw(), [&] { return names.draw(); }, image.data(), image.size()))
             _exit(3);
         host.init(0);
         host.start(0, 0, 0);
