@@ -148,8 +148,14 @@ TEST_F(ConsoleProgram, BootsWithPromptPowerLampAndPrivateModuleFiles) {
         EXPECT_EQ(f.size(), 24u);
         EXPECT_EQ(fs::status(dir_ / f).permissions() & fs::perms::all, fs::perms::owner_all);
     }
-    EXPECT_EQ(fs::file_size(dir_ / files[0]) + fs::file_size(dir_ / files[1]),
-              fs::file_size(PELMORA_DLL) + fs::file_size(QUISTEL_DLL));
+    // One is Pelmora.dll, the other Quistel.dll, byte for byte.
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<char>{std::istreambuf_iterator<char>(in), {}};
+    };
+    const auto pelmora = bytes(PELMORA_DLL), quistel = bytes(QUISTEL_DLL);
+    const auto first = bytes(dir_ / files[0]), second = bytes(dir_ / files[1]);
+    EXPECT_TRUE((first == pelmora && second == quistel) || (first == quistel && second == pelmora));
 }
 
 TEST_F(ConsoleProgram, LightOnOffSetAndAnUnknownWord) {
