@@ -20,10 +20,12 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "cp1252.h"
 
@@ -49,30 +51,25 @@ int count_error(Display*, xError*, XExtCodes*, int* result) {
 }
 
 Display* open_private_connection() {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = nullptr;
+    // A busy server may turn a connection away for a moment; one that is not there, at once.
+    for (int attempt = 0; attempt < 10 && !dpy; ++attempt) {
+        errno = 0;
+        dpy = XOpenDisplay(nullptr);
+        if (!dpy && errno != EAGAIN && errno != ECONNRESET) break;
+        if (!dpy) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (!dpy) return nullptr;
     if (XExtCodes* codes = XAddExtension(dpy)) XESetError(dpy, codes->extension, count_error);
     return dpy;
 }
 
-// UTF-8 to ISO 8859-1 for the old STRING properties; other characters become '?'.
-std::string utf8_to_latin1(std::string_view utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        char32_t cp = c;
-        size_t len = 1;
-        if (c >= 0xF0) {
-            len = 4;
-        } else if (c >= 0xE0) {
-            len = 3;
-        } else if (c >= 0xC0) {
-            len = 2, cp = static_cast<char32_t>(((c & 0x1F) << 6) |
-                                                (i + 1 < utf8.size() ? utf8[i + 1] & 0x3F : 0));
-        }
-        out += cp < 0x100 && len <= 2 ? static_cast<char>(cp) : '?';
-        i += len;
-    }
+// Windows-1252 to ISO 8859-1 for the old STRING properties: the two differ only in
+// 0x80..0x9F, which Latin-1 leaves to control codes.
+std::string cp1252_to_latin1(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) c = '?';
     return out;
 }
 
@@ -178,7 +175,10 @@ X11BoardWindow::X11BoardWindow(Display* dpy, Display* host, const WindowSpec& sp
 
     int major = 0, minor = 0;
     Bool pixmaps = False;
-    try_shm_ = XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
+    int opcode = 0, event = 0, error = 0;
+    // Asked of the server first: the library itself complains aloud when it is missing.
+    try_shm_ = XQueryExtension(dpy_, "MIT-SHM", &opcode, &event, &error) &&
+               XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
 
     set_properties(spec);
     XMapWindow(dpy_, window_);
@@ -199,7 +199,7 @@ X11BoardWindow::~X11BoardWindow() {
 
 void X11BoardWindow::set_properties(const WindowSpec& spec) {
     const std::string utf8 = cp1252_to_utf8(spec.title);
-    const std::string latin1 = utf8_to_latin1(utf8);
+    const std::string latin1 = cp1252_to_latin1(spec.title);
     const Atom utf8_string = atom("UTF8_STRING");
     auto set_text = [&](const char* name, Atom type, const std::string& text) {
         XChangeProperty(dpy_, window_, atom(name), type, 8, PropModeReplace,
