@@ -6,6 +6,7 @@
 #include "drive_paths.h"
 #include "menu_table.h"
 #include "protocol_line.h"
+#include "regular_file.h"
 
 namespace quillon {
 
@@ -28,16 +29,15 @@ constexpr std::array<Pref, 4> kOptionPrefs = {Pref::InlineAsm, Pref::Thread, Pre
                                               Pref::XpSkin};
 constexpr std::array<const char*, 4> kOptionFields = {"INLINEASM", "THREAD", "ONERROR", "XPSKIN"};
 
+// Only plain files are written and read: a pipe or a device under the name would hold the
+// IDE's one thread.
 bool write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return !out.fail();
+    return platform::replace_regular_file(path,
+                                          std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 bool readable(const std::string& path) {
-    return std::ifstream(path, std::ios::binary).is_open();
+    return platform::read_regular_file(path, 0).has_value();
 }
 
 }  // namespace
@@ -170,7 +170,8 @@ void Ide::open_source() {
     source_path_ = chosen;
     derive_icon_path();
     std::string text;
-    if (std::ifstream in(source_path_, std::ios::binary); in) {
+    if (readable(source_path_)) {
+        std::ifstream in(source_path_, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         text = bytes.str();

@@ -490,6 +490,14 @@ TEST_F(IdeTest, SourceFiles) {
     ide.command(1);
     EXPECT_EQ(view_.text, "") << "an unreadable file opens empty under its name";
     EXPECT_EQ(ide.source_path(), missing);
+
+    // A pipe under a source's name would wait for a writer for ever; it opens empty too.
+    const std::string pipe = src_ + "pipe.pb";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    view_.text = "old";
+    view_.answers = {pipe};
+    ide.command(1);
+    EXPECT_EQ(view_.text, "");
 }
 
 TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {
