@@ -1,0 +1,33 @@
+// Pictures from elsewhere (BMP, JPEG, JPEG 2000) turned into the boards' black-and-white form:
+// decode, area-average to 96 × 28, threshold. The kind is found from the content, never from
+// the file name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "bw_picture.h"
+
+namespace pixlane {
+
+enum class PictureKind { Bmp, Jpeg, Jpeg2000, Unknown };
+
+PictureKind picture_kind(std::span<const uint8_t> file);
+
+// How far the JPEG and JPEG 2000 decoders may reduce a large picture before it is averaged:
+// the reduced picture keeps at least this many pixels per board pixel in each direction, so
+// the averages differ from those of the full picture only by the decoders' rounding.
+inline constexpr int kReducedDecodeMargin = 4;
+
+// Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` the codecs may hand back a
+// smaller picture (see above); without, the full picture.
+std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
+                                       std::string* error = nullptr);
+
+// Decode, area-average to 96 × 28 and threshold.
+std::optional<BwPicture> convert_picture(std::span<const uint8_t> file,
+                                         std::string* error = nullptr);
+
+}  // namespace pixlane
