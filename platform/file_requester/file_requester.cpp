@@ -50,7 +50,6 @@ std::optional<std::string> ask_file(RequesterKind kind, const std::string& title
                             label.c_str());
     chooser.preview(0);
     chooser.filter_value(0);
-    chooser.value("");
     chooser.show();
     while (chooser.shown()) Fl::wait();
     if (chooser.count() == 0 || !chooser.value()) return std::nullopt;

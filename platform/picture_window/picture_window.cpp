@@ -1,10 +1,10 @@
 #include "picture_window.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Menu_Bar.H>
 #include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include "cp1252.h"
@@ -25,6 +25,27 @@ std::string menu_label(const std::string& cp1252) {
     return out;
 }
 
+// Draws its picture at its own top left, nothing else; empty shows the window's colour.
+class PictureDisplay : public Fl_Widget {
+public:
+    PictureDisplay(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
+    void picture(Fl_RGB_Image* image) {
+        image_ = image;
+        redraw();
+    }
+
+protected:
+    void draw() override {
+        fl_push_clip(x(), y(), w(), h());
+        fl_rectf(x(), y(), w(), h(), color());
+        if (image_) image_->draw(x(), y());
+        fl_pop_clip();
+    }
+
+private:
+    Fl_RGB_Image* image_ = nullptr;
+};
+
 }  // namespace
 
 struct PictureWindow::Impl {
@@ -32,7 +53,7 @@ struct PictureWindow::Impl {
     std::function<void(int)> on_command;
     std::unique_ptr<Fl_Double_Window> window;
     Fl_Menu_Bar* menu_bar = nullptr;
-    Fl_Box* display = nullptr;
+    PictureDisplay* display = nullptr;
     std::vector<uint8_t> pixels;  // Fl_RGB_Image draws from these without copying
     std::unique_ptr<Fl_RGB_Image> image;
 
@@ -68,20 +89,36 @@ PictureWindow::PictureWindow(const std::string& title, int picture_width, int pi
         if (index >= 0)
             const_cast<Fl_Menu_Item*>(&impl_->menu_bar->menu()[index])->argument(c.id);
     }
-    impl_->display = new Fl_Box(0, kMenuBarHeight, picture_width, picture_height);
-    impl_->display->box(FL_FLAT_BOX);
-    impl_->display->align(FL_ALIGN_INSIDE | FL_ALIGN_TOP_LEFT);
+    impl_->display = new PictureDisplay(0, kMenuBarHeight, picture_width, picture_height);
     impl_->window->end();
     // No resizable widget and a fixed size range: the window cannot be resized.
     impl_->window->size_range(impl_->window->w(), impl_->window->h(), impl_->window->w(),
                               impl_->window->h());
 }
 
-PictureWindow::~PictureWindow() {
-    if (impl_->display) impl_->display->image(nullptr);
+PictureWindow::~PictureWindow() = default;
+
+// All menu titles must fit on the one bar row: the text gets smaller until they do.
+static void fit_menu_titles(Fl_Menu_Bar& bar) {
+    fl_open_display();
+    for (int size = FL_NORMAL_SIZE; size >= 9; --size) {
+        bar.textsize(static_cast<Fl_Fontsize>(size));
+        int width = 0;
+        const Fl_Menu_Item* items = bar.menu();
+        for (int i = 0; items && i < bar.size(); ++i) {
+            const Fl_Menu_Item& item = items[i];
+            if (!item.label()) continue;
+            if (item.submenu()) {
+                int h = 0;
+                width += item.measure(&h, &bar) + 16;  // what Fl_Menu_Bar gives each title
+            }
+        }
+        if (width <= bar.w()) return;
+    }
 }
 
 void PictureWindow::show() {
+    fit_menu_titles(*impl_->menu_bar);
     Fl_Double_Window& w = *impl_->window;
     int sx, sy, sw, sh;
     Fl::screen_xywh(sx, sy, sw, sh, 0);
@@ -90,11 +127,11 @@ void PictureWindow::show() {
 }
 
 void PictureWindow::show_picture(int width, int height, const std::vector<uint8_t>& rgb) {
-    impl_->display->image(nullptr);
+    impl_->display->picture(nullptr);
+    impl_->image.reset();
     impl_->pixels = rgb;
     impl_->image = std::make_unique<Fl_RGB_Image>(impl_->pixels.data(), width, height, 3);
-    impl_->display->image(impl_->image.get());
-    impl_->display->redraw();
+    impl_->display->picture(impl_->image.get());
 }
 
 void PictureWindow::run() {
@@ -107,6 +144,22 @@ bool PictureWindow::choose(const std::string& menu, const std::string& item) {
     if (!found) return false;
     impl_->menu_bar->picked(found);
     return true;
+}
+
+std::vector<std::string> PictureWindow::menu_paths() const {
+    std::vector<std::string> paths;
+    const Fl_Menu_Item* items = impl_->menu_bar->menu();
+    std::string menu;
+    for (int i = 0, n = impl_->menu_bar->size(); i < n && items; ++i) {
+        const Fl_Menu_Item& item = items[i];
+        if (!item.label()) continue;  // the end of a submenu
+        if (item.submenu()) {
+            menu = item.label();
+        } else {
+            paths.push_back(menu + "/" + item.label());
+        }
+    }
+    return paths;
 }
 
 unsigned long PictureWindow::x_window() const {

@@ -38,6 +38,9 @@ public:
     // Runs a menu item as if the user had chosen it; false when there is no such item.
     bool choose(const std::string& menu, const std::string& item);
 
+    // The menu bar's items in order as "Menu/Item" (UTF-8), for tests and checks.
+    std::vector<std::string> menu_paths() const;
+
     // The X window of the shown window (0 before show), for tests that look at the screen.
     unsigned long x_window() const;
 
