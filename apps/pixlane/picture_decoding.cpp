@@ -26,21 +26,24 @@ PictureKind picture_kind(std::span<const uint8_t> file) {
 
 std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
                                        std::string* error) {
-    platform::DecodeRequest request;
-    request.max_pixels = kMaxPicturePixels;
-    if (allow_reduced) {
-        request.min_width = kPictureWidth * kReducedDecodeMargin;
-        request.min_height = kPictureHeight * kReducedDecodeMargin;
-    }
+    auto request = [allow_reduced](int margin) {
+        platform::DecodeRequest r;
+        r.max_pixels = kMaxPicturePixels;
+        if (allow_reduced) {
+            r.min_width = kPictureWidth * margin;
+            r.min_height = kPictureHeight * margin;
+        }
+        return r;
+    };
     std::optional<platform::DecodedPicture> decoded;
     switch (picture_kind(file)) {
         case PictureKind::Bmp:
             return read_bmp(file, error);
         case PictureKind::Jpeg:
-            decoded = platform::decode_jpeg(file, request, error);
+            decoded = platform::decode_jpeg(file, request(kJpegReducedMargin), error);
             break;
         case PictureKind::Jpeg2000:
-            decoded = platform::decode_jpeg2000(file, request, error);
+            decoded = platform::decode_jpeg2000(file, request(kJpeg2000ReducedMargin), error);
             break;
         case PictureKind::Unknown:
             if (error) *error = "not a BMP, JPEG or JPEG 2000 file";

@@ -17,9 +17,14 @@ enum class PictureKind { Bmp, Jpeg, Jpeg2000, Unknown };
 PictureKind picture_kind(std::span<const uint8_t> file);
 
 // How far the JPEG and JPEG 2000 decoders may reduce a large picture before it is averaged:
-// the reduced picture keeps at least this many pixels per board pixel in each direction, so
-// the averages differ from those of the full picture only by the decoders' rounding.
-inline constexpr int kReducedDecodeMargin = 4;
+// the reduced picture keeps at least this many pixels per board pixel in each direction.
+// JPEG's 1/8 scaling yields each 8 × 8 block's mean, so four suffice; JPEG 2000's lower
+// resolution levels are wavelet low-passes, not box means, and need eight. With these the
+// averages differ from those of the full picture by a few levels at most
+// (kReducedDecodeTolerance), which can only move pixels that lie that close to the threshold.
+inline constexpr int kJpegReducedMargin = 4;
+inline constexpr int kJpeg2000ReducedMargin = 8;
+inline constexpr int kReducedDecodeTolerance = 6;
 
 // Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` the codecs may hand back a
 // smaller picture (see above); without, the full picture.

@@ -99,14 +99,20 @@ TEST(Loading, GreyAndSubsampledJpeg) {
 
 TEST(Loading, ReducedDecodingStaysWithinTheThresholdTolerance) {
     using platform::Jpeg2000Container;
-    const RgbImage img = photo_like(3000, 1000);
+    RgbImage img = photo_like(3000, 1000);
+    // Thin diagonal stripes: detail far finer than a board pixel.
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (((x * 7 + y * 3) / 101) % 5 == 0) img.pixel(x, y)[1] = 0;
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
+        int margin;
     };
     const std::vector<Case> cases = {
-        {"JPEG", jpeg_of(img, 90)},
-        {"J2K", j2k_of(img, Jpeg2000Container::Codestream, 20)},
+        {"JPEG", jpeg_of(img, 90), kJpegReducedMargin},
+        {"J2K lossy", j2k_of(img, Jpeg2000Container::Codestream, 20), kJpeg2000ReducedMargin},
+        {"JP2 lossless", j2k_of(img, Jpeg2000Container::Jp2), kJpeg2000ReducedMargin},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,12 +122,21 @@ TEST(Loading, ReducedDecodingStaysWithinTheThresholdTolerance) {
         EXPECT_EQ(full->width, 3000);
         // The fast path did reduce, and no further than the margin allows.
         EXPECT_LT(reduced->width, full->width);
-        EXPECT_GE(reduced->width, 96 * kReducedDecodeMargin);
-        EXPECT_GE(reduced->height, 28 * kReducedDecodeMargin);
+        EXPECT_GE(reduced->width, 96 * c.margin);
+        EXPECT_GE(reduced->height, 28 * c.margin);
         const RgbImage a = area_scale(*full, 96, 28), b = area_scale(*reduced, 96, 28);
         int worst = 0;
         for (size_t i = 0; i < a.rgb.size(); ++i) worst = std::max(worst, std::abs(a.rgb[i] - b.rgb[i]));
-        EXPECT_LE(worst, 4);
+        EXPECT_LE(worst, kReducedDecodeTolerance);
+        // So a board pixel can differ only where the full picture's mean lies that close to
+        // the threshold.
+        for (int i = 0; i < kPixelCount; ++i) {
+            const uint8_t* p = &a.rgb[i * 3];
+            const uint8_t* q = &b.rgb[i * 3];
+            if (is_white(p[0], p[1], p[2]) == is_white(q[0], q[1], q[2])) continue;
+            const int distance = std::min({std::abs(p[0] - 127), std::abs(p[1] - 127), std::abs(p[2] - 127)});
+            EXPECT_LE(distance, kReducedDecodeTolerance) << "pixel " << i;
+        }
     }
 }
 
