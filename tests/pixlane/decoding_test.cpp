@@ -172,12 +172,17 @@ TEST(Loading, BrokenFilesFailWithoutHarm) {
             huge_jpeg[i + 8] = 20000 & 0xFF;
             break;
         }
+    // A codestream whose size marker claims 20000 × 20000 pixels.
+    std::vector<uint8_t> huge_j2k = j2k;
+    for (int at : {8, 12})  // Xsiz and Ysiz follow the SIZ marker, its length and Rsiz
+        for (int i = 0; i < 4; ++i) huge_j2k[at + i] = (20000u >> (24 - 8 * i)) & 0xFF;
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
     };
     const std::vector<Case> cases = {
         {"empty", {}},
+        {"J2K over 100 megapixels", huge_j2k},
         {"text", {'h', 'e', 'l', 'l', 'o'}},
         {"BMP cut in half", cut(bmp, bmp.size() / 2)},
         {"JPEG cut in half", cut(jpeg, jpeg.size() / 2)},
@@ -196,6 +201,11 @@ TEST(Loading, BrokenFilesFailWithoutHarm) {
         EXPECT_FALSE(load_picture(FileKind::Jpeg, c.file, &error));
         EXPECT_FALSE(error.empty());
     }
+    std::string error;
+    EXPECT_FALSE(load_picture(FileKind::Jpeg, huge_jpeg, &error));
+    EXPECT_EQ(error, "picture too large");
+    EXPECT_FALSE(load_picture(FileKind::Jpeg, huge_j2k, &error));
+    EXPECT_EQ(error, "picture too large");
 }
 
 }  // namespace

@@ -1,85 +1,21 @@
-// The editor's window on a real X server (ctest runs under Xvfb): its title, size, place and
-// menus, the display after a load, and the program itself started without parameters.
+// The editor's window on a real X server (ctest runs under Xvfb), driven in this process:
+// its title, size, place and menus, and the display after a load.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <cstdio>
 
 #include "editor_window.h"
 #include "file_requester.h"
 #include "picture_files.h"
 #include "swr_format.h"
 #include "test_pictures.h"
-
-extern char** environ;
+#include "x_windows.h"
 
 namespace pixlane {
 namespace {
-
-using namespace std::chrono_literals;
-
-bool have_display() { return std::getenv("DISPLAY") != nullptr; }
-
-// The window's title as the window manager reads it (UTF-8 _NET_WM_NAME, else WM_NAME).
-std::string window_title(Display* d, Window w) {
-    Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
-    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(d, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-        title.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
-        return title;
-    }
-    char* name = nullptr;
-    if (XFetchName(d, w, &name) && name) {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
-
-// Top-level windows (children of the root) with this title; empty when none is mapped.
-Window find_window(Display* d, const std::string& title) {
-    Window root = DefaultRootWindow(d), parent, *children = nullptr;
-    unsigned int n = 0;
-    Window found = 0;
-    if (XQueryTree(d, root, &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n && !found; ++i) {
-            XWindowAttributes a;
-            if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable &&
-                window_title(d, children[i]) == title)
-                found = children[i];
-        }
-        XFree(children);
-    }
-    return found;
-}
-
-Window wait_for_window(Display* d, const std::string& title, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (Window w = find_window(d, title)) return w;
-        std::this_thread::sleep_for(20ms);
-    }
-    return 0;
-}
 
 // Runs FLTK until the window is mapped and everything drawn has reached the server.
 void settle(EditorWindow& ew) {
@@ -212,75 +148,6 @@ TEST(FileRequester, PatternsInFltkSyntax) {
     };
     for (const auto& [pattern, filter] : cases)
         EXPECT_EQ(platform::requester_filter(pattern), filter) << pattern;
-}
-
-// The program itself: started without parameters it opens its window; choosing a menu item
-// with the mouse opens the requester with its title, and a save before any load the error box.
-class ProgramTest : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!have_display()) GTEST_SKIP() << "no X display";
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr);
-        char* argv[] = {const_cast<char*>(PIXLANE_PROGRAM), nullptr};
-        ASSERT_EQ(posix_spawn(&pid_, PIXLANE_PROGRAM, nullptr, nullptr, argv, environ), 0);
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (display_) XCloseDisplay(display_);
-    }
-    void click(Window w, int x, int y) {
-        const std::string cmd = "xdotool mousemove --window " + std::to_string(w) + " " +
-                                std::to_string(x) + " " + std::to_string(y) + " click 1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    // Opens menu number `menu` (0..5) and chooses its first or second item.
-    void choose(Window w, int menu, int item) {
-        // The menu titles sit side by side from the left; find each by its text width is
-        // fragile, so step through them with the keyboard instead: F10 is not FLTK's, but a
-        // click on the first title opens it and the arrow keys walk on.
-        click(w, 20, 12);
-        std::this_thread::sleep_for(200ms);
-        std::string keys;
-        for (int i = 0; i < menu; ++i) keys += " Right";
-        keys += " Down";
-        if (item == 1) keys += " Down";
-        keys += " Return";
-        // The first Down enters the menu's first item in FLTK's menus.
-        const std::string cmd = "xdotool key --delay 60" + keys;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-    Display* display_ = nullptr;
-    pid_t pid_ = 0;
-};
-
-TEST_F(ProgramTest, OpensItsWindowAndAnswersTheMenus) {
-    const Window w = wait_for_window(display_, "Pixlane v1.00", 10s);
-    ASSERT_NE(w, 0u) << "no window titled Pixlane v1.00";
-    std::this_thread::sleep_for(500ms);  // mapped is not yet drawn and listening
-    XWindowAttributes a;
-    XGetWindowAttributes(display_, w, &a);
-    EXPECT_EQ(a.width, 480);
-    EXPECT_EQ(a.height, 165);
-
-    choose(w, 3, 0);  // RAW-Bilder / Laden
-    const Window requester = wait_for_window(display_, "RAW-Bild zum \xC3\xB6" "ffnen ausw\xC3\xA4hlen", 5s);
-    EXPECT_NE(requester, 0u) << "no requester with the load title";
-    if (requester) {
-        // Cancelled: the requester goes, nothing else happens.
-        ASSERT_EQ(std::system("xdotool key Escape"), 0);
-        for (int i = 0; i < 100 && find_window(display_, "RAW-Bild zum \xC3\xB6" "ffnen ausw\xC3\xA4hlen"); ++i)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(find_window(display_, "RAW-Bild zum \xC3\xB6" "ffnen ausw\xC3\xA4hlen"), 0u);
-        EXPECT_EQ(find_window(display_, "Fehler"), 0u);
-    }
-
-    choose(w, 0, 1);  // BMP-Bilder / Speichern, before any load
-    const Window box = wait_for_window(display_, "Fehler", 5s);
-    EXPECT_NE(box, 0u) << "no error box";
 }
 
 }  // namespace
