@@ -1,7 +1,6 @@
 #include "picture_files.h"
 
 #include <fstream>
-#include <iterator>
 
 #include "bmp_format.h"
 #include "cp1252.h"
@@ -26,7 +25,12 @@ std::vector<uint8_t> as_bytes(const std::string& text) { return {text.begin(), t
 std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // istream::read turns read errors (a folder, a vanished device) into the bad state;
+    // reading through stream iterators would let them escape as exceptions.
+    std::vector<uint8_t> bytes;
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0)
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
     if (in.bad()) return std::nullopt;
     return bytes;
 }

@@ -116,6 +116,7 @@ TEST_F(BatchTest, FailuresGiveAClearErrorAndNonZeroStatus) {
     const std::vector<Case> cases = {
         {"missing input", {folder_.file("nope.bmp"), out}, 1, "nope.bmp"},
         {"missing SWR input", {folder_.file("nope.swr"), out}, 1, "nope.swr"},
+        {"a folder as input", {folder_.file(""), out}, 1, "pixlane-test"},
         {"truncated JPEG", {folder_.file("cut.jpg"), out}, 1, "konnte nicht gelesen werden"},
         {"not a picture", {folder_.file("text.bmp"), out}, 1, "text.bmp"},
         {"unknown output kind", {bmp_, folder_.file("out.gif")}, 2, "out.gif"},

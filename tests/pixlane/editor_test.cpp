@@ -118,7 +118,7 @@ TEST_F(EditorTest, UnreadablePictureKeepsTheWorkingPictureAndSaysSo) {
     const std::string text_file = folder_.file("notes.bmp");
     write_whole_file(text_file, std::vector<uint8_t>{'h', 'i'});
 
-    for (const std::string& path : {broken, text_file, folder_.file("missing.bmp")})
+    for (const std::string& path : {broken, text_file, folder_.file("missing.bmp"), folder_.file("")})
         for (int item : {0, 2}) {
             SCOPED_TRACE(path);
             ui_.errors.clear();
