@@ -8,7 +8,8 @@ namespace {
 
 constexpr const char* kHelp =
     "Aufruf:\n"
-    "  pixlane                  \xF6" "ffnet das Fenster des Bildeditors\n"
+    "  pixlane                  \xF6"
+    "ffnet das Fenster des Bildeditors\n"
     "  pixlane EINGABE AUSGABE  wandelt ein Bild ohne Fenster um\n"
     "  pixlane --help           zeigt diese Hilfe\n"
     "\n"
@@ -42,21 +43,29 @@ BatchResult run_batch(const std::vector<std::string>& args) {
                            ".inc, .asm).");
 
     const std::optional<std::vector<uint8_t>> content = read_whole_file(input);
-    if (!content) return {1, {}, "pixlane: Die Datei \"" + input_name + "\" konnte nicht ge\xF6" "ffnet werden.\n"};
+    if (!content)
+        return {1,
+                {},
+                "pixlane: Die Datei \"" + input_name +
+                    "\" konnte nicht ge\xF6"
+                    "ffnet werden.\n"};
     // Names without a text or raw extension are pictures, whatever their extension says.
     FileKind in_kind = kind_for_name(input).value_or(FileKind::Bmp);
     if (in_kind == FileKind::Jpeg) in_kind = FileKind::Bmp;
     std::string reason;
     const std::optional<BwPicture> picture = load_picture(in_kind, *content, &reason);
     if (!picture)
-        return {1, {}, "pixlane: Die Datei \"" + input_name + "\" konnte nicht gelesen werden (" +
-                           reason + ").\n"};
+        return {1,
+                {},
+                "pixlane: Die Datei \"" + input_name + "\" konnte nicht gelesen werden (" + reason +
+                    ").\n"};
 
     bool encoded = true;
     const std::vector<uint8_t> bytes =
         save_picture(*out_kind, *picture, label_for_save(output), &encoded);
     if (!encoded || !write_whole_file(output, bytes))
-        return {1, {}, "pixlane: Die Datei \"" + output_name + "\" konnte nicht geschrieben werden.\n"};
+        return {
+            1, {}, "pixlane: Die Datei \"" + output_name + "\" konnte nicht geschrieben werden.\n"};
     return {};
 }
 

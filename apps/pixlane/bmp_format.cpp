@@ -10,7 +10,9 @@ namespace {
 constexpr uint32_t kRgb = 0;        // uncompressed
 constexpr uint32_t kBitFields = 3;  // uncompressed with colour masks
 
-uint32_t u16(std::span<const uint8_t> b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t u16(std::span<const uint8_t> b, size_t at) {
+    return b[at] | b[at + 1] << 8;
+}
 uint32_t u32(std::span<const uint8_t> b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -51,7 +53,8 @@ std::optional<RgbImage> fail(std::string* error, const char* why) {
 
 }  // namespace
 
-std::optional<RgbImage> read_bmp(std::span<const uint8_t> b, std::string* error) {
+std::optional<RgbImage> read_bmp(std::span<const uint8_t> b, std::string* error,
+                                 uint64_t max_pixels) {
     if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') return fail(error, "not a BMP file");
     const uint32_t pixel_offset = u32(b, 10);
     const uint32_t header_size = u32(b, 14);
@@ -75,8 +78,7 @@ std::optional<RgbImage> read_bmp(std::span<const uint8_t> b, std::string* error)
     const bool top_down = height < 0;
     if (top_down) height = -height;
     if (width <= 0 || height <= 0) return fail(error, "empty picture");
-    if (static_cast<uint64_t>(width) * height > kMaxPicturePixels)
-        return fail(error, "picture too large");
+    if (static_cast<uint64_t>(width) * height > max_pixels) return fail(error, "picture too large");
 
     std::array<Channel, 3> channels;  // red, green, blue for 16 and 32 bits
     if (compression == kBitFields && (bpp == 16 || bpp == 32)) {
@@ -108,7 +110,8 @@ std::optional<RgbImage> read_bmp(std::span<const uint8_t> b, std::string* error)
     }
 
     const uint64_t stride = (static_cast<uint64_t>(width) * bpp + 31) / 32 * 4;
-    if (pixel_offset > b.size() || (b.size() - pixel_offset) / stride < static_cast<uint64_t>(height))
+    if (pixel_offset > b.size() ||
+        (b.size() - pixel_offset) / stride < static_cast<uint64_t>(height))
         return fail(error, "truncated pixel data");
 
     RgbImage out(static_cast<int>(width), static_cast<int>(height));

@@ -16,8 +16,10 @@ inline constexpr uint64_t kMaxPicturePixels = 100'000'000;
 
 // Reads a BMP file: 1, 4 and 8 bits per pixel with a colour table, 16, 24 and 32 bits
 // (16 and 32 also with bit-field masks); top-down and bottom-up rows; the Windows and the old
-// OS/2 header. Compressed, truncated and oversized files give nothing and say why in `error`.
-std::optional<RgbImage> read_bmp(std::span<const uint8_t> bytes, std::string* error = nullptr);
+// OS/2 header. Compressed, truncated and oversized (over `max_pixels`) files give nothing and
+// say why in `error`.
+std::optional<RgbImage> read_bmp(std::span<const uint8_t> bytes, std::string* error = nullptr,
+                                 uint64_t max_pixels = kMaxPicturePixels);
 
 // A 24-bit uncompressed bottom-up BMP file of the picture.
 std::vector<uint8_t> write_bmp(const RgbImage& picture);

@@ -31,12 +31,16 @@ struct RgbImage {
     RgbImage() = default;
     RgbImage(int w, int h, uint8_t fill = 0)
         : width(w), height(h), rgb(static_cast<size_t>(w) * h * 3, fill) {}
-    const uint8_t* pixel(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+    const uint8_t* pixel(int x, int y) const {
+        return &rgb[(static_cast<size_t>(y) * width + x) * 3];
+    }
     uint8_t* pixel(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
 // A colour pixel is white when its red, green and blue parts are each 127 or more.
-inline bool is_white(uint8_t r, uint8_t g, uint8_t b) { return r >= 127 && g >= 127 && b >= 127; }
+inline bool is_white(uint8_t r, uint8_t g, uint8_t b) {
+    return r >= 127 && g >= 127 && b >= 127;
+}
 
 // Applies the threshold to every pixel of a 96 × 28 colour picture.
 BwPicture threshold(const RgbImage& picture);

@@ -15,7 +15,7 @@ namespace pixlane {
 inline constexpr int kDisplayScale = 5;
 
 class EditorUi {
-public:
+  public:
     virtual ~EditorUi() = default;
     // A file requester with a title and a pattern ("Description|*.a;*.b", the first pattern
     // selected, no default name). Nothing when cancelled. Texts are Windows-1252; the name is
@@ -31,7 +31,7 @@ public:
 };
 
 class Editor {
-public:
+  public:
     explicit Editor(EditorUi& ui) : ui_(ui) {}
 
     // Runs a menu item by its identifier (0..11); other identifiers do nothing.
@@ -39,7 +39,7 @@ public:
 
     const std::optional<BwPicture>& working_picture() const { return working_; }
 
-private:
+  private:
     void load(const FileKindEntry& entry);
     void save(const FileKindEntry& entry);
 

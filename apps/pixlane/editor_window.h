@@ -25,13 +25,13 @@ struct DialogHooks {
 DialogHooks real_dialogs();
 
 class EditorWindow : private EditorUi {
-public:
+  public:
     explicit EditorWindow(DialogHooks dialogs = real_dialogs());
 
     platform::PictureWindow& window() { return window_; }
     Editor& editor() { return editor_; }
 
-private:
+  private:
     std::optional<std::string> ask_open(const std::string& title,
                                         const std::string& pattern) override;
     std::optional<std::string> ask_save(const std::string& title,

@@ -6,17 +6,29 @@ namespace pixlane {
 
 // "\xF6" is ö and "\xE4" is ä in Windows-1252.
 const std::array<FileKindEntry, 6> kFileKinds = {{
-    {FileKind::Bmp, "BMP-Bilder", "BMP-Bild zum \xF6" "ffnen ausw\xE4hlen",
+    {FileKind::Bmp, "BMP-Bilder",
+     "BMP-Bild zum \xF6"
+     "ffnen ausw\xE4hlen",
      "BMP-Bild zum speichern ausw\xE4hlen", "Bitmap-Bilder|*.bmp"},
-    {FileKind::Jpeg, "JPEG-Bilder", "JPG-Bild zum \xF6" "ffnen ausw\xE4hlen",
+    {FileKind::Jpeg, "JPEG-Bilder",
+     "JPG-Bild zum \xF6"
+     "ffnen ausw\xE4hlen",
      "JPG-Bild zum speichern ausw\xE4hlen", "JPEG-Bilder|*.jpg"},
-    {FileKind::Swr, "SWR-Bilder", "SWR-Bild zum \xF6" "ffnen ausw\xE4hlen",
+    {FileKind::Swr, "SWR-Bilder",
+     "SWR-Bild zum \xF6"
+     "ffnen ausw\xE4hlen",
      "SWR-Bild zum speichern ausw\xE4hlen", "SwartzWeissRaw-Bilder|*.swr"},
-    {FileKind::Raw, "RAW-Bilder", "RAW-Bild zum \xF6" "ffnen ausw\xE4hlen",
+    {FileKind::Raw, "RAW-Bilder",
+     "RAW-Bild zum \xF6"
+     "ffnen ausw\xE4hlen",
      "RAW-Bild zum speichern ausw\xE4hlen", "Raw-Bilder|*.*"},
-    {FileKind::Pbi, "PBI-Bilder", "PBI-Bild zum \xF6" "ffnen ausw\xE4hlen",
+    {FileKind::Pbi, "PBI-Bilder",
+     "PBI-Bild zum \xF6"
+     "ffnen ausw\xE4hlen",
      "PBI-Bild zum speichern ausw\xE4hlen", "PureBasicInclude-Bilder|*.pbi;*.pb"},
-    {FileKind::Asm, "ASM-Bilder", "ASM-Bild zum \xF6" "ffnen ausw\xE4hlen",
+    {FileKind::Asm, "ASM-Bilder",
+     "ASM-Bild zum \xF6"
+     "ffnen ausw\xE4hlen",
      "ASM-Bild zum speichern ausw\xE4hlen", "FlatAssemblerInclude-Bilder|*.inc;*.asm"},
 }};
 

@@ -26,8 +26,12 @@ inline constexpr const char* kWindowTitle = "Pixlane v1.00";
 inline constexpr const char* kLoadItem = "Laden";
 inline constexpr const char* kSaveItem = "Speichern";
 
-inline constexpr int load_item_id(size_t entry) { return static_cast<int>(entry) * 2; }
-inline constexpr int save_item_id(size_t entry) { return static_cast<int>(entry) * 2 + 1; }
+inline constexpr int load_item_id(size_t entry) {
+    return static_cast<int>(entry) * 2;
+}
+inline constexpr int save_item_id(size_t entry) {
+    return static_cast<int>(entry) * 2 + 1;
+}
 
 // The file kind a name stands for by its extension (case-insensitive): .bmp, .jpg, .jpeg,
 // .swr, .raw, .pbi, .pb, .inc, .asm. Nothing for other names.

@@ -10,7 +10,8 @@ namespace pixlane {
 namespace {
 
 bool starts_with(std::span<const uint8_t> file, std::initializer_list<uint8_t> magic) {
-    return file.size() >= magic.size() && std::memcmp(file.data(), magic.begin(), magic.size()) == 0;
+    return file.size() >= magic.size() &&
+           std::memcmp(file.data(), magic.begin(), magic.size()) == 0;
 }
 
 }  // namespace
@@ -25,10 +26,10 @@ PictureKind picture_kind(std::span<const uint8_t> file) {
 }
 
 std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
-                                       std::string* error) {
-    auto request = [allow_reduced](int margin) {
+                                       std::string* error, uint64_t max_pixels) {
+    auto request = [allow_reduced, max_pixels](int margin) {
         platform::DecodeRequest r;
-        r.max_pixels = kMaxPicturePixels;
+        r.max_pixels = max_pixels;
         if (allow_reduced) {
             r.min_width = kPictureWidth * margin;
             r.min_height = kPictureHeight * margin;
@@ -38,7 +39,7 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
     std::optional<platform::DecodedPicture> decoded;
     switch (picture_kind(file)) {
         case PictureKind::Bmp:
-            return read_bmp(file, error);
+            return read_bmp(file, error, max_pixels);
         case PictureKind::Jpeg:
             decoded = platform::decode_jpeg(file, request(kJpegReducedMargin), error);
             break;
@@ -57,8 +58,9 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
     return out;
 }
 
-std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::string* error) {
-    std::optional<RgbImage> decoded = decode_picture(file, true, error);
+std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::string* error,
+                                         uint64_t max_pixels) {
+    std::optional<RgbImage> decoded = decode_picture(file, true, error, max_pixels);
     if (!decoded) return std::nullopt;
     return threshold(area_scale(*decoded, kPictureWidth, kPictureHeight));
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "bmp_format.h"
 #include "bw_picture.h"
 
 namespace pixlane {
@@ -27,12 +28,15 @@ inline constexpr int kJpeg2000ReducedMargin = 8;
 inline constexpr int kReducedDecodeTolerance = 6;
 
 // Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` the codecs may hand back a
-// smaller picture (see above); without, the full picture.
+// smaller picture (see above); without, the full picture. Pictures over `max_pixels` are
+// refused (the fuzz targets lower it to keep each run short).
 std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
-                                       std::string* error = nullptr);
+                                       std::string* error = nullptr,
+                                       uint64_t max_pixels = kMaxPicturePixels);
 
 // Decode, area-average to 96 × 28 and threshold.
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file,
-                                         std::string* error = nullptr);
+                                         std::string* error = nullptr,
+                                         uint64_t max_pixels = kMaxPicturePixels);
 
 }  // namespace pixlane

@@ -27,7 +27,7 @@ void append_label(std::string& out, std::string_view label) {
 
 // Hands out the lines of a text one by one; a line ends at CR, LF or CR LF.
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view text) : text_(text) {}
 
     std::optional<std::string_view> next() {
@@ -44,7 +44,7 @@ public:
         return line;
     }
 
-private:
+  private:
     std::string_view text_;
     size_t pos_ = 0;
 };

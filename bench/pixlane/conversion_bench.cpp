@@ -28,9 +28,11 @@ struct Inputs {
     std::string jpeg, jpeg2000;
 
     Inputs() {
-        folder = std::filesystem::temp_directory_path() / ("pixlane-bench-" + std::to_string(getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("pixlane-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
-        platform::DecodedPicture picture{kWidth, kHeight, std::vector<uint8_t>(size_t{kWidth} * kHeight * 3)};
+        platform::DecodedPicture picture{kWidth, kHeight,
+                                         std::vector<uint8_t>(size_t{kWidth} * kHeight * 3)};
         uint32_t seed = 1;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
@@ -41,7 +43,8 @@ struct Inputs {
                 const bool disc = dx * dx + dy * dy < 900 * 900;
                 p[0] = static_cast<uint8_t>(std::clamp(x * 255 / kWidth + noise, 0, 255));
                 p[1] = static_cast<uint8_t>(std::clamp((disc ? 40 : 200) + noise, 0, 255));
-                p[2] = static_cast<uint8_t>(std::clamp(((x / 150 + y / 150) % 2 ? 230 : 20) + noise, 0, 255));
+                p[2] = static_cast<uint8_t>(
+                    std::clamp(((x / 150 + y / 150) % 2 ? 230 : 20) + noise, 0, 255));
             }
         jpeg = (folder / "photo.jpg").string();
         jpeg2000 = (folder / "photo.jp2").string();
@@ -75,8 +78,8 @@ int run(std::vector<std::string> args) {
 void convert_with(benchmark::State& state, const std::string& input, bool imagemagick) {
     const std::string out = (inputs().folder / (imagemagick ? "out.pbm" : "out.swr")).string();
     std::vector<std::string> command =
-        imagemagick ? std::vector<std::string>{"convert", input, "-filter", "Box", "-resize",
-                                               "96x28!", "-threshold", "50%", out}
+        imagemagick ? std::vector<std::string>{"convert", input,        "-filter", "Box", "-resize",
+                                               "96x28!",  "-threshold", "50%",     out}
                     : std::vector<std::string>{PIXLANE_PROGRAM, input, out};
     for (auto _ : state) {
         if (run(command) != 0) {
@@ -86,10 +89,18 @@ void convert_with(benchmark::State& state, const std::string& input, bool imagem
     }
 }
 
-void BM_PixlaneJpeg(benchmark::State& s) { convert_with(s, inputs().jpeg, false); }
-void BM_ImageMagickJpeg(benchmark::State& s) { convert_with(s, inputs().jpeg, true); }
-void BM_PixlaneJpeg2000(benchmark::State& s) { convert_with(s, inputs().jpeg2000, false); }
-void BM_ImageMagickJpeg2000(benchmark::State& s) { convert_with(s, inputs().jpeg2000, true); }
+void BM_PixlaneJpeg(benchmark::State& s) {
+    convert_with(s, inputs().jpeg, false);
+}
+void BM_ImageMagickJpeg(benchmark::State& s) {
+    convert_with(s, inputs().jpeg, true);
+}
+void BM_PixlaneJpeg2000(benchmark::State& s) {
+    convert_with(s, inputs().jpeg2000, false);
+}
+void BM_ImageMagickJpeg2000(benchmark::State& s) {
+    convert_with(s, inputs().jpeg2000, true);
+}
 
 BENCHMARK(BM_PixlaneJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImageMagickJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

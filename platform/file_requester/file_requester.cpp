@@ -25,8 +25,10 @@ std::string requester_filter(const std::string& pattern) {
     bool every_file = false;
     std::vector<std::string> extensions;
     for (const std::string& m : masks) {
-        if (m == "*.*" || m == "*") every_file = true;
-        else if (m.rfind("*.", 0) == 0) extensions.push_back(m.substr(2));
+        if (m == "*.*" || m == "*")
+            every_file = true;
+        else if (m.rfind("*.", 0) == 0)
+            extensions.push_back(m.substr(2));
     }
     if (every_file || extensions.empty()) {
         filter = "*";
@@ -44,10 +46,10 @@ std::optional<std::string> ask_file(RequesterKind kind, const std::string& title
                                     const std::string& pattern) {
     const std::string filter = requester_filter(pattern);
     const std::string label = cp1252_to_utf8(title);
-    Fl_File_Chooser chooser(".", filter.c_str(),
-                            kind == RequesterKind::Open ? Fl_File_Chooser::SINGLE
-                                                        : Fl_File_Chooser::CREATE,
-                            label.c_str());
+    Fl_File_Chooser chooser(
+        ".", filter.c_str(),
+        kind == RequesterKind::Open ? Fl_File_Chooser::SINGLE : Fl_File_Chooser::CREATE,
+        label.c_str());
     chooser.preview(0);
     chooser.filter_value(0);
     chooser.show();

@@ -36,7 +36,9 @@ OPJ_SIZE_T stream_write(void* buffer, OPJ_SIZE_T count, void* user) {
     return count;
 }
 
-size_t stream_size(const MemoryStream& s) { return s.out ? s.out->size() : s.in.size(); }
+size_t stream_size(const MemoryStream& s) {
+    return s.out ? s.out->size() : s.in.size();
+}
 
 OPJ_OFF_T stream_skip(OPJ_OFF_T count, void* user) {
     auto* s = static_cast<MemoryStream*>(user);
@@ -95,7 +97,9 @@ void keep_first_error(const char* message, void* user) {
     }
 }
 
-int worker_threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)); }
+int worker_threads() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
 
 // One component's sample at picture position (x, y), widened or narrowed to 8 bits.
 int sample(const opj_image_comp_t& c, int x, int y, int width, int height) {
@@ -103,12 +107,16 @@ int sample(const opj_image_comp_t& c, int x, int y, int width, int height) {
     const size_t cy = static_cast<size_t>(y) * c.h / height;
     int v = c.data[cy * c.w + cx];
     if (c.sgnd) v += 1 << (c.prec - 1);
-    if (c.prec > 8) v >>= c.prec - 8;
-    else if (c.prec < 8) v = v * 255 / ((1 << c.prec) - 1);
+    if (c.prec > 8)
+        v >>= c.prec - 8;
+    else if (c.prec < 8)
+        v = v * 255 / ((1 << c.prec) - 1);
     return std::clamp(v, 0, 255);
 }
 
-uint8_t clamp8(double v) { return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0)); }
+uint8_t clamp8(double v) {
+    return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
+}
 
 std::optional<DecodedPicture> fail(std::string* error, std::string why) {
     if (error) *error = why.empty() ? "not a readable JPEG 2000 file" : std::move(why);
@@ -240,8 +248,8 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     while (resolutions < 6 && (smaller_side >> resolutions) >= 4) ++resolutions;
     parameters.numresolution = resolutions;
 
-    Codec codec(opj_create_compress(container == Jpeg2000Container::Jp2 ? OPJ_CODEC_JP2
-                                                                        : OPJ_CODEC_J2K));
+    Codec codec(
+        opj_create_compress(container == Jpeg2000Container::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     std::vector<uint8_t> out;
     MemoryStream memory{{}, &out};
     Stream stream = make_stream(memory, false);

@@ -2,13 +2,15 @@
 // also treats the warnings that mean "data missing" as errors, so a truncated file is not
 // shown as a picture padded with grey.
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 
+#include "picture_codecs.h"
+
+// After the standard headers: jpeglib.h expects size_t and FILE to be declared.
 #include <jerror.h>
 #include <jpeglib.h>
-
-#include "picture_codecs.h"
 
 namespace platform {
 namespace {
@@ -28,7 +30,8 @@ struct ErrorManager {
 void on_message(j_common_ptr cinfo, int level) {
     if (level >= 0) return;  // trace messages
     const int code = cinfo->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC) on_error(cinfo);
+    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)
+        on_error(cinfo);
     ++cinfo->err->num_warnings;
 }
 
@@ -110,8 +113,8 @@ bool encode_into(const DecodedPicture& picture, int quality, jpeg_compress_struc
 
 }  // namespace
 
-std::optional<DecodedPicture> decode_jpeg(std::span<const uint8_t> file, const DecodeRequest& request,
-                                          std::string* error) {
+std::optional<DecodedPicture> decode_jpeg(std::span<const uint8_t> file,
+                                          const DecodeRequest& request, std::string* error) {
     DecodedPicture out;
     std::vector<uint8_t> line;
     jpeg_decompress_struct cinfo;

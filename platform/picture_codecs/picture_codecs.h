@@ -29,7 +29,8 @@ struct DecodeRequest {
     uint64_t max_pixels = 100'000'000;
 };
 
-std::optional<DecodedPicture> decode_jpeg(std::span<const uint8_t> file, const DecodeRequest& request,
+std::optional<DecodedPicture> decode_jpeg(std::span<const uint8_t> file,
+                                          const DecodeRequest& request,
                                           std::string* error = nullptr);
 
 // A baseline JPEG file with three colour components; quality 1..100 on libjpeg's scale.

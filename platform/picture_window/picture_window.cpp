@@ -27,14 +27,14 @@ std::string menu_label(const std::string& cp1252) {
 
 // Draws its picture at its own top left, nothing else; empty shows the window's colour.
 class PictureDisplay : public Fl_Widget {
-public:
+  public:
     PictureDisplay(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {}
     void picture(Fl_RGB_Image* image) {
         image_ = image;
         redraw();
     }
 
-protected:
+  protected:
     void draw() override {
         fl_push_clip(x(), y(), w(), h());
         fl_rectf(x(), y(), w(), h(), color());
@@ -42,7 +42,7 @@ protected:
         fl_pop_clip();
     }
 
-private:
+  private:
     Fl_RGB_Image* image_ = nullptr;
 };
 
@@ -86,8 +86,7 @@ PictureWindow::PictureWindow(const std::string& title, int picture_width, int pi
         const std::string path = menu_label(c.menu) + "/" + menu_label(c.item);
         impl_->menu_bar->add(path.c_str(), 0, Impl::menu_callback, nullptr);
         const int index = impl_->menu_bar->find_index(path.c_str());
-        if (index >= 0)
-            const_cast<Fl_Menu_Item*>(&impl_->menu_bar->menu()[index])->argument(c.id);
+        if (index >= 0) const_cast<Fl_Menu_Item*>(&impl_->menu_bar->menu()[index])->argument(c.id);
     }
     impl_->display = new PictureDisplay(0, kMenuBarHeight, picture_width, picture_height);
     impl_->window->end();

@@ -18,7 +18,7 @@ struct MenuCommand {
 };
 
 class PictureWindow {
-public:
+  public:
     PictureWindow(const std::string& title, int picture_width, int picture_height,
                   const std::vector<MenuCommand>& commands, std::function<void(int id)> on_command);
     ~PictureWindow();
@@ -44,7 +44,7 @@ public:
     // The X window of the shown window (0 before show), for tests that look at the screen.
     unsigned long x_window() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,6 +1,5 @@
 // The batch mode through the real program: `pixlane INPUT OUTPUT` and `pixlane --help`.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -45,7 +44,7 @@ ProgramRun run_pixlane(const TempFolder& folder, const std::vector<std::string>&
 }
 
 class BatchTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         // A 4× picture of the test pattern as BMP and JPEG.
         RgbImage big(384, 112, 255);

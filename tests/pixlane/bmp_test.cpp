@@ -14,7 +14,9 @@ namespace {
 uint32_t u32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint32_t u16(const std::vector<uint8_t>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t u16(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8;
+}
 
 void put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b.push_back((v >> (8 * i)) & 0xFF);
@@ -23,7 +25,9 @@ void put(std::vector<uint8_t>& b, uint32_t v, int bytes) {
 // A 5 × 3 test picture with distinct colours; exact in every depth we build.
 const std::array<std::array<uint8_t, 3>, 4> kColours = {
     {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}}};
-int colour_index(int x, int y) { return (x + 2 * y) % 4; }
+int colour_index(int x, int y) {
+    return (x + 2 * y) % 4;
+}
 
 struct BmpSpec {
     const char* name;
@@ -131,12 +135,18 @@ std::vector<uint8_t> build_bmp(const BmpSpec& s, int w = 5, int h = 3) {
 
 TEST(BmpRead, UncompressedVariants) {
     const BmpSpec specs[] = {
-        {"1 bit", 1, false, false, false},       {"4 bits", 4, false, false, false},
-        {"8 bits", 8, false, false, false},      {"8 bits top-down", 8, true, false, false},
-        {"16 bits 5-5-5", 16, false, false, false}, {"16 bits 5-6-5 masks", 16, false, false, true},
-        {"24 bits", 24, false, false, false},    {"24 bits top-down", 24, true, false, false},
-        {"32 bits", 32, false, false, false},    {"32 bits masks", 32, true, false, true},
-        {"OS/2 header 24 bits", 24, false, true, false}, {"OS/2 header 4 bits", 4, false, true, false},
+        {"1 bit", 1, false, false, false},
+        {"4 bits", 4, false, false, false},
+        {"8 bits", 8, false, false, false},
+        {"8 bits top-down", 8, true, false, false},
+        {"16 bits 5-5-5", 16, false, false, false},
+        {"16 bits 5-6-5 masks", 16, false, false, true},
+        {"24 bits", 24, false, false, false},
+        {"24 bits top-down", 24, true, false, false},
+        {"32 bits", 32, false, false, false},
+        {"32 bits masks", 32, true, false, true},
+        {"OS/2 header 24 bits", 24, false, true, false},
+        {"OS/2 header 4 bits", 4, false, true, false},
     };
     for (const BmpSpec& s : specs) {
         SCOPED_TRACE(s.name);
@@ -206,11 +216,16 @@ TEST(BmpWrite, TrueColourBottomUpLayout) {
         uint32_t value;
     };
     const Field fields[] = {
-        {"file size", 2, 4, 54 + stride * 28}, {"pixel offset", 10, 4, 54},
-        {"header size", 14, 4, 40},            {"width", 18, 4, 96},
-        {"height (bottom-up)", 22, 4, 28},     {"planes", 26, 2, 1},
-        {"bits per pixel", 28, 2, 24},         {"compression none", 30, 4, 0},
-        {"image size", 34, 4, stride * 28},    {"colours used", 46, 4, 0},
+        {"file size", 2, 4, 54 + stride * 28},
+        {"pixel offset", 10, 4, 54},
+        {"header size", 14, 4, 40},
+        {"width", 18, 4, 96},
+        {"height (bottom-up)", 22, 4, 28},
+        {"planes", 26, 2, 1},
+        {"bits per pixel", 28, 2, 24},
+        {"compression none", 30, 4, 0},
+        {"image size", 34, 4, stride * 28},
+        {"colours used", 46, 4, 0},
     };
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');

@@ -12,7 +12,9 @@
 namespace pixlane {
 namespace {
 
-platform::DecodedPicture as_decoded(const RgbImage& img) { return {img.width, img.height, img.rgb}; }
+platform::DecodedPicture as_decoded(const RgbImage& img) {
+    return {img.width, img.height, img.rgb};
+}
 
 std::vector<uint8_t> jpeg_of(const RgbImage& img, int quality = 95) {
     return platform::encode_jpeg(as_decoded(img), quality);
@@ -126,7 +128,8 @@ TEST(Loading, ReducedDecodingStaysWithinTheThresholdTolerance) {
         EXPECT_GE(reduced->height, 28 * c.margin);
         const RgbImage a = area_scale(*full, 96, 28), b = area_scale(*reduced, 96, 28);
         int worst = 0;
-        for (size_t i = 0; i < a.rgb.size(); ++i) worst = std::max(worst, std::abs(a.rgb[i] - b.rgb[i]));
+        for (size_t i = 0; i < a.rgb.size(); ++i)
+            worst = std::max(worst, std::abs(a.rgb[i] - b.rgb[i]));
         EXPECT_LE(worst, kReducedDecodeTolerance);
         // So a board pixel can differ only where the full picture's mean lies that close to
         // the threshold.
@@ -134,7 +137,8 @@ TEST(Loading, ReducedDecodingStaysWithinTheThresholdTolerance) {
             const uint8_t* p = &a.rgb[i * 3];
             const uint8_t* q = &b.rgb[i * 3];
             if (is_white(p[0], p[1], p[2]) == is_white(q[0], q[1], q[2])) continue;
-            const int distance = std::min({std::abs(p[0] - 127), std::abs(p[1] - 127), std::abs(p[2] - 127)});
+            const int distance =
+                std::min({std::abs(p[0] - 127), std::abs(p[1] - 127), std::abs(p[2] - 127)});
             EXPECT_LE(distance, kReducedDecodeTolerance) << "pixel " << i;
         }
     }
@@ -159,7 +163,8 @@ TEST(Loading, BrokenFilesFailWithoutHarm) {
     };
     auto scrambled = [](std::vector<uint8_t> f, size_t from) {
         uint32_t seed = 99;
-        for (size_t i = from; i < f.size(); ++i) f[i] ^= static_cast<uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
+        for (size_t i = from; i < f.size(); ++i)
+            f[i] ^= static_cast<uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
         return f;
     };
     // A JPEG header that claims 20000 × 20000 pixels: over the limit.

@@ -1,11 +1,12 @@
 // The editor's menu items with a scripted user: requesters answered from a list, message
 // boxes and the display recorded.
+#include "editor.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 
 #include "bmp_format.h"
-#include "editor.h"
 #include "picture_codecs.h"
 #include "picture_files.h"
 #include "swr_format.h"
@@ -37,14 +38,18 @@ struct ScriptedUi : EditorUi {
     std::optional<std::string> ask_save(const std::string& t, const std::string& p) override {
         return answer(true, t, p);
     }
-    void show_error(const std::string& c, const std::string& t) override { errors.push_back({c, t}); }
+    void show_error(const std::string& c, const std::string& t) override {
+        errors.push_back({c, t});
+    }
     void show_picture(const RgbImage& d) override { shown.push_back(d); }
 };
 
-std::vector<uint8_t> file_bytes(const std::string& path) { return read_whole_file(path).value(); }
+std::vector<uint8_t> file_bytes(const std::string& path) {
+    return read_whole_file(path).value();
+}
 
 class EditorTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         swr_ = folder_.file("start.swr");
         write_whole_file(swr_, write_swr(checker_with_frame()));
@@ -63,10 +68,14 @@ TEST_F(EditorTest, RequestersCarryTheTitlesAndPatterns) {
     for (int id = 0; id < 12; ++id) editor_.run_item(id);  // all cancelled
     // Saves before any load ask nothing (see SaveBeforeLoad), so only the six loads ask.
     ASSERT_EQ(ui_.requests.size(), 6u);
-    EXPECT_EQ(ui_.requests[0].title, "BMP-Bild zum \xF6" "ffnen ausw\xE4hlen");
+    EXPECT_EQ(ui_.requests[0].title,
+              "BMP-Bild zum \xF6"
+              "ffnen ausw\xE4hlen");
     EXPECT_EQ(ui_.requests[0].pattern, "Bitmap-Bilder|*.bmp");
     EXPECT_EQ(ui_.requests[4].pattern, "PureBasicInclude-Bilder|*.pbi;*.pb");
-    EXPECT_EQ(ui_.requests[5].title, "ASM-Bild zum \xF6" "ffnen ausw\xE4hlen");
+    EXPECT_EQ(ui_.requests[5].title,
+              "ASM-Bild zum \xF6"
+              "ffnen ausw\xE4hlen");
     for (const auto& r : ui_.requests) EXPECT_FALSE(r.save);
     EXPECT_TRUE(ui_.shown.empty());
     EXPECT_FALSE(editor_.working_picture());
@@ -112,13 +121,15 @@ TEST_F(EditorTest, SaveBeforeLoadTellsTheUserAndWritesNothing) {
 TEST_F(EditorTest, UnreadablePictureKeepsTheWorkingPictureAndSaysSo) {
     load(4, swr_);
     const std::string broken = folder_.file("broken.jpg");
-    std::vector<uint8_t> jpeg = platform::encode_jpeg({96, 28, std::vector<uint8_t>(96 * 28 * 3, 0)}, 90);
+    std::vector<uint8_t> jpeg =
+        platform::encode_jpeg({96, 28, std::vector<uint8_t>(96 * 28 * 3, 0)}, 90);
     jpeg.resize(jpeg.size() / 2);
     write_whole_file(broken, jpeg);
     const std::string text_file = folder_.file("notes.bmp");
     write_whole_file(text_file, std::vector<uint8_t>{'h', 'i'});
 
-    for (const std::string& path : {broken, text_file, folder_.file("missing.bmp"), folder_.file("")})
+    for (const std::string& path :
+         {broken, text_file, folder_.file("missing.bmp"), folder_.file("")})
         for (int item : {0, 2}) {
             SCOPED_TRACE(path);
             ui_.errors.clear();
@@ -169,7 +180,7 @@ TEST_F(EditorTest, EverySaveReadsBackIntoTheSamePicture) {
         const char* name;
     };
     const Case cases[] = {
-        {1, 0, "pic.bmp"}, {3, 2, "pic.jpg"},   {5, 4, "pic.swr"},
+        {1, 0, "pic.bmp"}, {3, 2, "pic.jpg"},     {5, 4, "pic.swr"},
         {7, 6, "pic.raw"}, {9, 8, "logo.v2.pbi"}, {11, 10, "logo.inc"},
     };
     for (const Case& c : cases) {
@@ -186,7 +197,8 @@ TEST_F(EditorTest, EverySaveReadsBackIntoTheSamePicture) {
         EXPECT_EQ(*editor_.working_picture(), checker_with_frame());
     }
     EXPECT_EQ(file_bytes(folder_.file("pic.swr")), file_bytes(swr_));
-    const std::string pbi(reinterpret_cast<const char*>(file_bytes(folder_.file("logo.v2.pbi")).data()), 31);
+    const std::string pbi(
+        reinterpret_cast<const char*>(file_bytes(folder_.file("logo.v2.pbi")).data()), 31);
     EXPECT_EQ(pbi.substr(0, 21), "DataSection\r\n\tlogo:\r\n");
 }
 

@@ -60,7 +60,8 @@ TEST(SwrFormat, ShortLongAndNonBinaryFiles) {
         EXPECT_EQ(p, expected);
         const std::vector<uint8_t> again = write_swr(p);
         EXPECT_EQ(again.size(), 2688u);
-        EXPECT_TRUE(std::equal(c.rewritten_prefix.begin(), c.rewritten_prefix.end(), again.begin()));
+        EXPECT_TRUE(
+            std::equal(c.rewritten_prefix.begin(), c.rewritten_prefix.end(), again.begin()));
     }
     EXPECT_TRUE(read_swr(hundred).at(3, 1));
     EXPECT_FALSE(read_swr(hundred).at(4, 1));
@@ -210,8 +211,8 @@ TEST(SourceText, ReaderRules) {
         {"keyword needs its space", true, "DataSection\r\n\t\tData.b" + row_ones + "\r\n", 0, 0},
         {"other lines are skipped", true,
          "; x\r\nDataSection\r\n\tl:\r\n; comment\r\n\tData.b " + row_ones + "\r\n", 1, 0},
-        {"value after the first keyword", true,
-         "DataSection\r\nData.b Data.b " + row_ones + "\r\n", 0, 0},
+        {"value after the first keyword", true, "DataSection\r\nData.b Data.b " + row_ones + "\r\n",
+         0, 0},
         {"short line: missing values white", true, "DataSection\r\nData.b 1,1,1\r\n", 0, 3},
         {"ASM row 0 from the first db line", false, "\tl:\r\n\t\tdb " + row_ones + "\r\n", 1, 0},
         {"ASM: no db, white", false, "\tl:\r\n\t\tdw " + row_ones + "\r\n", 0, 0},

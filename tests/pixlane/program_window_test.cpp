@@ -3,7 +3,6 @@
 // title, and a save before any load the error box. Runs alone: it moves the pointer and
 // types keys on the shared X server.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +16,7 @@ namespace pixlane {
 namespace {
 
 class ProgramTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!have_display()) GTEST_SKIP() << "no X display";
         display_ = XOpenDisplay(nullptr);
@@ -87,14 +86,23 @@ TEST_F(ProgramTest, OpensItsWindowAndAnswersTheMenus) {
     EXPECT_EQ(a.height, 165);
 
     choose(w, 3, 0);  // RAW-Bilder / Laden
-    const Window requester = wait_for_window(display_, "RAW-Bild zum \xC3\xB6" "ffnen ausw\xC3\xA4hlen", 5s);
+    const Window requester = wait_for_window(display_,
+                                             "RAW-Bild zum \xC3\xB6"
+                                             "ffnen ausw\xC3\xA4hlen",
+                                             5s);
     EXPECT_NE(requester, 0u) << "no requester with the load title";
     if (requester) {
         // Cancelled: the requester goes, nothing else happens.
         ASSERT_EQ(std::system("xdotool key Escape"), 0);
-        for (int i = 0; i < 100 && find_window(display_, "RAW-Bild zum \xC3\xB6" "ffnen ausw\xC3\xA4hlen"); ++i)
+        for (int i = 0; i < 100 && find_window(display_,
+                                               "RAW-Bild zum \xC3\xB6"
+                                               "ffnen ausw\xC3\xA4hlen");
+             ++i)
             std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(find_window(display_, "RAW-Bild zum \xC3\xB6" "ffnen ausw\xC3\xA4hlen"), 0u);
+        EXPECT_EQ(find_window(display_,
+                              "RAW-Bild zum \xC3\xB6"
+                              "ffnen ausw\xC3\xA4hlen"),
+                  0u);
         EXPECT_EQ(find_window(display_, "Fehler"), 0u);
     }
 

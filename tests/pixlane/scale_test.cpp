@@ -28,7 +28,9 @@ TEST(AreaScale, MeansOfCoveredAreas) {
     const std::vector<Case> cases = {
         {"halving: pairs", grey_row({0, 100, 200, 255}), 2, {50, 228}},
         {"3 to 2: the middle pixel split in halves", grey_row({0, 90, 180}), 2, {30, 150}},
-        {"2 to 3: each target a third of a source or parts of two", grey_row({0, 90}), 3,
+        {"2 to 3: each target a third of a source or parts of two",
+         grey_row({0, 90}),
+         3,
          {0, 45, 90}},
         {"same size is unchanged", grey_row({7, 8, 9}), 3, {7, 8, 9}},
         {"to one pixel: the mean, rounded", grey_row({0, 0, 1}), 1, {0}},
@@ -47,7 +49,8 @@ TEST(AreaScale, ColourPartsAreAveragedSeparately) {
     const uint8_t values[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
     for (int i = 0; i < 4; ++i) std::copy_n(values[i], 3, img.pixel(i % 2, i / 2));
     const RgbImage out = area_scale(img, 1, 1);
-    EXPECT_EQ(std::vector<uint8_t>(out.rgb.begin(), out.rgb.end()), (std::vector<uint8_t>{128, 128, 128}));
+    EXPECT_EQ(std::vector<uint8_t>(out.rgb.begin(), out.rgb.end()),
+              (std::vector<uint8_t>{128, 128, 128}));
 }
 
 TEST(AreaScale, BothDirectionsWithFractionalEdges) {
@@ -69,7 +72,8 @@ RgbImage reference_scale(const RgbImage& src, int width, int height) {
             for (int c = 0; c < 3; ++c) {
                 double sum = 0;
                 for (int y = 0; y < src.height; ++y) {
-                    const double oy = std::min(y + 1.0, (ty + 1) * sy) - std::max(double(y), ty * sy);
+                    const double oy =
+                        std::min(y + 1.0, (ty + 1) * sy) - std::max(double(y), ty * sy);
                     if (oy <= 0) continue;
                     for (int x = 0; x < src.width; ++x) {
                         const double ox =
@@ -87,7 +91,8 @@ TEST(AreaScale, AgreesWithTheDirectComputation) {
         SCOPED_TRACE(testing::Message() << w << "x" << h);
         RgbImage src(w, h);
         uint32_t seed = 12345;
-        for (uint8_t& v : src.rgb) v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+        for (uint8_t& v : src.rgb)
+            v = static_cast<uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
         const RgbImage fast = area_scale(src, 96, 28), slow = reference_scale(src, 96, 28);
         for (size_t i = 0; i < fast.rgb.size(); ++i)
             ASSERT_NEAR(fast.rgb[i], slow.rgb[i], 1) << i;  // ties may round either way
@@ -106,8 +111,8 @@ TEST(Conversion, BlackRectangleOn200x56) {
         uint8_t grey;
     };
     const Probe probes[] = {
-        {40, 10, 0},   {23, 10, 10},  {22, 10, 255}, {72, 10, 10}, {73, 10, 255},
-        {40, 5, 128},  {40, 22, 128}, {40, 4, 255},  {23, 5, 133},
+        {40, 10, 0},  {23, 10, 10},  {22, 10, 255}, {72, 10, 10}, {73, 10, 255},
+        {40, 5, 128}, {40, 22, 128}, {40, 4, 255},  {23, 5, 133},
     };
     for (const Probe& p : probes)
         EXPECT_EQ(averaged.pixel(p.x, p.y)[0], p.grey) << p.x << "," << p.y;
@@ -129,16 +134,16 @@ TEST(Conversion, GreyTurnsBlackWhenAnyPartIsBelow127) {
         bool black;
     };
     const Case cases[] = {
-        {0, 255, 255, 2, true},    // red 85
-        {255, 0, 255, 2, true},    // green 85
-        {255, 255, 0, 2, true},    // blue 85
-        {0, 0, 0, 1, false},       // 170 each
-        {65, 65, 65, 2, false},    // 128.3 each
-        {62, 62, 62, 2, true},     // 126.3 each
+        {0, 255, 255, 2, true},  // red 85
+        {255, 0, 255, 2, true},  // green 85
+        {255, 255, 0, 2, true},  // blue 85
+        {0, 0, 0, 1, false},     // 170 each
+        {65, 65, 65, 2, false},  // 128.3 each
+        {62, 62, 62, 2, true},   // 126.3 each
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.r) << "," << int(c.g) << "," << int(c.b)
-                                        << " ×" << c.count);
+        SCOPED_TRACE(testing::Message()
+                     << int(c.r) << "," << int(c.g) << "," << int(c.b) << " ×" << c.count);
         RgbImage img(288, 28, 255);
         for (int i = 0; i < c.count; ++i) {
             img.pixel(i, 0)[0] = c.r;

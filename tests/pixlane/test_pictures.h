@@ -35,7 +35,7 @@ inline std::vector<std::string> split_crlf(const std::string& text) {
 
 // A fresh folder below the system's temporary folder, removed again at the end.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         static int counter = 0;
         path_ = std::filesystem::temp_directory_path() /
@@ -48,7 +48,7 @@ public:
     }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

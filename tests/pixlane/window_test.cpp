@@ -2,10 +2,11 @@
 // its title, size, place and menus, and the display after a load.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+// After GoogleTest: Xlib defines macros (None, Bool) that clash with its names.
 #include <FL/Fl.H>
 #include <FL/x.H>
-
-#include <cstdio>
 
 #include "editor_window.h"
 #include "file_requester.h"
@@ -43,7 +44,9 @@ DialogHooks scripted(Recorded& r) {
                 r.titles.push_back(title);
                 return r.answer;
             },
-            [&r](const std::string& c, const std::string& t) { r.errors.push_back({c, t}); }};
+            [&r](const std::string& c, const std::string& t) {
+                r.errors.push_back({c, t});
+            }};
 }
 
 TEST(EditorWindow, TitleSizePlaceAndMenus) {
@@ -76,8 +79,8 @@ TEST(EditorWindow, TitleSizePlaceAndMenus) {
     EXPECT_EQ(hints.min_height, hints.max_height);
 
     std::vector<std::string> expected;
-    for (const char* menu : {"BMP-Bilder", "JPEG-Bilder", "SWR-Bilder", "RAW-Bilder",
-                             "PBI-Bilder", "ASM-Bilder"})
+    for (const char* menu :
+         {"BMP-Bilder", "JPEG-Bilder", "SWR-Bilder", "RAW-Bilder", "PBI-Bilder", "ASM-Bilder"})
         for (const char* item : {"Laden", "Speichern"})
             expected.push_back(std::string(menu) + "/" + item);
     EXPECT_EQ(ew.window().menu_paths(), expected);
@@ -102,7 +105,8 @@ TEST(EditorWindow, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
     ASSERT_TRUE(ew.window().choose("SWR-Bilder", "Laden"));
     settle(ew);
 
-    XImage* img = XGetImage(fl_display, ew.window().x_window(), 0, 25, 480, 140, AllPlanes, ZPixmap);
+    XImage* img =
+        XGetImage(fl_display, ew.window().x_window(), 0, 25, 480, 140, AllPlanes, ZPixmap);
     ASSERT_NE(img, nullptr);
     int wrong = 0;
     for (int y = 0; y < 140; ++y)
@@ -144,7 +148,10 @@ TEST(FileRequester, PatternsInFltkSyntax) {
         {"Bitmap-Bilder|*.bmp", "Bitmap-Bilder (*.bmp)"},
         {"PureBasicInclude-Bilder|*.pbi;*.pb", "PureBasicInclude-Bilder (*.{pbi,pb})"},
         {"Raw-Bilder|*.*", "Raw-Bilder (*)"},
-        {"Gr\xF6\xDF" "e|*.a", "Gr\xC3\xB6\xC3\x9F" "e (*.a)"},
+        {"Gr\xF6\xDF"
+         "e|*.a",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e (*.a)"},
     };
     for (const auto& [pattern, filter] : cases)
         EXPECT_EQ(platform::requester_filter(pattern), filter) << pattern;

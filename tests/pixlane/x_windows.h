@@ -14,7 +14,9 @@ namespace pixlane {
 
 using namespace std::chrono_literals;
 
-inline bool have_display() { return std::getenv("DISPLAY") != nullptr; }
+inline bool have_display() {
+    return std::getenv("DISPLAY") != nullptr;
+}
 
 // The window's title as the window manager reads it (UTF-8 _NET_WM_NAME, else WM_NAME).
 inline std::string window_title(Display* d, Window w) {
@@ -57,7 +59,8 @@ inline Window find_window(Display* d, const std::string& title) {
     return found;
 }
 
-inline Window wait_for_window(Display* d, const std::string& title, std::chrono::milliseconds limit) {
+inline Window wait_for_window(Display* d, const std::string& title,
+                              std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         if (Window w = find_window(d, title)) return w;

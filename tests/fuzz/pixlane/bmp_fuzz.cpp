@@ -15,6 +15,6 @@ const std::vector<uint8_t>& valid() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> file = fuzz_file(data, size, {'B', 'M'}, valid());
-    pixlane::convert_picture(file);
+    pixlane::convert_picture(file, nullptr, kFuzzMaxPixels);
     return 0;
 }

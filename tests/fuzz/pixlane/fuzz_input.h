@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+// Small enough that one run stays well under the fuzzer's time-out even for pictures whose
+// header claims the largest size that is accepted; the code paths are those of real loads.
+inline constexpr uint64_t kFuzzMaxPixels = 1'000'000;
+
 inline std::vector<uint8_t> fuzz_file(const uint8_t* data, size_t size,
                                       const std::vector<uint8_t>& signature,
                                       const std::vector<uint8_t>& valid) {

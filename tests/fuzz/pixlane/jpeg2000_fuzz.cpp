@@ -26,6 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         jp2 ? std::vector<uint8_t>{0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A}
             : std::vector<uint8_t>{0xFF, 0x4F, 0xFF, 0x51};
     const std::vector<uint8_t> file = fuzz_file(input.data(), input.size(), signature, valid(jp2));
-    pixlane::convert_picture(file);
+    pixlane::convert_picture(file, nullptr, kFuzzMaxPixels);
     return 0;
 }

@@ -16,6 +16,6 @@ const std::vector<uint8_t>& valid() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> file = fuzz_file(data, size, {0xFF, 0xD8, 0xFF}, valid());
-    pixlane::convert_picture(file);
+    pixlane::convert_picture(file, nullptr, kFuzzMaxPixels);
     return 0;
 }
