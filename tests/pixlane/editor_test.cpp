@@ -120,16 +120,25 @@ TEST_F(EditorTest, SaveBeforeLoadTellsTheUserAndWritesNothing) {
 
 TEST_F(EditorTest, UnreadablePictureKeepsTheWorkingPictureAndSaysSo) {
     load(4, swr_);
-    const std::string broken = folder_.file("broken.jpg");
-    std::vector<uint8_t> jpeg =
-        platform::encode_jpeg({96, 28, std::vector<uint8_t>(96 * 28 * 3, 0)}, 90);
-    jpeg.resize(jpeg.size() / 2);
-    write_whole_file(broken, jpeg);
-    const std::string text_file = folder_.file("notes.bmp");
-    write_whole_file(text_file, std::vector<uint8_t>{'h', 'i'});
+    // Black pictures: had any of them been taken, the working picture would change.
+    const platform::DecodedPicture black{96, 28, std::vector<uint8_t>(96 * 28 * 3, 0)};
+    auto half = [](std::vector<uint8_t> file) {
+        file.resize(file.size() / 2);
+        return file;
+    };
+    const std::pair<const char*, std::vector<uint8_t>> files[] = {
+        {"cut.jpg", half(platform::encode_jpeg(black, 90))},
+        {"cut.bmp", half(write_bmp({96, 28, 0}))},
+        {"cut.jp2", half(platform::encode_jpeg2000(black, platform::Jpeg2000Container::Jp2, 0))},
+        {"notes.bmp", {'h', 'i'}},
+    };
+    std::vector<std::string> paths = {folder_.file("missing.bmp"), folder_.file("")};
+    for (const auto& [name, bytes] : files) {
+        paths.push_back(folder_.file(name));
+        write_whole_file(paths.back(), bytes);
+    }
 
-    for (const std::string& path :
-         {broken, text_file, folder_.file("missing.bmp"), folder_.file("")})
+    for (const std::string& path : paths)
         for (int item : {0, 2}) {
             SCOPED_TRACE(path);
             ui_.errors.clear();
