@@ -42,8 +42,8 @@ void DisplayThread::run() {
             show_now(*window);
             continue;
         }
-        const bool resized = window->wait_event();
-        if (resized && !quit_ && !paused_) show_now(*window);
+        // A size change that comes in as a pause begins is shown at resume, not lost.
+        if (window->wait_event()) show_pending_.store(true, std::memory_order_release);
     }
 }
 
