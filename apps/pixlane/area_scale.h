@@ -1,0 +1,13 @@
+// Area-averaging scaling: each target pixel is the mean of the source area it covers, source
+// pixels cut by the target pixel's edges counted by the fraction that lies inside.
+#pragma once
+
+#include "bw_picture.h"
+
+namespace pixlane {
+
+// Scales `source` (any size, at least 1 × 1) to width × height, whatever the aspect ratio.
+// Means are rounded to the nearest integer.
+RgbImage area_scale(const RgbImage& source, int width, int height);
+
+}  // namespace pixlane

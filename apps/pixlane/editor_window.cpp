@@ -1,0 +1,54 @@
+#include "editor_window.h"
+
+#include "file_requester.h"
+#include "message_box.h"
+
+namespace pixlane {
+
+std::vector<platform::MenuCommand> editor_menu() {
+    std::vector<platform::MenuCommand> commands;
+    for (size_t i = 0; i < kFileKinds.size(); ++i) {
+        commands.push_back({kFileKinds[i].menu, kLoadItem, load_item_id(i)});
+        commands.push_back({kFileKinds[i].menu, kSaveItem, save_item_id(i)});
+    }
+    return commands;
+}
+
+DialogHooks real_dialogs() {
+    return {
+        [](bool is_save, const std::string& title, const std::string& pattern) {
+            return platform::ask_file(
+                is_save ? platform::RequesterKind::Save : platform::RequesterKind::Open, title,
+                pattern);
+        },
+        [](const std::string& caption, const std::string& text) {
+            platform::message_box(caption, text, platform::BoxIcon::Error);
+        },
+    };
+}
+
+EditorWindow::EditorWindow(DialogHooks dialogs)
+    : dialogs_(std::move(dialogs)),
+      editor_(*this),
+      window_(kWindowTitle, kPictureWidth * kDisplayScale, kPictureHeight * kDisplayScale,
+              editor_menu(), [this](int id) { editor_.run_item(id); }) {}
+
+std::optional<std::string> EditorWindow::ask_open(const std::string& title,
+                                                  const std::string& pattern) {
+    return dialogs_.ask_file(false, title, pattern);
+}
+
+std::optional<std::string> EditorWindow::ask_save(const std::string& title,
+                                                  const std::string& pattern) {
+    return dialogs_.ask_file(true, title, pattern);
+}
+
+void EditorWindow::show_error(const std::string& caption, const std::string& text) {
+    dialogs_.show_error(caption, text);
+}
+
+void EditorWindow::show_picture(const RgbImage& display) {
+    window_.show_picture(display.width, display.height, display.rgb);
+}
+
+}  // namespace pixlane

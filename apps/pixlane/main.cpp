@@ -1,0 +1,23 @@
+// pixlane: the picture editor. Without parameters it opens its window; with an input and an
+// output name it converts without one (see --help).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch_mode.h"
+#include "cp1252.h"
+#include "editor_window.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        const pixlane::BatchResult result =
+            pixlane::run_batch(std::vector<std::string>(argv + 1, argv + argc));
+        std::fputs(platform::cp1252_to_utf8(result.out).c_str(), stdout);
+        std::fputs(platform::cp1252_to_utf8(result.err).c_str(), stderr);
+        return result.exit_status;
+    }
+    pixlane::EditorWindow editor;
+    editor.window().show();
+    editor.window().run();
+    return 0;
+}

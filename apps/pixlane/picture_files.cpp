@@ -1,0 +1,95 @@
+#include "picture_files.h"
+
+#include <fstream>
+
+#include "bmp_format.h"
+#include "cp1252.h"
+#include "picture_codecs.h"
+#include "picture_decoding.h"
+#include "source_text_formats.h"
+#include "swr_format.h"
+
+namespace pixlane {
+namespace {
+
+constexpr int kJpegQuality = 100;  // the highest on libjpeg's scale
+
+std::string_view as_text(std::span<const uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+std::vector<uint8_t> as_bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    // istream::read turns read errors (a folder, a vanished device) into the bad state;
+    // reading through stream iterators would let them escape as exceptions.
+    std::vector<uint8_t> bytes;
+    char chunk[64 * 1024];
+    while (in.read(chunk, sizeof chunk), in.gcount() > 0)
+        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::optional<BwPicture> load_picture(FileKind kind, std::span<const uint8_t> content,
+                                      std::string* error) {
+    switch (kind) {
+        case FileKind::Bmp:
+        case FileKind::Jpeg:
+            return convert_picture(content, error);
+        case FileKind::Swr:
+            return read_swr(content);
+        case FileKind::Raw:
+            return read_raw(content);
+        case FileKind::Pbi:
+            return read_pbi(as_text(content));
+        case FileKind::Asm:
+            return read_asm(as_text(content));
+    }
+    return std::nullopt;
+}
+
+std::vector<uint8_t> save_picture(FileKind kind, const BwPicture& picture, std::string_view label,
+                                  bool* ok) {
+    if (ok) *ok = true;
+    switch (kind) {
+        case FileKind::Bmp:
+            return write_bmp(to_rgb(picture));
+        case FileKind::Jpeg: {
+            const RgbImage rgb = to_rgb(picture);
+            std::vector<uint8_t> jpeg =
+                platform::encode_jpeg({rgb.width, rgb.height, rgb.rgb}, kJpegQuality);
+            if (ok) *ok = !jpeg.empty();
+            return jpeg;
+        }
+        case FileKind::Swr:
+            return write_swr(picture);
+        case FileKind::Raw:
+            return write_raw(picture);
+        case FileKind::Pbi:
+            return as_bytes(write_pbi(picture, label));
+        case FileKind::Asm:
+            return as_bytes(write_asm(picture, label));
+    }
+    return {};
+}
+
+std::string label_for_save(const std::string& path) {
+    return platform::utf8_to_cp1252(label_for_path(path));
+}
+
+}  // namespace pixlane

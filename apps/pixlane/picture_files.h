@@ -1,0 +1,36 @@
+// Loading and saving the working picture in each of the six file kinds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "bw_picture.h"
+#include "file_kinds.h"
+
+namespace pixlane {
+
+// The whole content of a file, or nothing when it cannot be opened or read.
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path);
+
+// Writes (replacing) a file; false when that fails.
+bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes);
+
+// Turns a file's content into a picture. BMP and JPEG decode whatever picture kind the
+// content holds and fail (with the reason in `error`) when it is none or unreadable. SWR,
+// RAW, PBI and ASM never fail; a file that could not be opened counts as empty content.
+std::optional<BwPicture> load_picture(FileKind kind, std::span<const uint8_t> content,
+                                      std::string* error = nullptr);
+
+// The file content of a save. `label` is the PBI and ASM label (Windows-1252); `ok` turns
+// false when the JPEG encoder fails.
+std::vector<uint8_t> save_picture(FileKind kind, const BwPicture& picture, std::string_view label,
+                                  bool* ok = nullptr);
+
+// The label of a save under `path`: its name without folder up to the first ".", in
+// Windows-1252 (paths come as UTF-8 from the window system and the command line).
+std::string label_for_save(const std::string& path);
+
+}  // namespace pixlane

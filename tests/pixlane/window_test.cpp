@@ -1,0 +1,161 @@
+// The editor's window on a real X server (ctest runs under Xvfb), driven in this process:
+// its title, size, place and menus, and the display after a load.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+// After GoogleTest: Xlib defines macros (None, Bool) that clash with its names.
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include "editor_window.h"
+#include "file_requester.h"
+#include "picture_files.h"
+#include "swr_format.h"
+#include "test_pictures.h"
+#include "x_windows.h"
+
+namespace pixlane {
+namespace {
+
+// Runs FLTK until the window is mapped and everything drawn has reached the server.
+void settle(EditorWindow& ew) {
+    for (int i = 0; i < 50; ++i) {
+        Fl::wait(0.02);
+        if (ew.window().x_window()) {
+            XWindowAttributes a;
+            XGetWindowAttributes(fl_display, ew.window().x_window(), &a);
+            if (a.map_state == IsViewable) break;
+        }
+    }
+    for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+    Fl::flush();
+    XSync(fl_display, False);
+}
+
+struct Recorded {
+    std::vector<std::pair<std::string, std::string>> errors;
+    std::vector<std::string> titles;
+    std::optional<std::string> answer;
+};
+
+DialogHooks scripted(Recorded& r) {
+    return {[&r](bool, const std::string& title, const std::string&) {
+                r.titles.push_back(title);
+                return r.answer;
+            },
+            [&r](const std::string& c, const std::string& t) {
+                r.errors.push_back({c, t});
+            }};
+}
+
+TEST(EditorWindow, TitleSizePlaceAndMenus) {
+    if (!have_display()) GTEST_SKIP() << "no X display";
+    Recorded rec;
+    EditorWindow ew(scripted(rec));
+    ew.window().show();
+    settle(ew);
+    Display* d = fl_display;
+    const Window w = ew.window().x_window();
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(window_title(d, w), "Pixlane v1.00");
+
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    EXPECT_EQ(a.width, 480);
+    EXPECT_EQ(a.height, 25 + 140);  // menu bar above the 480 × 140 display
+    int x, y;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    EXPECT_NEAR(x, (DisplayWidth(d, DefaultScreen(d)) - 480) / 2, 2);
+    EXPECT_NEAR(y, (DisplayHeight(d, DefaultScreen(d)) - 165) / 2, 2);
+
+    XSizeHints hints;
+    long supplied;
+    ASSERT_TRUE(XGetWMNormalHints(d, w, &hints, &supplied));
+    ASSERT_TRUE(hints.flags & PMinSize);
+    ASSERT_TRUE(hints.flags & PMaxSize);
+    EXPECT_EQ(hints.min_width, hints.max_width);
+    EXPECT_EQ(hints.min_height, hints.max_height);
+
+    std::vector<std::string> expected;
+    for (const char* menu :
+         {"BMP-Bilder", "JPEG-Bilder", "SWR-Bilder", "RAW-Bilder", "PBI-Bilder", "ASM-Bilder"})
+        for (const char* item : {"Laden", "Speichern"})
+            expected.push_back(std::string(menu) + "/" + item);
+    EXPECT_EQ(ew.window().menu_paths(), expected);
+
+    // Every item reaches the editor with its identifier: loads ask with their titles.
+    for (const auto& entry : kFileKinds) EXPECT_TRUE(ew.window().choose(entry.menu, "Laden"));
+    ASSERT_EQ(rec.titles.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(rec.titles[i], kFileKinds[i].load_title);
+    EXPECT_FALSE(ew.window().choose("GIF-Bilder", "Laden"));
+}
+
+TEST(EditorWindow, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
+    if (!have_display()) GTEST_SKIP() << "no X display";
+    TempFolder folder;
+    const std::string swr = folder.file("pic.swr");
+    write_whole_file(swr, write_swr(checker_with_frame()));
+    Recorded rec;
+    rec.answer = swr;
+    EditorWindow ew(scripted(rec));
+    ew.window().show();
+    settle(ew);
+    ASSERT_TRUE(ew.window().choose("SWR-Bilder", "Laden"));
+    settle(ew);
+
+    XImage* img =
+        XGetImage(fl_display, ew.window().x_window(), 0, 25, 480, 140, AllPlanes, ZPixmap);
+    ASSERT_NE(img, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 140; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const unsigned long pixel = XGetPixel(img, x, y) & 0xFFFFFF;
+            const bool black = checker_with_frame().at(x / 5, y / 5);
+            if (pixel != (black ? 0x000000u : 0xFFFFFFu)) ++wrong;
+        }
+    if (const char* dump = std::getenv("PIXLANE_DUMP")) {
+        FILE* f = std::fopen(dump, "wb");
+        std::fprintf(f, "P6 480 140 255\n");
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 480; ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                std::fputc((p >> 16) & 255, f);
+                std::fputc((p >> 8) & 255, f);
+                std::fputc(p & 255, f);
+            }
+        std::fclose(f);
+    }
+    XDestroyImage(img);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(EditorWindow, SaveWithoutPictureShowsAnErrorBox) {
+    if (!have_display()) GTEST_SKIP() << "no X display";
+    Recorded rec;
+    EditorWindow ew(scripted(rec));
+    ew.window().show();
+    settle(ew);
+    ASSERT_TRUE(ew.window().choose("BMP-Bilder", "Speichern"));
+    ASSERT_EQ(rec.errors.size(), 1u);
+    EXPECT_EQ(rec.errors[0].first, "Fehler");
+    EXPECT_TRUE(rec.titles.empty());
+}
+
+TEST(FileRequester, PatternsInFltkSyntax) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Bitmap-Bilder|*.bmp", "Bitmap-Bilder (*.bmp)"},
+        {"PureBasicInclude-Bilder|*.pbi;*.pb", "PureBasicInclude-Bilder (*.{pbi,pb})"},
+        {"Raw-Bilder|*.*", "Raw-Bilder (*)"},
+        {"Gr\xF6\xDF"
+         "e|*.a",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e (*.a)"},
+    };
+    for (const auto& [pattern, filter] : cases)
+        EXPECT_EQ(platform::requester_filter(pattern), filter) << pattern;
+}
+
+}  // namespace
+}  // namespace pixlane
