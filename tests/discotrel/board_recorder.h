@@ -54,9 +54,9 @@ public:
     }
 };
 
-// Reads n character cells of a line from (x, y): each cell's 5 × 7 dots matched against the
+// Reads n character cells of a line from (x, y) (20: the 21st cell reaches into the frame): each cell's 5 × 7 dots matched against the
 // glyph table; an empty cell reads as a blank, an unknown one as '?'. Trailing blanks go.
-inline std::string read_line(const Board& b, int x, int y, int n = 21) {
+inline std::string read_line(const Board& b, int x, int y, int n = 20) {
     std::string text;
     for (int i = 0; i < n; ++i) {
         const int cx = x + 6 * i;
