@@ -93,6 +93,9 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
         },
         &im);
     im.window->show();
+    // FLTK nudges a bordered window one pixel off the screen's left edge; the player's
+    // place is exact.
+    XMoveWindow(fl_display, fl_xid(im.window.get()), layout.x, layout.y);
     Fl::flush();
 }
 

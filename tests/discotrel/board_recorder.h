@@ -5,10 +5,13 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "board_output.h"
+#include "bound_module.h"
 #include "glyph_table.h"
 
 namespace discotrel_test {
@@ -52,6 +55,19 @@ public:
             if (x >= 0 && x < 128 && y >= 0 && y < 64) array[x][y] = true;
         }
     }
+};
+
+// A recording module in front of a real module library, which gets every call too.
+class ForwardingModule : public RecordingModule {
+public:
+    explicit ForwardingModule(const std::string& path)
+        : real_(discotrel::load_board_module(path)) {
+        if (!real_) throw std::runtime_error("cannot load " + path);
+        forward = real_.get();
+    }
+
+private:
+    std::unique_ptr<discotrel::BoardModule> real_;
 };
 
 // Reads n character cells of a line from (x, y) (20: the 21st cell reaches into the frame): each cell's 5 × 7 dots matched against the

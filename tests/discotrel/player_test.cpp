@@ -44,25 +44,13 @@ public:
     }
 };
 
-// A recording module in front of the built Pelmora.dll, so the real module gets every call.
-class ForwardingModule : public RecordingModule {
-public:
-    ForwardingModule() : real_(load_board_module(std::string(PELMORA_DIR) + "/Pelmora.dll")) {
-        EXPECT_TRUE(real_) << "Pelmora.dll not built";
-        forward = real_.get();
-    }
-
-private:
-    std::unique_ptr<BoardModule> real_;
-};
-
 class PlayerTest : public ::testing::Test {
 protected:
     explicit PlayerTest(std::vector<std::string> roots = {"/dev/cd0", "/dev/cd1"})
         : fake_(std::move(roots)),
           session_(*fake_.layer, ui_,
                    [this]() -> std::unique_ptr<BoardModule> {
-                       auto m = std::make_unique<ForwardingModule>();
+                       auto m = std::make_unique<ForwardingModule>(std::string(PELMORA_DIR) + "/Pelmora.dll");
                        module_ = m.get();
                        return m;
                    },
