@@ -59,9 +59,9 @@ void BM_ShowTextOfAPlayingTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowTextOfAPlayingTrack)->Unit(benchmark::kMillisecond);
 
-double cpu_seconds() {
+double cpu_seconds(int who = RUSAGE_SELF) {
     rusage u{};
-    getrusage(RUSAGE_SELF, &u);
+    getrusage(who, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
@@ -84,7 +84,7 @@ void BM_PlayerCpuWhilePlaying(benchmark::State& state) {
     session.player().control(3);
     long long passes = 0;
     for (auto _ : state) {
-        const double cpu0 = cpu_seconds();
+        const double cpu0 = cpu_seconds(), own0 = cpu_seconds(RUSAGE_THREAD);
         const auto t0 = std::chrono::steady_clock::now();
         const auto end = t0 + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
@@ -94,6 +94,9 @@ void BM_PlayerCpuWhilePlaying(benchmark::State& state) {
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.counters["cpu_percent_of_one_core"] = 100.0 * (cpu_seconds() - cpu0) / wall;
+        // The player's own thread; the rest is the module's display thread and the play.
+        state.counters["player_thread_cpu_percent"] =
+            100.0 * (cpu_seconds(RUSAGE_THREAD) - own0) / wall;
         state.counters["passes_per_second"] = double(passes) / wall;
         state.counters["still_playing"] = session.player().playing() ? 1 : 0;
     }

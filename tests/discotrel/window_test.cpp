@@ -163,6 +163,7 @@ TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
     if (board == 0 || !window_geometry(display_, board, g) || g.width < 128) {
         // No X window for the board (headless module): the stream is what it shows. The
         // frame is lit, the field above the status line dark.
+        std::printf("board read back from the command stream (the module has no X window)\n");
         const Board& b = module_->board;
         for (int x = 0; x < 128; ++x)
             for (int y = 0; y < 53; ++y) {
@@ -171,6 +172,7 @@ TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
             }
         return;
     }
+    std::printf("board read back from the module's X window\n");
     pump_for(300ms);
     XImage* image = XGetImage(display_, board, 0, 0, g.width, g.height, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
