@@ -5,7 +5,8 @@ namespace discotrel {
 std::string_view bind_failure_text(BindFailure failure) {
     switch (failure) {
         case BindFailure::Load:
-            return "Konnte Pelmora Library nicht \xF6""ffnen\r\nDatei nicht gefunden '.\\Pelmora.dll'";
+            return "Konnte Pelmora Library nicht \xF6"
+                   "ffnen\r\nDatei nicht gefunden '.\\Pelmora.dll'";
         case BindFailure::CardId:
             return "Konnte Pelmora Library nicht includieren\r\nCard-ID ist nicht '13516878'";
         case BindFailure::Start:

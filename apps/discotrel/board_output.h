@@ -13,7 +13,7 @@ namespace discotrel {
 
 // The three exports the player calls. A missing export answers "" and is not called.
 class BoardModule {
-public:
+  public:
     virtual ~BoardModule() = default;
     virtual std::string init() = 0;
     virtual std::string start(int x, int y) = 0;
@@ -39,7 +39,7 @@ inline constexpr BoardLine kTimeLine{2, 4, 124, 8, 3, 4};
 inline constexpr BoardLine kStatusLine{2, 53, 124, 8, 3, 54};
 
 class BoardOutput {
-public:
+  public:
     using Sleep = std::function<void(std::chrono::milliseconds)>;
 
     // Card check, start at (0, 0), the wait, then the frame. On a failure nothing more runs.
@@ -56,7 +56,7 @@ public:
 
     const PixelArray& pixels() const { return pixels_; }
 
-private:
+  private:
     PixelArray pixels_;
     BoardModule* module_ = nullptr;
 };

@@ -11,7 +11,7 @@
 namespace discotrel {
 
 class BoundModule : public BoardModule {
-public:
+  public:
     explicit BoundModule(const std::string& name) : binding_(name) {}
 
     std::string init() override { return vantrel::ModuleBinding::call(binding_.init); }
@@ -24,7 +24,7 @@ public:
 
     const vantrel::ModuleBinding& binding() const { return binding_; }
 
-private:
+  private:
     vantrel::ModuleBinding binding_;
 };
 

@@ -36,7 +36,9 @@ std::uint32_t DriveTable::request(Item item, int track) {
     return cd_.status(current_id_, item, track).value_or(0);
 }
 
-int DriveTable::track_count() { return static_cast<int>(request(Item::NumberOfTracks)); }
+int DriveTable::track_count() {
+    return static_cast<int>(request(Item::NumberOfTracks));
+}
 
 void DriveTable::play_from_track(int track) {
     cd_.play(current_id_, pack_tmsf(track, 0, 0, 0), std::nullopt);
@@ -56,9 +58,15 @@ void DriveTable::resume() {
     saved_pause_ = 0;
 }
 
-void DriveTable::stop() { cd_.stop(current_id_); }
-void DriveTable::open_tray() { cd_.set_door(current_id_, true); }
-void DriveTable::close_tray() { cd_.set_door(current_id_, false); }
+void DriveTable::stop() {
+    cd_.stop(current_id_);
+}
+void DriveTable::open_tray() {
+    cd_.set_door(current_id_, true);
+}
+void DriveTable::close_tray() {
+    cd_.set_door(current_id_, false);
+}
 
 int DriveTable::status() {
     const auto mode = static_cast<Mode>(request(Item::Mode));

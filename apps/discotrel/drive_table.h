@@ -13,7 +13,7 @@
 namespace discotrel {
 
 class DriveTable {
-public:
+  public:
     static constexpr int kMaxDrives = 10;
 
     explicit DriveTable(platform::cd::CdAudio& cd) : cd_(cd) {}
@@ -44,7 +44,7 @@ public:
 
     std::uint32_t saved_pause_position() const { return saved_pause_; }
 
-private:
+  private:
     struct Entry {
         platform::cd::DeviceId id;
         std::string root;

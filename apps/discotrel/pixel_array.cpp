@@ -4,7 +4,9 @@
 
 namespace discotrel {
 
-void PixelArray::clear() { fill_box(0, 0, kBoardWidth, kBoardHeight, 0); }
+void PixelArray::clear() {
+    fill_box(0, 0, kBoardWidth, kBoardHeight, 0);
+}
 
 void PixelArray::fill_box(int x, int y, int width, int height, std::int32_t value) {
     for (int i = x; i <= x + width - 1; ++i)

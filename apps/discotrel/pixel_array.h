@@ -13,7 +13,7 @@ constexpr int kBoardWidth = 128;
 constexpr int kBoardHeight = 64;
 
 class PixelArray {
-public:
+  public:
     static constexpr int kColumns = kBoardWidth + 1;
     static constexpr int kRows = kBoardHeight + 1;
 
@@ -29,7 +29,7 @@ public:
     // A single-byte text in 6 × 8 cells, lower-cased, CR down 8 rows, LF back to the start.
     void draw_text(long long x, long long y, std::string_view text, std::int32_t value);
 
-private:
+  private:
     std::array<std::int32_t, kColumns * kRows> cells_{};
 };
 

@@ -18,15 +18,24 @@ void Player::control(int number, int chosen_item) {
     if (number < 0 || number >= static_cast<int>(kControls.size())) return;
     if (!condition_holds(kControls[number].condition)) return;
     switch (number) {
-        case 0: return drive_list(chosen_item);
-        case 1: return open_tray();
-        case 2: return close_tray();
-        case 3: return start();
-        case 4: return stop();
-        case 5: return step(+1);
-        case 6: return step(-1);
-        case 7: return pause();
-        case 8: return resume();
+        case 0:
+            return drive_list(chosen_item);
+        case 1:
+            return open_tray();
+        case 2:
+            return close_tray();
+        case 3:
+            return start();
+        case 4:
+            return stop();
+        case 5:
+            return step(+1);
+        case 6:
+            return step(-1);
+        case 7:
+            return pause();
+        case 8:
+            return resume();
     }
 }
 

@@ -45,7 +45,7 @@ inline constexpr std::string_view kInitAudioCdFailure =
     "Konnte Discotrel v1.00 nicht starten\r\n'InitAudioCD()' ist fehlgeschlagen";
 
 class Player {
-public:
+  public:
     Player(DriveTable& drives, BoardOutput& board) : drives_(drives), board_(board) {}
 
     // Runs control `number`'s action if its condition holds. chosen_item is the drive list's
@@ -61,7 +61,7 @@ public:
     int current_track() const { return current_track_; }
     bool disc_ready() const { return disc_ready_; }
 
-private:
+  private:
     void drive_list(int chosen_item);
     void open_tray();
     void close_tray();

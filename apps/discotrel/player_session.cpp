@@ -45,13 +45,18 @@ bool PlayerSession::pass() {
     return !quit;
 }
 
-void PlayerSession::finish() { player_.exit_steps(); }
+void PlayerSession::finish() {
+    player_.exit_steps();
+}
 
 int PlayerSession::run() {
-    if (!start()) return 0;
-    while (pass()) {
+    if (start()) {
+        while (pass()) {
+        }
+        finish();
     }
-    finish();
+    ui_.close_window();
+    module_.reset();
     return 0;
 }
 

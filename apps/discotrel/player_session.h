@@ -25,7 +25,7 @@ struct WindowEvent {
 
 // The player's window as the session sees it.
 class PlayerUi {
-public:
+  public:
     virtual ~PlayerUi() = default;
     // Opens the window with the drive list and the buttons of kControls.
     virtual void open_window() = 0;
@@ -35,10 +35,12 @@ public:
     virtual WindowEvent wait_event(std::chrono::milliseconds timeout) = 0;
     // A modal box with the error icon; returns once it is closed.
     virtual void error_box(std::string_view caption, std::string_view text) = 0;
+    // Closes the window at the end of the program, before the board module is released.
+    virtual void close_window() = 0;
 };
 
 class PlayerSession {
-public:
+  public:
     // Loads the board module by its file name; nullptr when it cannot be loaded.
     using ModuleLoader = std::function<std::unique_ptr<BoardModule>()>;
 
@@ -62,7 +64,7 @@ public:
     BoardOutput& board() { return board_; }
     DriveTable& drives() { return drives_; }
 
-private:
+  private:
     PlayerUi& ui_;
     ModuleLoader load_;
     BoardOutput::Sleep sleep_;

@@ -5,11 +5,11 @@
 namespace discotrel {
 
 platform::PlayerWindowLayout player_window_layout() {
-    platform::PlayerWindowLayout layout{std::string(kWindowTitle), kWindowX, kWindowY,
-                                        kWindowWidth, kWindowHeight, {}};
+    platform::PlayerWindowLayout layout{
+        std::string(kWindowTitle), kWindowX, kWindowY, kWindowWidth, kWindowHeight, {}};
     for (const ControlSpec& c : kControls)
-        layout.controls.push_back({c.number, c.kind == ControlKind::DriveList, c.x, c.y, c.width,
-                                   c.height, c.text});
+        layout.controls.push_back(
+            {c.number, c.kind == ControlKind::DriveList, c.x, c.y, c.width, c.height, c.text});
     return layout;
 }
 

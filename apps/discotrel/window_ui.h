@@ -9,16 +9,17 @@
 namespace discotrel {
 
 class WindowUi : public PlayerUi {
-public:
+  public:
     void open_window() override;
     void add_drive(const std::string& root) override;
     WindowEvent wait_event(std::chrono::milliseconds timeout) override;
     void error_box(std::string_view caption, std::string_view text) override;
+    void close_window() override { window_.reset(); }
 
     // The open window (tests click it); nullptr before open_window().
     platform::PlayerWindow* window() { return window_.get(); }
 
-private:
+  private:
     std::unique_ptr<platform::PlayerWindow> window_;
 };
 

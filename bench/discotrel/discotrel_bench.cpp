@@ -19,11 +19,13 @@ using namespace discotrel;
 
 namespace {
 
-void real_sleep(std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }
+void real_sleep(std::chrono::milliseconds ms) {
+    std::this_thread::sleep_for(ms);
+}
 
 // Counts the lines it passes on to the module.
 class CountingModule : public BoardModule {
-public:
+  public:
     explicit CountingModule(std::unique_ptr<BoardModule> real) : real_(std::move(real)) {}
     std::string init() override { return real_->init(); }
     std::string start(int x, int y) override { return real_->start(x, y); }
@@ -33,7 +35,7 @@ public:
     }
     long long lines = 0;
 
-private:
+  private:
     std::unique_ptr<BoardModule> real_;
 };
 
@@ -69,12 +71,13 @@ double cpu_seconds(int who = RUSAGE_SELF) {
 // The whole player (window, event loop, real CD-audio layer, module) playing a track of a
 // disc image through the ALSA null device for 10 s: CPU time of the process over wall time.
 void BM_PlayerCpuWhilePlaying(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("discotrel-bench-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("discotrel-bench-" + std::to_string(::getpid()));
     const std::string image = discotrel_test::write_cue_bin_image(folder, {14, 3});
     auto cd = platform::cd::open_system_cd_audio({image}, "null");
     WindowUi ui;
-    PlayerSession session(*cd, ui, [] { return load_board_module("Pelmora.dll"); }, real_sleep);
+    PlayerSession session(
+        *cd, ui, [] { return load_board_module("Pelmora.dll"); }, real_sleep);
     if (!session.start()) {
         state.SkipWithError("the player did not start");
         return;

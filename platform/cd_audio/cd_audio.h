@@ -30,18 +30,32 @@ constexpr std::uint32_t pack_tmsf(int track, int minutes, int seconds, int frame
     return (std::uint32_t(track) & 0xff) | (std::uint32_t(minutes) & 0xff) << 8 |
            (std::uint32_t(seconds) & 0xff) << 16 | (std::uint32_t(frames) & 0xff) << 24;
 }
-constexpr int tmsf_track(std::uint32_t p) { return p & 0xff; }
-constexpr int tmsf_minutes(std::uint32_t p) { return (p >> 8) & 0xff; }
-constexpr int tmsf_seconds(std::uint32_t p) { return (p >> 16) & 0xff; }
-constexpr int tmsf_frames(std::uint32_t p) { return (p >> 24) & 0xff; }
+constexpr int tmsf_track(std::uint32_t p) {
+    return p & 0xff;
+}
+constexpr int tmsf_minutes(std::uint32_t p) {
+    return (p >> 8) & 0xff;
+}
+constexpr int tmsf_seconds(std::uint32_t p) {
+    return (p >> 16) & 0xff;
+}
+constexpr int tmsf_frames(std::uint32_t p) {
+    return (p >> 24) & 0xff;
+}
 
 constexpr std::uint32_t pack_msf(int minutes, int seconds, int frames) {
     return (std::uint32_t(minutes) & 0xff) | (std::uint32_t(seconds) & 0xff) << 8 |
            (std::uint32_t(frames) & 0xff) << 16;
 }
-constexpr int msf_minutes(std::uint32_t p) { return p & 0xff; }
-constexpr int msf_seconds(std::uint32_t p) { return (p >> 8) & 0xff; }
-constexpr int msf_frames(std::uint32_t p) { return (p >> 16) & 0xff; }
+constexpr int msf_minutes(std::uint32_t p) {
+    return p & 0xff;
+}
+constexpr int msf_seconds(std::uint32_t p) {
+    return (p >> 8) & 0xff;
+}
+constexpr int msf_frames(std::uint32_t p) {
+    return (p >> 16) & 0xff;
+}
 
 // A frame count as MSF.
 constexpr std::uint32_t frames_to_msf(std::int32_t frames) {
@@ -50,7 +64,7 @@ constexpr std::uint32_t frames_to_msf(std::int32_t frames) {
 }
 
 class CdAudio {
-public:
+  public:
     virtual ~CdAudio() = default;
 
     // The roots the system offers for CD audio, in a stable order: CD drives' device paths,

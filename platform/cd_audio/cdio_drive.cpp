@@ -78,7 +78,9 @@ std::shared_ptr<CdioDrive> CdioDrive::open(const std::string& root, const std::s
 CdioDrive::CdioDrive(std::unique_ptr<Source> source, std::string pcm)
     : source_(std::move(source)), pcm_(std::move(pcm)) {}
 
-CdioDrive::~CdioDrive() { halt(); }
+CdioDrive::~CdioDrive() {
+    halt();
+}
 
 std::optional<Toc> CdioDrive::read_toc() {
     if (source_->image()) {
@@ -123,11 +125,12 @@ bool CdioDrive::play(std::int32_t from, std::int32_t to) {
 std::int32_t CdioDrive::position() {
     if (!worker_.joinable()) return halted_at_;
     const long long heard = std::min(heard_frames_.load(), clock_frames());
-    return static_cast<std::int32_t>(
-        std::min<long long>(from_ + heard / kFramesPerSector, to_));
+    return static_cast<std::int32_t>(std::min<long long>(from_ + heard / kFramesPerSector, to_));
 }
 
-bool CdioDrive::playing() { return worker_.joinable() && position() < to_; }
+bool CdioDrive::playing() {
+    return worker_.joinable() && position() < to_;
+}
 
 std::int32_t CdioDrive::halt() {
     if (!worker_.joinable()) return halted_at_;
@@ -186,7 +189,8 @@ void CdioDrive::run_play(std::int32_t from, std::int32_t to) {
             const std::int16_t* read = paranoia ? cdio_paranoia_read(paranoia, nullptr) : nullptr;
             if (read)
                 std::copy(read, read + kFramesPerSector * 2, dst);
-            else if (!cdio.p || cdio_read_audio_sector(cdio.p, dst, sector + i) != DRIVER_OP_SUCCESS)
+            else if (!cdio.p ||
+                     cdio_read_audio_sector(cdio.p, dst, sector + i) != DRIVER_OP_SUCCESS)
                 std::fill(dst, dst + kFramesPerSector * 2, 0);
         }
         // Never more than a little ahead of real time.

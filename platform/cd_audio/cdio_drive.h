@@ -16,7 +16,7 @@
 namespace platform::cd {
 
 class CdioDrive : public DiscTransport {
-public:
+  public:
     // nullptr when libcdio cannot open the root (no such drive, unreadable image).
     static std::shared_ptr<CdioDrive> open(const std::string& root, const std::string& pcm);
     ~CdioDrive() override;
@@ -33,7 +33,7 @@ public:
 
     struct Source;  // the libcdio side: driver and handle
 
-private:
+  private:
     CdioDrive(std::unique_ptr<Source> source, std::string pcm);
     void run_play(std::int32_t from, std::int32_t to);
     long long clock_frames() const;

@@ -17,7 +17,7 @@ struct Toc {
 };
 
 class DiscTransport {
-public:
+  public:
     virtual ~DiscTransport() = default;
 
     // The disc's table of contents; nullopt without a readable disc (none, still loading).

@@ -56,7 +56,8 @@ bool FakeDrive::move_tray(bool open) {
 
 FakeCdAudio::FakeCdAudio(std::vector<std::string> roots) {
     for (size_t i = 0; i < roots.size(); ++i) drives.push_back(std::make_shared<FakeDrive>(clock));
-    auto opener = [roots, drives = drives](const std::string& root) -> std::shared_ptr<DiscTransport> {
+    auto opener = [roots,
+                   drives = drives](const std::string& root) -> std::shared_ptr<DiscTransport> {
         auto it = std::find(roots.begin(), roots.end(), root);
         if (it == roots.end() || !drives[it - roots.begin()]->is_cd) return nullptr;
         return drives[it - roots.begin()];

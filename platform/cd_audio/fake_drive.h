@@ -13,16 +13,16 @@
 namespace platform::cd {
 
 class ManualClock {
-public:
+  public:
     long long now_ms() const { return now_ms_; }
     void advance_ms(long long ms) { now_ms_ += ms; }
 
-private:
+  private:
     long long now_ms_ = 0;
 };
 
 class FakeDrive : public DiscTransport {
-public:
+  public:
     struct Play {
         std::int32_t from, to;
     };
@@ -52,7 +52,7 @@ public:
     bool playing() override { return running(); }
     bool move_tray(bool open) override;
 
-private:
+  private:
     std::int32_t position() const;
 
     const ManualClock& clock_;

@@ -7,8 +7,7 @@ namespace platform::cd {
 namespace {
 bool is_image(std::string_view path) {
     auto ends = [&](std::string_view suffix) {
-        return path.size() > suffix.size() &&
-               path.substr(path.size() - suffix.size()) == suffix;
+        return path.size() > suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
     };
     return ends(".cue") || ends(".toc") || ends(".CUE") || ends(".TOC");
 }

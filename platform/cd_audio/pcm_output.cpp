@@ -5,15 +5,17 @@
 namespace platform::cd {
 
 namespace {
-snd_pcm_t* handle(void* p) { return static_cast<snd_pcm_t*>(p); }
+snd_pcm_t* handle(void* p) {
+    return static_cast<snd_pcm_t*>(p);
+}
 }  // namespace
 
 PcmOutput::PcmOutput(const std::string& device) {
     snd_pcm_t* pcm = nullptr;
     if (snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return;
     // A quarter second of buffer: stops and pauses are heard quickly.
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2,
-                           kSampleRate, 1, 250000) < 0) {
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 2, kSampleRate,
+                           1, 250000) < 0) {
         snd_pcm_close(pcm);
         return;
     }

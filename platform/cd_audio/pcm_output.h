@@ -12,7 +12,7 @@ constexpr int kSampleRate = 44100;
 constexpr int kFramesPerSector = 588;  // 1/75 s of stereo frames
 
 class PcmOutput {
-public:
+  public:
     explicit PcmOutput(const std::string& device);
     ~PcmOutput();
     PcmOutput(const PcmOutput&) = delete;
@@ -26,7 +26,7 @@ public:
     // Throws away what is still queued.
     void drop();
 
-private:
+  private:
     void* pcm_ = nullptr;  // snd_pcm_t
 };
 

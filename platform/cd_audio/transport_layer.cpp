@@ -7,7 +7,9 @@ namespace platform::cd {
 TransportLayer::TransportLayer(std::vector<std::string> roots, DriveOpener opener)
     : roots_(std::move(roots)), opener_(std::move(opener)) {}
 
-TransportLayer::~TransportLayer() { close_all(); }
+TransportLayer::~TransportLayer() {
+    close_all();
+}
 
 void TransportLayer::close_all() {
     for (auto& [id, d] : devices_) halt(d);
@@ -99,8 +101,7 @@ std::optional<std::uint32_t> TransportLayer::status(DeviceId id, Item item, int 
             return encode(*d, *t, std::clamp(current_sector(*d), t->track_starts[0], t->leadout));
         case Item::Length: {
             if (track == 0) return frames_to_msf(t->leadout);
-            const std::int32_t end =
-                track < t->track_count() ? t->track_starts[track] : t->leadout;
+            const std::int32_t end = track < t->track_count() ? t->track_starts[track] : t->leadout;
             return frames_to_msf(end - t->track_starts[track - 1]);
         }
         case Item::Mode:

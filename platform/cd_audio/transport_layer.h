@@ -12,7 +12,7 @@
 namespace platform::cd {
 
 class TransportLayer : public CdAudio {
-public:
+  public:
     // Makes the drive of a root, or nullptr when the root is no CD drive.
     using DriveOpener = std::function<std::shared_ptr<DiscTransport>(const std::string& root)>;
 
@@ -29,7 +29,7 @@ public:
     bool stop(DeviceId id) override;
     bool set_door(DeviceId id, bool open) override;
 
-private:
+  private:
     struct Device {
         std::shared_ptr<DiscTransport> drive;
         TimeFormat format = TimeFormat::Msf;

@@ -15,13 +15,11 @@ namespace platform {
 namespace {
 
 class DriveChoice : public Fl_Choice {
-public:
+  public:
     DriveChoice(int x, int y, int w, int h, std::deque<PlayerWindowEvent>& events, int number)
         : Fl_Choice(x, y, w, h), events_(events), number_(number) {}
 
-    void report() {
-        events_.push_back({PlayerWindowEvent::Kind::Control, number_, chosen()});
-    }
+    void report() { events_.push_back({PlayerWindowEvent::Kind::Control, number_, chosen()}); }
     int chosen() const { return value(); }  // -1 until an item is chosen
 
     int handle(int event) override {
@@ -45,7 +43,7 @@ public:
         }
     }
 
-private:
+  private:
     std::deque<PlayerWindowEvent>& events_;
     int number_;
 };
@@ -71,7 +69,8 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
         if (c.drop_down) {
             im.choice = new DriveChoice(c.x, c.y, c.width, c.height, im.events, c.number);
             im.choice->when(FL_WHEN_RELEASE | FL_WHEN_NOT_CHANGED);
-            im.choice->callback([](Fl_Widget* w, void*) { static_cast<DriveChoice*>(w)->report(); });
+            im.choice->callback(
+                [](Fl_Widget* w, void*) { static_cast<DriveChoice*>(w)->report(); });
             continue;
         }
         im.labels.push_back(cp1252_to_utf8(c.text));

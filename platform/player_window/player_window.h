@@ -30,7 +30,7 @@ struct PlayerWindowEvent {
 };
 
 class PlayerWindow {
-public:
+  public:
     // Opens and shows the window with its controls.
     explicit PlayerWindow(const PlayerWindowLayout& layout);
     ~PlayerWindow();
@@ -49,7 +49,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -19,7 +19,7 @@ namespace discotrel_test {
 using Board = std::array<std::array<bool, 64>, 128>;  // [x][y]
 
 class RecordingModule : public discotrel::BoardModule {
-public:
+  public:
     std::string info = "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t13516878";
     std::string start_answer = "ready";
     discotrel::BoardModule* forward = nullptr;  // a real module that also gets every call
@@ -59,19 +59,19 @@ public:
 
 // A recording module in front of a real module library, which gets every call too.
 class ForwardingModule : public RecordingModule {
-public:
-    explicit ForwardingModule(const std::string& path)
-        : real_(discotrel::load_board_module(path)) {
+  public:
+    explicit ForwardingModule(const std::string& path) : real_(discotrel::load_board_module(path)) {
         if (!real_) throw std::runtime_error("cannot load " + path);
         forward = real_.get();
     }
 
-private:
+  private:
     std::unique_ptr<discotrel::BoardModule> real_;
 };
 
-// Reads n character cells of a line from (x, y) (20: the 21st cell reaches into the frame): each cell's 5 × 7 dots matched against the
-// glyph table; an empty cell reads as a blank, an unknown one as '?'. Trailing blanks go.
+// Reads n character cells of a line from (x, y) (20: the 21st cell reaches into the frame): each
+// cell's 5 × 7 dots matched against the glyph table; an empty cell reads as a blank, an unknown one
+// as '?'. Trailing blanks go.
 inline std::string read_line(const Board& b, int x, int y, int n = 20) {
     std::string text;
     for (int i = 0; i < n; ++i) {
@@ -93,7 +93,11 @@ inline std::string read_line(const Board& b, int x, int y, int n = 20) {
     return text;
 }
 
-inline std::string status_line(const Board& b) { return read_line(b, 3, 54); }
-inline std::string time_line(const Board& b) { return read_line(b, 3, 4); }
+inline std::string status_line(const Board& b) {
+    return read_line(b, 3, 54);
+}
+inline std::string time_line(const Board& b) {
+    return read_line(b, 3, 4);
+}
 
 }  // namespace discotrel_test

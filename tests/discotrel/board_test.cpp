@@ -85,8 +85,7 @@ PixelArray expected(const std::vector<Placed>& glyphs_at) {
 void expect_same(const PixelArray& got, const PixelArray& want, const std::string& name) {
     for (int x = 0; x < PixelArray::kColumns; ++x)
         for (int y = 0; y < PixelArray::kRows; ++y)
-            ASSERT_EQ(got.at(x, y) != 0, want.at(x, y) != 0)
-                << name << ": cell " << x << "," << y;
+            ASSERT_EQ(got.at(x, y) != 0, want.at(x, y) != 0) << name << ": cell " << x << "," << y;
 }
 
 TEST(GlyphLayout, DrawTextPlacesEachGlyphWhereTheBoardWould) {
@@ -102,20 +101,39 @@ TEST(GlyphLayout, DrawTextPlacesEachGlyphWhereTheBoardWould) {
     line22.push_back({'v', 0, 4});
     const std::vector<Case> cases = {
         {"capitals draw the lower-case glyphs, blanks leave a gap",
-         3, 54, "Use Drive /x",
-         {{'u', 3, 54}, {'s', 9, 54}, {'e', 15, 54}, {'d', 27, 54}, {'r', 33, 54},
-          {'i', 39, 54}, {'v', 45, 54}, {'e', 51, 54}, {'/', 63, 54}, {'x', 69, 54}}},
+         3,
+         54,
+         "Use Drive /x",
+         {{'u', 3, 54},
+          {'s', 9, 54},
+          {'e', 15, 54},
+          {'d', 27, 54},
+          {'r', 33, 54},
+          {'i', 39, 54},
+          {'v', 45, 54},
+          {'e', 51, 54},
+          {'/', 63, 54},
+          {'x', 69, 54}}},
         {"the 22nd character lands at x = 0", 3, 4, twenty_two, line22},
-        {"CR LF goes 8 rows down at the start column", 10, 20, "ab\r\ncd",
+        {"CR LF goes 8 rows down at the start column",
+         10,
+         20,
+         "ab\r\ncd",
          {{'a', 10, 20}, {'b', 16, 20}, {'c', 10, 28}, {'d', 16, 28}}},
         {"a lone LF writes over the same row", 10, 20, "a\nb", {{'a', 10, 20}, {'b', 10, 20}}},
-        {"a lone CR goes down at the current column", 10, 20, "a\rb",
+        {"a lone CR goes down at the current column",
+         10,
+         20,
+         "a\rb",
          {{'a', 10, 20}, {'b', 16, 28}}},
         {"x past 123 draws at x = 0, y past 58 at 58", 124, 60, "1", {{'1', 0, 58}}},
         {"negative coordinates draw at 0", -5, -9, "2", {{'2', 0, 0}}},
-        {"umlaut capitals lower-case through Windows-1252", 3, 4, "\xC4\xDC", {{0xE4, 3, 4}, {0xFC, 9, 4}}},
-        {"codes without a glyph draw nothing but take their cell", 3, 4, "$&~a",
-         {{'a', 21, 4}}},
+        {"umlaut capitals lower-case through Windows-1252",
+         3,
+         4,
+         "\xC4\xDC",
+         {{0xE4, 3, 4}, {0xFC, 9, 4}}},
+        {"codes without a glyph draw nothing but take their cell", 3, 4, "$&~a", {{'a', 21, 4}}},
     };
     for (const Case& c : cases) {
         PixelArray got;

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 namespace {
 
 class CdioLayer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
                   ("discotrel-cdio-" + std::to_string(::getpid()));
@@ -129,8 +129,8 @@ TEST_F(CdioLayer, TheImagesTrayOpensAndClosesInTheLayer) {
 // The audio that reaches the device is the image's audio of the played range: the output
 // goes through ALSA's tee plugin into a file beside the null device.
 TEST(CdioAudio, PlaysTheImagesSamplesOfTheRange) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("discotrel-tee-" + std::to_string(::getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("discotrel-tee-" + std::to_string(::getpid()));
     const std::string image = discotrel_test::write_cue_bin_image(folder, {1, 1, 1});
     const auto heard = folder / "heard.raw";
     {

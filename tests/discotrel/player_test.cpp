@@ -21,7 +21,7 @@ namespace {
 enum : int { kList = 0, kAuf, kZu, kStarten, kStopen, kNeckster, kVorheriger, kPause, kWeiter };
 
 class FakeUi : public PlayerUi {
-public:
+  public:
     bool opened = false;
     std::vector<std::string> items;
     std::vector<std::pair<std::string, std::string>> boxes;
@@ -42,19 +42,23 @@ public:
     void error_box(std::string_view caption, std::string_view text) override {
         boxes.emplace_back(caption, text);
     }
+    void close_window() override { closed = true; }
+    bool closed = false;
 };
 
 class PlayerTest : public ::testing::Test {
-protected:
+  protected:
     explicit PlayerTest(std::vector<std::string> roots = {"/dev/cd0", "/dev/cd1"})
         : fake_(std::move(roots)),
-          session_(*fake_.layer, ui_,
-                   [this]() -> std::unique_ptr<BoardModule> {
-                       auto m = std::make_unique<ForwardingModule>(std::string(PELMORA_DIR) + "/Pelmora.dll");
-                       module_ = m.get();
-                       return m;
-                   },
-                   [](std::chrono::milliseconds) {}) {}
+          session_(
+              *fake_.layer, ui_,
+              [this]() -> std::unique_ptr<BoardModule> {
+                  auto m =
+                      std::make_unique<ForwardingModule>(std::string(PELMORA_DIR) + "/Pelmora.dll");
+                  module_ = m.get();
+                  return m;
+              },
+              [](std::chrono::milliseconds) {}) {}
 
     void SetUp() override {
         // Drive 0: twelve tracks, the third 245 s long. Drive 1: empty.
@@ -371,7 +375,7 @@ TEST_F(PlayerTest, ClosingTheWindowStopsEveryDrive) {
 }
 
 class NoDrives : public PlayerTest {
-protected:
+  protected:
     NoDrives() : PlayerTest({}) {}
 };
 
@@ -386,10 +390,10 @@ TEST_F(NoDrives, StartUpShowsTheInitAudioCdBoxAndNeverLoadsTheModule) {
 }
 
 class ManyRoots : public PlayerTest {
-protected:
+  protected:
     ManyRoots()
-        : PlayerTest({"/r0", "/r1", "/r2", "/r3", "/r4", "/r5", "/r6", "/r7", "/r8", "/r9",
-                      "/r10", "/r11", "/r12"}) {}
+        : PlayerTest({"/r0", "/r1", "/r2", "/r3", "/r4", "/r5", "/r6", "/r7", "/r8", "/r9", "/r10",
+                      "/r11", "/r12"}) {}
 };
 
 TEST_F(ManyRoots, RootsThatAreNoCdDrivesAreSkippedAndTenAreKept) {
@@ -410,7 +414,8 @@ TEST(PlayerSessionBinding, EachBindingFailureShowsItsBoxAndEnds) {
     const std::string good = "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t13516878";
     const std::vector<Case> cases = {
         {"missing library", false, good, "ready",
-         "Konnte Pelmora Library nicht \xF6" "ffnen\r\nDatei nicht gefunden '.\\Pelmora.dll'"},
+         "Konnte Pelmora Library nicht \xF6"
+         "ffnen\r\nDatei nicht gefunden '.\\Pelmora.dll'"},
         {"wrong card", true, "Vantrel\tX\t0\t0\t2\t0\t1351687", "ready",
          "Konnte Pelmora Library nicht includieren\r\nCard-ID ist nicht '13516878'"},
         {"start error", true, good, "error",
@@ -430,6 +435,7 @@ TEST(PlayerSessionBinding, EachBindingFailureShowsItsBoxAndEnds) {
             },
             [](auto) {});
         EXPECT_EQ(session.run(), 0) << c.name;
+        EXPECT_TRUE(ui.closed) << c.name;
         ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
         EXPECT_EQ(ui.boxes[0].first, "Fehler");
         EXPECT_EQ(ui.boxes[0].second, c.text) << c.name;

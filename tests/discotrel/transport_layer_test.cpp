@@ -9,7 +9,7 @@ using namespace platform::cd;
 namespace {
 
 class FakeLayer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         fake_.drives[0]->insert_disc({60, 125, 30});  // starts 0, 60 s, 185 s; 215 s in all
         fake_.drives[1]->is_cd = false;

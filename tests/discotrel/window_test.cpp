@@ -30,7 +30,7 @@ namespace {
 constexpr const char* kTitle = "Discotrel v1.00";
 
 class X11Test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         display_ = XOpenDisplay(nullptr);
         if (!display_) GTEST_SKIP() << "needs an X display (ctest runs these under Xvfb)";
@@ -44,7 +44,7 @@ protected:
 // ---- The window in this process, over the fake drive and the built Pelmora.dll ----
 
 class PlayerWindowTest : public X11Test {
-protected:
+  protected:
     void SetUp() override {
         X11Test::SetUp();
         if (!display_) return;
@@ -158,7 +158,8 @@ TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
     auto module = load_board_module(pelmora_);
     ASSERT_TRUE(module);
     const auto& binding = static_cast<BoundModule&>(*module).binding();
-    const Window board = std::strtoul(vantrel::ModuleBinding::call(binding.window).c_str(), nullptr, 10);
+    const Window board =
+        std::strtoul(vantrel::ModuleBinding::call(binding.window).c_str(), nullptr, 10);
     Geometry g;
     if (board == 0 || !window_geometry(display_, board, g) || g.width < 128) {
         // No X window for the board (headless module): the stream is what it shows. The
@@ -213,12 +214,13 @@ TEST_F(PlayerWindowTest, TheCloseBoxEndsTheLoopAndTheExitStopsTheDrive) {
 // ---- The program as a child process ----
 
 class ProgramTest : public X11Test {
-protected:
+  protected:
     void SetUp() override {
         X11Test::SetUp();
         if (!display_) return;
-        folder_ = fs::temp_directory_path() / ("discotrel-run-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = fs::temp_directory_path() /
+                  ("discotrel-run-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         fs::copy_file(std::string(PELMORA_DIR) + "/discotrel", folder_ / "discotrel");
@@ -233,9 +235,7 @@ protected:
         if (!folder_.empty()) fs::remove_all(folder_);
         X11Test::TearDown();
     }
-    void put_module(const std::string& file) {
-        fs::copy_file(file, folder_ / "Pelmora.dll");
-    }
+    void put_module(const std::string& file) { fs::copy_file(file, folder_ / "Pelmora.dll"); }
     void run(std::vector<std::string> args, std::vector<std::string> env_extra) {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {

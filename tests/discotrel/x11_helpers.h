@@ -14,7 +14,9 @@
 
 namespace discotrel_test {
 
-inline int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+inline int ignore_x_errors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 inline std::string window_title(Display* d, Window w) {
     Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
