@@ -15,6 +15,9 @@ function(add_vantrel_module target)
     VISIBILITY_INLINES_HIDDEN ON
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
   target_link_options(${target} PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/modules/frame/exports.map
-    -Wl,--no-undefined)
+    -Wl,--version-script=${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
+  # Sanitizer runtimes come from the host program, so only plain builds insist on no undefined.
+  if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()

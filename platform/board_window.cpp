@@ -1,8 +1,15 @@
 #include "board_window.h"
 
+#ifdef VANTREL_HAVE_X11
+#include "x11_board_window.h"
+#endif
+
 namespace platform {
 
 std::unique_ptr<BoardWindow> open_board_window(const WindowSpec& spec) {
+#ifdef VANTREL_HAVE_X11
+    if (auto window = open_x11_window(spec)) return window;
+#endif
     return open_headless_window(spec);
 }
 

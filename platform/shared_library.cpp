@@ -17,10 +17,13 @@ std::string program_folder() {
 SharedLibrary::SharedLibrary(const std::string& name) {
     // RTLD_NOW: a module with a missing dependency fails here, not on its first call.
     if (name.find('/') == std::string::npos) {
-        std::string own = program_folder() + name;
-        if (access(own.c_str(), F_OK) == 0) {
-            handle_ = dlopen(own.c_str(), RTLD_NOW | RTLD_LOCAL);
-            path_ = own;
+        for (const std::string& folder :
+             {program_folder(), program_folder() + VANTREL_MODULE_DIR_FROM_BIN "/"}) {
+            std::string candidate = folder + name;
+            if (access(candidate.c_str(), F_OK) != 0) continue;
+            handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+            path_ = candidate;
+            break;
         }
     }
     if (!handle_) {
@@ -37,6 +40,8 @@ SharedLibrary::~SharedLibrary() {
     if (handle_) dlclose(handle_);
 }
 
-void* SharedLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+void* SharedLibrary::symbol(const char* name) const {
+    return dlsym(handle_, name);
+}
 
 }  // namespace platform

@@ -14,8 +14,9 @@ public:
 
 class SharedLibrary {
 public:
-    // A name without a slash is searched in the program's own folder first, then by the
-    // normal library search; a path with a slash is loaded as it stands.
+    // A name without a slash is searched in the program's own folder first, then in the
+    // family's installed module folder, then by the normal library search; a path with a
+    // slash is loaded as it stands.
     explicit SharedLibrary(const std::string& name);
     ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;

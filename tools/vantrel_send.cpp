@@ -29,7 +29,8 @@ const char kUsage[] =
     "line of SCRIPT to it as a command. A line \"!name [args]\" calls the export of that name\n"
     "and prints its answer (for example !status, !move, !remove 100 200).\n"
     "  -e              read \\t \\r \\n \\\\ in lines as TAB, CR, LF and backslash\n"
-    "  --hold SECONDS  keep the board up this long after the script (default 0)\n";
+    "  --hold SECONDS  keep the board up this long after the script (default 0)\n"
+    "  --version       print the version\n";
 
 std::string unescape(const std::string& line) {
     std::string out;
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("vantrel-send " VANTREL_VERSION);
             return 0;
         } else if (a == "-e") {
             escapes = true;

@@ -35,16 +35,17 @@ std::int32_t parse_number(std::string_view s) {
 }
 
 CommandLine::CommandLine(std::string_view line) {
-    size_t start = 0;
-    while (count_ < kMaxFields) {
-        const size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos) {
-            fields_[count_++] = line.substr(start);
-            break;
-        }
-        fields_[count_++] = line.substr(start, tab - start);
-        start = tab + 1;
+    // A plain scan: fields are short, and this runs for every line a host sends.
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    const char* start = p;
+    for (; p != end; ++p) {
+        if (*p != '\t') continue;
+        fields_[count_++] = std::string_view(start, static_cast<size_t>(p - start));
+        start = p + 1;
+        if (count_ == kMaxFields) return;
     }
+    fields_[count_++] = std::string_view(start, static_cast<size_t>(end - start));
 }
 
 std::string_view CommandLine::field(int n) const {

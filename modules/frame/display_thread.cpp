@@ -18,14 +18,17 @@ DisplayThread::~DisplayThread() {
     pause_cv_.notify_all();
     if (auto* w = window_.load()) w->wake();
     if (thread_.joinable()) thread_.join();
+    // The window goes only now: until the join, the host may still be waking it.
+    window_owner_.reset();
 }
 
 void DisplayThread::run() {
     thread_id_ = platform::current_thread_id();
     platform::set_thread_priority(thread_id_, level_);
 
-    std::unique_ptr<platform::BoardWindow> window = opener_(spec_);
-    window_.store(window.get(), std::memory_order_release);
+    window_owner_ = opener_(spec_);
+    platform::BoardWindow* window = window_owner_.get();
+    window_.store(window, std::memory_order_release);
     if (hooks_.window_up) hooks_.window_up();
     show_pending_ = true;  // the first picture of every window
 
@@ -39,10 +42,9 @@ void DisplayThread::run() {
             show_now(*window);
             continue;
         }
-        const bool resized = window->wait_event();
-        if (resized && !quit_ && !paused_) show_now(*window);
+        // A size change that comes in as a pause begins is shown at resume, not lost.
+        if (window->wait_event()) show_pending_.store(true, std::memory_order_release);
     }
-    window_.store(nullptr, std::memory_order_release);
 }
 
 void DisplayThread::show_now(platform::BoardWindow& window) {

@@ -63,6 +63,7 @@ private:
     const WindowOpener opener_;
     const DisplayHooks hooks_;
 
+    std::unique_ptr<platform::BoardWindow> window_owner_;  // set by the display thread
     std::atomic<platform::BoardWindow*> window_{nullptr};
     std::atomic<bool> show_pending_{false};
     std::atomic<bool> quit_{false};

@@ -155,9 +155,11 @@ const char* ModuleFrame::writeregister(std::int32_t v) {
 }
 
 const char* ModuleFrame::setcommand(const char* line) {
-    ready_ = false;
+    // Only the host thread sets and reads this flag around a command; the CD player sends
+    // a thousand lines per picture, so no full fences here.
+    ready_.store(false, std::memory_order_relaxed);
     device_.execute(CommandLine(line ? std::string_view(line) : std::string_view()));
-    ready_ = true;
+    ready_.store(true, std::memory_order_release);
     return "";
 }
 

@@ -105,9 +105,17 @@ bool LcdBoard::array_dot(int x, int y) const {
 void LcdBoard::update_board() {
     const bool drawn = frame().picture().edit([&](vantrel::Picture& p) {
         if (p.empty()) return false;
-        for (int y = 0; y < kDotsY; ++y)
+        // Row by row through memory: the dot colours of one dot row, then its three pixel rows.
+        std::uint32_t colour[kDotsX];
+        for (int y = 0; y < kDotsY; ++y) {
+            const std::uint8_t* bytes = &array_[static_cast<size_t>(y) * 16];
             for (int x = 0; x < kDotsX; ++x)
-                paint_dot(p, x, y, array_dot(x, y) ? colours_.dot : colours_.background);
+                colour[x] = (bytes[x >> 3] << (x & 7)) & 0x80 ? colours_.dot : colours_.background;
+            for (int r = 1; r <= 3; ++r) {
+                std::uint32_t* px = &p.at(1, 4 * y + r);
+                for (int x = 0; x < kDotsX; ++x, px += 4) px[0] = px[1] = px[2] = colour[x];
+            }
+        }
         return true;
     });
     if (drawn) frame().show();

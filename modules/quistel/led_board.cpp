@@ -1,0 +1,40 @@
+#include "led_board.h"
+
+#include "module_frame.h"
+
+namespace quistel {
+namespace {
+
+bool is_led(std::int32_t led) {
+    return led >= 0 && led < kLedCount;
+}
+
+}  // namespace
+
+void LedBoard::create_picture() {
+    frame().picture().edit([](vantrel::Picture& p) {
+        if (p.empty()) p.create(kPictureWidth, kPictureHeight, vantrel::rgb(0, 0, 0));
+    });
+}
+
+void LedBoard::set_colour(std::int32_t led, std::int32_t colour_number) {
+    if (is_led(led)) colours_[static_cast<size_t>(led)] = colour_number;
+}
+
+void LedBoard::set_state(std::int32_t led, bool lit) {
+    if (!is_led(led)) return;
+    const std::uint32_t colour =
+        lit ? pixel_of_colour_number(colours_[static_cast<size_t>(led)]) : vantrel::rgb(0, 0, 0);
+    const bool drawn = frame().picture().edit([&](vantrel::Picture& p) {
+        if (p.empty()) return false;
+        p.fill_rect(led * kLedWidth, 0, kLedWidth, kPictureHeight, colour);
+        return true;
+    });
+    if (drawn) frame().show();
+}
+
+std::uint32_t LedBoard::picture_pixel(int x, int y) {
+    return frame().picture().read([&](const vantrel::Picture& p) { return p.at(x, y); });
+}
+
+}  // namespace quistel

@@ -1,0 +1,14 @@
+// The one board of a loaded Quistel.dll. The board outlives the frame, so the frame's
+// destructor (which ends the display thread) runs first when the library is unloaded.
+#include "led_board.h"
+#include "module_frame.h"
+
+namespace vantrel {
+
+ModuleFrame& this_module() {
+    static quistel::LedBoard board;
+    static ModuleFrame frame(board);
+    return frame;
+}
+
+}  // namespace vantrel
