@@ -5,6 +5,7 @@
 #include <cdio/paranoia/paranoia.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "pcm_output.h"
