@@ -4,6 +4,7 @@
 // Two export names (pause, remove) are also C library functions, so each export is defined
 // under a private C++ name and given its plain symbol name through an assembler label.
 #include "module_frame.h"
+#include "test_console.h"
 #include "vantrel_module.h"
 
 namespace vantrel {
@@ -22,3 +23,13 @@ ModuleFrame& this_module();
     }
 VANTREL_MODULE_EXPORTS(VANTREL_DEFINE_EXPORT)
 #undef VANTREL_DEFINE_EXPORT
+
+// A host started with "test" gets the module's test console while the library loads; the
+// load, and with it the host, goes on once the console has ended. The console runs on the
+// loading thread, so the display thread it starts must never need the loader (no dlopen,
+// dlsym or first use of a not yet loaded library on that thread). It runs among the library's
+// constructors: the boards' tables are constant-initialised and the board and frame are
+// function-local statics, so nothing it reaches is still waiting for its initialiser.
+__attribute__((constructor)) static void vantrel_module_loaded() {
+    vantrel::run_test_console_if_asked(vantrel::this_module());
+}

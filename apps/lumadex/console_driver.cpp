@@ -1,0 +1,53 @@
+#include "console_driver.h"
+
+namespace lumadex {
+
+using namespace std::chrono_literals;
+
+const char kLcdWindowTitle[] = "LCD-Matrix-Board Add-On";
+const char kLedWindowTitle[] = "LED-Matrix-Board Add-On";
+
+Rgb BoardView::background() const {
+    const auto p = at(0, 0);
+    return {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
+            static_cast<int>(p & 255)};
+}
+
+bool ConsoleDriver::attach(std::chrono::milliseconds timeout) {
+    lcd_ = x_.wait_for_window(kLcdWindowTitle, timeout);
+    led_ = x_.wait_for_window(kLedWindowTitle, timeout);
+    return lcd_ && led_;
+}
+
+std::optional<Rgb> ConsoleDriver::led(int n) const {
+    return x_.pixel(led_, 20 * n + 10, 40);
+}
+
+bool ConsoleDriver::wait_led(int n, Rgb colour, std::chrono::milliseconds timeout) {
+    return platform::wait_until([&] { return led(n) == colour; }, timeout);
+}
+
+BoardView ConsoleDriver::board() const {
+    BoardView v;
+    v.px = x_.pixels(lcd_, v.width, v.height);
+    return v;
+}
+
+bool ConsoleDriver::type_key(const std::string& keysym) {
+    x_.key_down(keysym);
+    // The echo (or the command) starts by turning the keyboard LED red.
+    const bool taken = wait_led(2, kLedRed, 5s);
+    x_.key_up(keysym);
+    return taken;
+}
+
+bool ConsoleDriver::type_command(const std::string& text, bool wait_for_prompt) {
+    for (char c : text) {
+        if (!type_key(c == ' ' ? "space" : std::string(1, c))) return false;
+        if (!wait_led(2, kLedGreen, 10s)) return false;
+    }
+    if (!type_key("Return")) return false;
+    return !wait_for_prompt || wait_led(2, kLedGreen, 120s);
+}
+
+}  // namespace lumadex

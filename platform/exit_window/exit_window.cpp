@@ -1,0 +1,72 @@
+#include "exit_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Window.H>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <future>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex started_mutex;
+std::condition_variable started_cv;
+bool started = false;
+
+struct BoxRequest {
+    std::string caption, text;
+    BoxIcon icon;
+    std::promise<void> closed;
+};
+
+void (*display_lost)() = nullptr;
+void fltk_fatal(const char*, ...) {
+    if (display_lost) display_lost();
+    std::_Exit(1);
+}
+
+void show_requested_box(void* data) {
+    auto* request = static_cast<BoxRequest*>(data);
+    message_box(request->caption, request->text, request->icon);
+    request->closed.set_value();
+}
+
+}  // namespace
+
+void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_lost)()) {
+    display_lost = on_display_lost;
+    Fl::fatal = fltk_fatal;  // FLTK's answer to a lost X server
+    Fl::lock();              // lets other threads hand work to this one with Fl::awake
+    Fl_Window window(0, 0, 50, 30, "MainKonsole");
+    window.border(0);
+    bool clicked = false;
+    Fl_Button button(0, 0, 50, 30, "EXIT");
+    button.callback([](Fl_Widget*, void* flag) { *static_cast<bool*>(flag) = true; }, &clicked);
+    window.end();
+    window.show();
+    {
+        std::lock_guard lock(started_mutex);
+        started = true;
+    }
+    started_cv.notify_all();
+    while (!clicked) Fl::wait();
+    on_exit();
+}
+
+void ExitWindow::message_box_from_other_thread(const std::string& caption, const std::string& text,
+                                               BoxIcon icon) {
+    {
+        std::unique_lock lock(started_mutex);
+        started_cv.wait(lock, [] { return started; });
+    }
+    BoxRequest request{caption, text, icon, {}};
+    auto closed = request.closed.get_future();
+    Fl::awake(show_requested_box, &request);
+    closed.wait();
+}
+
+}  // namespace platform

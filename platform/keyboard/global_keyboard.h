@@ -1,0 +1,38 @@
+// A snapshot of the keys held down on the X server's keyboard: global, not tied to a window
+// or to the focus. Keys are named by the symbol they carry in the active layout (X keysym
+// names such as "a", "7", "space", "Return", "Left"), so the key that the layout labels Y is
+// found as "y" whatever its position.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class GlobalKeyboard {
+  public:
+    // Opens a connection of its own to the X display ($DISPLAY). Throws std::runtime_error
+    // when there is none.
+    GlobalKeyboard();
+    ~GlobalKeyboard();
+    GlobalKeyboard(const GlobalKeyboard&) = delete;
+    GlobalKeyboard& operator=(const GlobalKeyboard&) = delete;
+
+    // Which of the named keys are down now, in the order given. A name that no key of the
+    // active layout carries is never down. Call from one thread at a time.
+    std::vector<bool> held(const std::vector<std::string>& key_names);
+
+    // The width of the X screen in pixels.
+    int screen_width() const;
+
+    // Called, on whichever thread noticed it, when the X server goes away under any of the
+    // process's connections. It must end the process; Xlib cannot go on after that.
+    static void on_display_lost(void (*last_words)());
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+// The command line of the running process, readable from inside a library while it loads.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The first command-line parameter after the program name, or "" when there is none.
+std::string first_process_argument();
+
+}  // namespace platform

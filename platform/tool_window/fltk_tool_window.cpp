@@ -1,0 +1,251 @@
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Progress.H>
+#include <FL/Fl_Slider.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <dlfcn.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "cp1252.h"
+#include "message_box.h"
+#include "tool_window.h"
+
+namespace platform {
+namespace {
+
+constexpr int kFontSize = 12;       // fits the 20-pixel rows
+constexpr int kBoxTextWidth = 600;  // pixels; longer lines of a box are wrapped at spaces
+
+// FLTK's boxes do not wrap; a long paragraph would run off the screen. Breaks each line at
+// the last space before it grows wider than the box text width.
+std::string wrapped(std::string_view cp1252) {
+    fl_open_display();
+    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
+    auto width = [](std::string_view s) { return fl_width(cp1252_to_utf8(s).c_str()); };
+    std::string out(cp1252);
+    size_t line_start = 0, last_space = std::string::npos;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (out[i] == '\n' || out[i] == '\r') {
+            line_start = i + 1, last_space = std::string::npos;
+        } else if (out[i] == ' ') {
+            if (last_space != std::string::npos &&
+                width(std::string_view(out).substr(line_start, i - line_start)) > kBoxTextWidth) {
+                out[last_space] = '\n';
+                line_start = last_space + 1;
+            }
+            last_space = i;
+        }
+    }
+    if (last_space != std::string::npos && last_space >= line_start &&
+        width(std::string_view(out).substr(line_start)) > kBoxTextWidth)
+        out[last_space] = '\n';
+    return out;
+}
+
+// A library that uses FLTK may be unloaded later. FLTK's display connection, its X error
+// handlers (installed into Xlib, which the host may keep) and its state shared with a host
+// that uses FLTK itself must outlive it, so FLTK's own library is never unloaded.
+void keep_fltk_loaded() {
+    Dl_info info{};
+    void (*some_fltk_function)() = &fl_open_display;
+    if (dladdr(reinterpret_cast<void*>(some_fltk_function), &info) && info.dli_fname)
+        dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+// Stands in for a handler where a window has no behaviour.
+class NoHandler final : public ToolWindowHandler {
+public:
+    void control_used(int, ToolWindowView&) override {}
+    void other_event(ToolWindowView&) override {}
+    void close_clicked() override {}
+    bool finished() const override { return false; }
+};
+
+class ToolWindow final : public Fl_Window, public ToolWindowView {
+public:
+    ToolWindow(const ToolWindowSpec& spec, ToolWindowHandler& handler)
+        : Fl_Window(spec.x, spec.y, spec.width, spec.height), handler_(handler) {
+        copy_label(cp1252_to_utf8(spec.title).c_str());
+        widgets_.reserve(spec.controls.size());
+        for (const ControlSpec& control : spec.controls) add_control(control);
+        end();
+        callback(close_clicked, this);
+    }
+
+    std::string text(int control) const override {
+        if (auto* input = dynamic_cast<Fl_Input*>(widget(control)))
+            return utf8_to_cp1252(input->value());
+        return {};
+    }
+    void set_text(int control, std::string_view text) override {
+        if (auto* input = dynamic_cast<Fl_Input*>(widget(control)))
+            input->value(cp1252_to_utf8(text).c_str());
+    }
+    int value(int control) const override {
+        if (auto* slider = dynamic_cast<Fl_Slider*>(widget(control)))
+            return static_cast<int>(std::lround(slider->value()));
+        if (auto* progress = dynamic_cast<Fl_Progress*>(widget(control)))
+            return static_cast<int>(std::lround(progress->value()));
+        return 0;
+    }
+    void set_value(int control, int value) override {
+        if (auto* slider = dynamic_cast<Fl_Slider*>(widget(control))) slider->value(value);
+        if (auto* progress = dynamic_cast<Fl_Progress*>(widget(control))) progress->value(value);
+    }
+
+    int handle(int event) override {
+        const bool outer = !in_event_;
+        if (outer) in_event_ = true, control_used_ = false;
+        const int handled = Fl_Window::handle(event);
+        if (outer) {
+            in_event_ = false;
+            if (!control_used_ && !handler_.finished()) handler_.other_event(*this);
+        }
+        return handled;
+    }
+
+private:
+    struct Binding {
+        ToolWindow* window;
+        int control;
+    };
+
+    Fl_Widget* widget(int control) const {
+        return control >= 0 && control < static_cast<int>(widgets_.size()) ? widgets_[control]
+                                                                           : nullptr;
+    }
+
+    void add_control(const ControlSpec& c) {
+        Fl_Widget* w = nullptr;
+        const std::string text = cp1252_to_utf8(c.text ? c.text : "");
+        switch (c.kind) {
+            case ControlKind::Button:
+                w = new Fl_Button(c.x, c.y, c.width, c.height);
+                w->copy_label(text.c_str());
+                break;
+            case ControlKind::Slider: {
+                auto* slider =
+                    new Fl_Slider(FL_HOR_NICE_SLIDER, c.x, c.y, c.width, c.height, nullptr);
+                slider->bounds(c.minimum, c.maximum);
+                slider->step(1);
+                slider->value(c.initial);
+                slider->when(FL_WHEN_CHANGED);
+                w = slider;
+                break;
+            }
+            case ControlKind::TextEntry: {
+                auto* input = new Fl_Input(c.x, c.y, c.width, c.height);
+                input->textsize(kFontSize);
+                input->value(text.c_str());
+                w = input;
+                break;
+            }
+            case ControlKind::ProgressBar: {
+                auto* progress = new Fl_Progress(c.x, c.y, c.width, c.height);
+                progress->minimum(static_cast<float>(c.minimum));
+                progress->maximum(static_cast<float>(c.maximum));
+                progress->value(static_cast<float>(c.initial));
+                progress->selection_color(FL_BLUE);
+                w = progress;
+                break;
+            }
+        }
+        w->labelsize(kFontSize);
+        bindings_.push_back(
+            std::make_unique<Binding>(Binding{this, static_cast<int>(widgets_.size())}));
+        if (c.kind != ControlKind::ProgressBar) w->callback(control_used, bindings_.back().get());
+        widgets_.push_back(w);
+    }
+
+    static void control_used(Fl_Widget*, void* data) {
+        auto* b = static_cast<Binding*>(data);
+        b->window->control_used_ = true;
+        b->window->handler_.control_used(b->control, *b->window);
+    }
+
+    static void close_clicked(Fl_Widget*, void* data) {
+        // FLTK also calls this for the Escape key, which must not close the window.
+        if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
+        auto* window = static_cast<ToolWindow*>(data);
+        window->control_used_ = true;
+        window->handler_.close_clicked();
+    }
+
+    ToolWindowHandler& handler_;
+    std::vector<Fl_Widget*> widgets_;  // owned by the window (its children)
+    std::vector<std::unique_ptr<Binding>> bindings_;
+    bool in_event_ = false;
+    bool control_used_ = false;
+};
+
+class ShownWindow final : public ShownToolWindow {
+public:
+    explicit ShownWindow(const ToolWindowSpec& spec)
+        : window_(std::make_unique<ToolWindow>(spec, no_handler_)) {
+        window_->show();
+        Fl::check();  // mapped and drawn before the caller goes on
+        Fl::flush();
+    }
+    ~ShownWindow() override {
+        window_->hide();
+        window_.reset();
+        Fl::flush();
+    }
+
+private:
+    NoHandler no_handler_;
+    std::unique_ptr<ToolWindow> window_;
+};
+
+class FltkToolkit final : public ToolWindowToolkit {
+public:
+    bool available() override {
+        // FLTK ends the process when it cannot open the display itself; so it is opened
+        // here and handed over.
+        if (fl_display) return true;
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) return false;
+        fl_open_display(display);
+        return true;
+    }
+
+    void message_box(std::string_view caption, std::string_view text, BoxIcon icon) override {
+        keep_fltk_loaded();
+        // The boxes' one button reads "OK", as on the system's boxes everywhere.
+        const char* const button = fl_close;
+        fl_close = "OK";
+        platform::message_box(std::string(caption), wrapped(text), icon);
+        fl_close = button;
+    }
+
+    std::unique_ptr<ShownToolWindow> show(const ToolWindowSpec& spec) override {
+        keep_fltk_loaded();
+        return std::make_unique<ShownWindow>(spec);
+    }
+
+    void run(const ToolWindowSpec& spec, ToolWindowHandler& handler) override {
+        keep_fltk_loaded();
+        auto window = std::make_unique<ToolWindow>(spec, handler);
+        window->show();
+        while (!handler.finished() && window->shown()) Fl::wait();
+        window->hide();
+        window.reset();
+        Fl::flush();
+    }
+};
+
+}  // namespace
+
+ToolWindowToolkit& fltk_toolkit() {
+    static FltkToolkit toolkit;
+    return toolkit;
+}
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+// The global keyboard snapshot against a real X server: keys held through XTEST, letters found
+// through the layout that is active now.
+
+// clang-format off
+// GoogleTest first: Xlib's macros (None, Bool) would change its names.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+// clang-format on
+
+#include "global_keyboard.h"
+
+#include <thread>
+
+#include "x_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class GlobalKeyboardTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!x_.connected()) GTEST_SKIP() << "needs an X display";
+        keyboard_ = std::make_unique<platform::GlobalKeyboard>();
+    }
+    std::vector<bool> held_while_down(const std::string& key,
+                                      const std::vector<std::string>& names) {
+        x_.key_down(key);
+        std::this_thread::sleep_for(20ms);
+        auto held = keyboard_->held(names);
+        x_.key_up(key);
+        return held;
+    }
+    platform::XSession x_;
+    std::unique_ptr<platform::GlobalKeyboard> keyboard_;
+};
+
+TEST_F(GlobalKeyboardTest, SeesHeldKeysWhateverWindowHasTheFocus) {
+    const std::vector<std::string> names = {"a", "q", "7", "space", "Return", "Left", "Escape"};
+    EXPECT_EQ(keyboard_->held(names), std::vector<bool>(names.size(), false));
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::vector<bool> want(names.size(), false);
+        want[i] = true;
+        EXPECT_EQ(held_while_down(names[i], names), want) << names[i];
+    }
+    EXPECT_EQ(keyboard_->held({"no such key"}), std::vector<bool>{false});
+    EXPECT_GT(keyboard_->screen_width(), 0);
+}
+
+TEST_F(GlobalKeyboardTest, LettersFollowTheLayoutWhenItChanges) {
+    Display* d = x_.display();
+    const KeyCode y_key = XKeysymToKeycode(d, XK_y), z_key = XKeysymToKeycode(d, XK_z);
+    ASSERT_NE(y_key, 0);
+    ASSERT_NE(z_key, 0);
+    keyboard_->held({"y"});  // the table is built for the old layout first
+    // Swap the two keys, as a German layout has them.
+    auto set_key = [&](KeyCode code, KeySym lower, KeySym upper) {
+        KeySym syms[2] = {lower, upper};
+        XChangeKeyboardMapping(d, code, 2, syms, 1);
+    };
+    set_key(y_key, XK_z, XK_Z);
+    set_key(z_key, XK_y, XK_Y);
+    XSync(d, False);
+    std::this_thread::sleep_for(100ms);
+    // The key that now carries "y" is the one that carried "z" before.
+    auto held_with = [&](KeyCode code) {
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XSync(d, False);
+        std::this_thread::sleep_for(20ms);
+        auto held = keyboard_->held({"y", "z"});
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        XSync(d, False);
+        return held;
+    };
+    const auto with_old_z = held_with(z_key);
+    const auto with_old_y = held_with(y_key);
+    set_key(y_key, XK_y, XK_Y);
+    set_key(z_key, XK_z, XK_Z);
+    XSync(d, False);
+    EXPECT_EQ(with_old_z, (std::vector<bool>{true, false}));
+    EXPECT_EQ(with_old_y, (std::vector<bool>{false, true}));
+}
+
+}  // namespace
