@@ -1,0 +1,157 @@
+#include "player.h"
+
+namespace discotrel {
+
+bool Player::condition_holds(Condition condition) const {
+    switch (condition) {
+        case Condition::Always:
+            return true;
+        case Condition::PlayingNotPaused:
+            return disc_ready_ && playing_ && !paused_;
+        case Condition::Paused:
+            return disc_ready_ && playing_ && paused_;
+    }
+    return false;
+}
+
+void Player::control(int number, int chosen_item) {
+    if (number < 0 || number >= static_cast<int>(kControls.size())) return;
+    if (!condition_holds(kControls[number].condition)) return;
+    switch (number) {
+        case 0:
+            return drive_list(chosen_item);
+        case 1:
+            return open_tray();
+        case 2:
+            return close_tray();
+        case 3:
+            return start();
+        case 4:
+            return stop();
+        case 5:
+            return step(+1);
+        case 6:
+            return step(-1);
+        case 7:
+            return pause();
+        case 8:
+            return resume();
+    }
+}
+
+void Player::reset_play() {
+    playing_ = false;
+    paused_ = false;
+    current_track_ = 0;
+    disc_ready_ = false;
+}
+
+void Player::show_status(std::string_view prefix) {
+    board_.show_line(kStatusLine, std::string(prefix) + drives_.root());
+}
+
+void Player::show_play_track() {
+    board_.show_line(kStatusLine, "Play Track " + std::to_string(current_track_) + " / " +
+                                      std::to_string(drives_.track_count()));
+}
+
+// No wait for the drive: a disc that is still loading leaves disc ready false.
+void Player::check_disc() {
+    if (drives_.track_count() != 0) {
+        disc_ready_ = true;
+        current_track_ = 1;
+    }
+}
+
+void Player::drive_list(int chosen_item) {
+    reset_play();
+    drives_.stop();
+    show_status("Stop Drive ");
+    if (chosen_item >= 0) drives_.select(chosen_item);
+    show_status("Use Drive ");
+    check_disc();
+}
+
+void Player::open_tray() {
+    reset_play();
+    drives_.stop();
+    show_status("Stop Drive ");
+    drives_.open_tray();
+    show_status("Eject Drive ");
+}
+
+void Player::close_tray() {
+    reset_play();
+    drives_.stop();
+    show_status("Stop Drive ");
+    drives_.close_tray();
+    show_status("Close Drive ");
+    check_disc();
+}
+
+void Player::start() {
+    paused_ = false;
+    playing_ = false;
+    if (!disc_ready_) {
+        show_status("Cannot Play ");
+        return;
+    }
+    if (current_track_ == 0 || current_track_ > drives_.track_count()) current_track_ = 1;
+    playing_ = true;
+    drives_.play_from_track(current_track_);
+    show_play_track();
+}
+
+void Player::stop() {
+    playing_ = false;
+    paused_ = false;
+    current_track_ = 0;
+    drives_.stop();
+    show_status("Stop Drive ");
+}
+
+void Player::step(int delta) {
+    current_track_ += delta;
+    if (current_track_ == 0 || current_track_ > drives_.track_count()) current_track_ = 1;
+    playing_ = true;
+    drives_.play_from_track(current_track_);
+    show_play_track();
+}
+
+void Player::pause() {
+    drives_.pause();
+    paused_ = true;
+}
+
+void Player::resume() {
+    drives_.resume();
+    paused_ = false;
+}
+
+void Player::poll() {
+    if (!playing_ || paused_) return;
+    const int s = drives_.status();
+    if (s <= 0) {
+        playing_ = false;
+        paused_ = false;
+        current_track_ = 0;
+        drives_.stop();
+        show_status(s < 0 ? "Cannot Play " : "Stop Drive ");
+        return;
+    }
+    // Each value asked anew, in the order the line is built.
+    std::string line = std::to_string(drives_.elapsed_seconds());
+    line += " / " + std::to_string(drives_.track_length(drives_.status()));
+    line += "   " + std::to_string(drives_.status());
+    line += " / " + std::to_string(drives_.track_count());
+    board_.show_line(kTimeLine, line);
+}
+
+void Player::exit_steps() {
+    for (int i = 0; i < drives_.count(); ++i) {
+        drives_.select(i);
+        drives_.stop();
+    }
+}
+
+}  // namespace discotrel

@@ -1,0 +1,88 @@
+// The player's controls and their actions, the status poll and the exit steps: the whole
+// state machine between the window's events, the drives and the board. No window system.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "board_output.h"
+#include "drive_table.h"
+
+namespace discotrel {
+
+enum class ControlKind { DriveList, Button };
+
+// When a control's action runs.
+enum class Condition { Always, PlayingNotPaused, Paused };
+
+struct ControlSpec {
+    int number;
+    ControlKind kind;
+    int x, y, width, height;
+    const char* text;  // Windows-1252
+    Condition condition;
+};
+
+// The player window: "Discotrel v1.00", 513 × 50 at (0, 280), and its controls.
+inline constexpr std::string_view kWindowTitle = "Discotrel v1.00";
+inline constexpr int kWindowX = 0, kWindowY = 280, kWindowWidth = 513, kWindowHeight = 50;
+inline constexpr int kDriveListDropHeight = 350;
+
+inline constexpr std::array<ControlSpec, 9> kControls{{
+    {0, ControlKind::DriveList, 0, 0, 453, 20, "", Condition::Always},
+    {1, ControlKind::Button, 453, 0, 30, 20, "Auf", Condition::Always},
+    {2, ControlKind::Button, 483, 0, 30, 20, "Zu", Condition::Always},
+    {3, ControlKind::Button, 0, 20, 86, 30, "Starten", Condition::Always},
+    {4, ControlKind::Button, 86, 20, 85, 30, "Stopen", Condition::Always},
+    {5, ControlKind::Button, 171, 20, 86, 30, "Neckster", Condition::PlayingNotPaused},
+    {6, ControlKind::Button, 256, 20, 85, 30, "Vorheriger", Condition::PlayingNotPaused},
+    {7, ControlKind::Button, 342, 20, 86, 30, "Pause", Condition::PlayingNotPaused},
+    {8, ControlKind::Button, 427, 20, 85, 30, "Weiter", Condition::Paused},
+}};
+
+inline constexpr std::string_view kInitAudioCdFailure =
+    "Konnte Discotrel v1.00 nicht starten\r\n'InitAudioCD()' ist fehlgeschlagen";
+
+class Player {
+  public:
+    Player(DriveTable& drives, BoardOutput& board) : drives_(drives), board_(board) {}
+
+    // Runs control `number`'s action if its condition holds. chosen_item is the drive list's
+    // chosen item (0-based, -1 for none); only the drive list reads it.
+    void control(int number, int chosen_item = -1);
+    // One status poll; does something only while playing and not paused.
+    void poll();
+    // Stops every drive found at start.
+    void exit_steps();
+
+    bool playing() const { return playing_; }
+    bool paused() const { return paused_; }
+    int current_track() const { return current_track_; }
+    bool disc_ready() const { return disc_ready_; }
+
+  private:
+    void drive_list(int chosen_item);
+    void open_tray();
+    void close_tray();
+    void start();
+    void stop();
+    void step(int delta);
+    void pause();
+    void resume();
+
+    void reset_play();
+    void show_status(std::string_view prefix);
+    void show_play_track();
+    void check_disc();
+    bool condition_holds(Condition condition) const;
+
+    DriveTable& drives_;
+    BoardOutput& board_;
+    bool playing_ = false;
+    bool paused_ = false;
+    int current_track_ = 0;
+    bool disc_ready_ = false;
+};
+
+}  // namespace discotrel

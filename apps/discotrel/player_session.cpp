@@ -1,0 +1,63 @@
+#include "player_session.h"
+
+namespace discotrel {
+
+PlayerSession::PlayerSession(platform::cd::CdAudio& cd, PlayerUi& ui, ModuleLoader load,
+                             BoardOutput::Sleep sleep)
+    : ui_(ui),
+      load_(std::move(load)),
+      sleep_(std::move(sleep)),
+      drives_(cd),
+      player_(drives_, board_) {}
+
+PlayerSession::~PlayerSession() = default;
+
+bool PlayerSession::start() {
+    const int drive_count = drives_.enumerate();
+    // The pixel array exists from construction on (board_).
+    ui_.open_window();
+    if (drive_count == 0) {
+        ui_.error_box(kFailureCaption, kInitAudioCdFailure);
+        return false;
+    }
+    for (int i = 0; i < drive_count; ++i) {
+        drives_.select(i);
+        ui_.add_drive(drives_.root());
+    }
+    module_ = load_();
+    BindFailure failure = BindFailure::Load;
+    if (module_) failure = board_.bind(*module_, sleep_);
+    if (failure != BindFailure::None) {
+        ui_.error_box(kFailureCaption, bind_failure_text(failure));
+        return false;
+    }
+    return true;
+}
+
+bool PlayerSession::pass() {
+    const WindowEvent event = ui_.wait_event(std::chrono::milliseconds(1));
+    bool quit = false;
+    if (event.kind == WindowEvent::Kind::Control)
+        player_.control(event.control, event.chosen_item);
+    else if (event.kind == WindowEvent::Kind::Close)
+        quit = true;
+    player_.poll();
+    return !quit;
+}
+
+void PlayerSession::finish() {
+    player_.exit_steps();
+}
+
+int PlayerSession::run() {
+    if (start()) {
+        while (pass()) {
+        }
+        finish();
+    }
+    ui_.close_window();
+    module_.reset();
+    return 0;
+}
+
+}  // namespace discotrel

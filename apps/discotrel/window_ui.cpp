@@ -1,0 +1,42 @@
+#include "window_ui.h"
+
+#include "message_box.h"
+
+namespace discotrel {
+
+platform::PlayerWindowLayout player_window_layout() {
+    platform::PlayerWindowLayout layout{
+        std::string(kWindowTitle), kWindowX, kWindowY, kWindowWidth, kWindowHeight, {}};
+    for (const ControlSpec& c : kControls)
+        layout.controls.push_back(
+            {c.number, c.kind == ControlKind::DriveList, c.x, c.y, c.width, c.height, c.text});
+    return layout;
+}
+
+void WindowUi::open_window() {
+    window_ = std::make_unique<platform::PlayerWindow>(player_window_layout());
+}
+
+void WindowUi::add_drive(const std::string& root) {
+    if (window_) window_->add_item(root);
+}
+
+WindowEvent WindowUi::wait_event(std::chrono::milliseconds timeout) {
+    if (!window_) return {};
+    const platform::PlayerWindowEvent e = window_->wait_event(timeout.count() / 1000.0);
+    switch (e.kind) {
+        case platform::PlayerWindowEvent::Kind::Control:
+            return {WindowEvent::Kind::Control, e.control, e.chosen_item};
+        case platform::PlayerWindowEvent::Kind::Close:
+            return {WindowEvent::Kind::Close};
+        case platform::PlayerWindowEvent::Kind::None:
+            break;
+    }
+    return {};
+}
+
+void WindowUi::error_box(std::string_view caption, std::string_view text) {
+    platform::message_box(std::string(caption), std::string(text), platform::BoxIcon::Error);
+}
+
+}  // namespace discotrel

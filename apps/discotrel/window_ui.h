@@ -1,0 +1,29 @@
+// The session's window on the platform's player window and message boxes.
+#pragma once
+
+#include <memory>
+
+#include "player_session.h"
+#include "player_window.h"
+
+namespace discotrel {
+
+class WindowUi : public PlayerUi {
+  public:
+    void open_window() override;
+    void add_drive(const std::string& root) override;
+    WindowEvent wait_event(std::chrono::milliseconds timeout) override;
+    void error_box(std::string_view caption, std::string_view text) override;
+    void close_window() override { window_.reset(); }
+
+    // The open window (tests click it); nullptr before open_window().
+    platform::PlayerWindow* window() { return window_.get(); }
+
+  private:
+    std::unique_ptr<platform::PlayerWindow> window_;
+};
+
+// The window's layout from the player's control table.
+platform::PlayerWindowLayout player_window_layout();
+
+}  // namespace discotrel

@@ -1,0 +1,217 @@
+#include "cdio_drive.h"
+
+#include <cdio/cdio.h>
+#include <cdio/paranoia/cdda.h>
+#include <cdio/paranoia/paranoia.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "pcm_output.h"
+
+namespace platform::cd {
+
+namespace {
+
+driver_id_t driver_for(const std::string& root) {
+    auto ends = [&](const char* suffix) {
+        const std::string s = suffix;
+        if (root.size() <= s.size()) return false;
+        std::string tail = root.substr(root.size() - s.size());
+        std::transform(tail.begin(), tail.end(), tail.begin(), ::tolower);
+        return tail == s;
+    };
+    if (ends(".cue")) return DRIVER_BINCUE;
+    if (ends(".toc")) return DRIVER_CDRDAO;
+    return DRIVER_DEVICE;
+}
+
+struct CdioHandle {
+    CdIo_t* p = nullptr;
+    CdioHandle(const std::string& root, driver_id_t driver) : p(cdio_open(root.c_str(), driver)) {}
+    ~CdioHandle() {
+        if (p) cdio_destroy(p);
+    }
+    CdioHandle(const CdioHandle&) = delete;
+    CdioHandle& operator=(const CdioHandle&) = delete;
+};
+
+std::optional<Toc> toc_of(CdIo_t* p) {
+    const track_t first = cdio_get_first_track_num(p);
+    const track_t count = cdio_get_num_tracks(p);
+    if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
+        return std::nullopt;
+    Toc toc;
+    for (track_t t = first; t < first + count; ++t) {
+        const lsn_t lsn = cdio_get_track_lsn(p, t);
+        if (lsn == CDIO_INVALID_LSN) return std::nullopt;
+        toc.track_starts.push_back(lsn);
+    }
+    const lsn_t leadout = cdio_get_track_lsn(p, CDIO_CDROM_LEADOUT_TRACK);
+    if (leadout == CDIO_INVALID_LSN) return std::nullopt;
+    toc.leadout = leadout;
+    return toc;
+}
+
+// How far ahead of the clock a play may write: a little more than the device buffer.
+constexpr long long kLeadFrames = kSampleRate * 3 / 10;
+constexpr int kSectorsPerRead = 8;
+
+}  // namespace
+
+struct CdioDrive::Source {
+    std::string root;
+    driver_id_t driver;
+    std::unique_ptr<CdioHandle> handle;
+    bool image() const { return driver != DRIVER_DEVICE; }
+};
+
+std::shared_ptr<CdioDrive> CdioDrive::open(const std::string& root, const std::string& pcm) {
+    auto source = std::make_unique<Source>();
+    source->root = root;
+    source->driver = driver_for(root);
+    source->handle = std::make_unique<CdioHandle>(root, source->driver);
+    if (!source->handle->p) return nullptr;
+    return std::shared_ptr<CdioDrive>(new CdioDrive(std::move(source), pcm));
+}
+
+CdioDrive::CdioDrive(std::unique_ptr<Source> source, std::string pcm)
+    : source_(std::move(source)), pcm_(std::move(pcm)) {}
+
+CdioDrive::~CdioDrive() {
+    halt();
+}
+
+std::optional<Toc> CdioDrive::read_toc() {
+    if (source_->image()) {
+        if (tray_open_) return std::nullopt;
+        if (!toc_) toc_ = toc_of(source_->handle->p);
+        return toc_;
+    }
+    // A drive: the player asks many times a second, so the drive is asked about its disc at
+    // most four times a second, and reopened when the disc changed or none was readable.
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= next_media_check_) {
+        next_media_check_ = now + std::chrono::milliseconds(250);
+        const bool changed = !toc_ || cdio_get_media_changed(source_->handle->p) != 0;
+        if (changed && !active_) {
+            source_->handle = std::make_unique<CdioHandle>(source_->root, source_->driver);
+            toc_ = source_->handle->p ? toc_of(source_->handle->p) : std::nullopt;
+        }
+    }
+    return toc_;
+}
+
+long long CdioDrive::clock_frames() const {
+    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kSampleRate /
+           1000000;
+}
+
+bool CdioDrive::play(std::int32_t from, std::int32_t to) {
+    halt();
+    if (tray_open_ || from >= to) return false;
+    from_ = from;
+    to_ = to;
+    halted_at_ = from;
+    heard_frames_ = 0;
+    halt_requested_ = false;
+    active_ = true;
+    started_ = std::chrono::steady_clock::now();
+    worker_ = std::thread([this, from, to] { run_play(from, to); });
+    return true;
+}
+
+std::int32_t CdioDrive::position() {
+    if (!worker_.joinable()) return halted_at_;
+    const long long heard = std::min(heard_frames_.load(), clock_frames());
+    return static_cast<std::int32_t>(std::min<long long>(from_ + heard / kFramesPerSector, to_));
+}
+
+bool CdioDrive::playing() {
+    return worker_.joinable() && position() < to_;
+}
+
+std::int32_t CdioDrive::halt() {
+    if (!worker_.joinable()) return halted_at_;
+    halted_at_ = position();
+    halt_requested_ = true;
+    worker_.join();
+    active_ = false;
+    audible_ = false;
+    return halted_at_;
+}
+
+bool CdioDrive::move_tray(bool open) {
+    halt();
+    toc_.reset();
+    if (source_->image()) {
+        tray_open_ = open;  // an image's tray is the layer's own
+        return true;
+    }
+    driver_return_code_t rc;
+    if (open) {
+        rc = cdio_eject_media_drive(source_->root.c_str());
+    } else {
+        rc = cdio_close_tray(source_->root.c_str(), nullptr);
+    }
+    next_media_check_ = {};
+    return rc == DRIVER_OP_SUCCESS;
+}
+
+// The play thread: its own libcdio handle and paranoia reader, so it shares nothing with
+// the requests on the player's thread but the atomics.
+void CdioDrive::run_play(std::int32_t from, std::int32_t to) {
+    CdioHandle cdio(source_->root, source_->driver);
+    PcmOutput out(pcm_);
+    audible_ = !out.silent();
+
+    cdrom_drive_t* drive = nullptr;
+    cdrom_paranoia_t* paranoia = nullptr;
+    if (cdio.p) {
+        drive = cdio_cddap_identify_cdio(cdio.p, CDDA_MESSAGE_FORGETIT, nullptr);
+        if (drive && cdio_cddap_open(drive) == 0) {
+            paranoia = cdio_paranoia_init(drive);
+            // An image reads back exactly; a drive gets the full checks.
+            cdio_paranoia_modeset(paranoia, source_->image()
+                                                ? PARANOIA_MODE_DISABLE
+                                                : PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+            cdio_paranoia_seek(paranoia, from, SEEK_SET);
+        }
+    }
+
+    std::vector<std::int16_t> buffer(kSectorsPerRead * kFramesPerSector * 2);
+    long long written = 0;
+    for (std::int32_t sector = from; sector < to && !halt_requested_;) {
+        const int n = std::min(kSectorsPerRead, to - sector);
+        for (int i = 0; i < n; ++i) {
+            std::int16_t* dst = buffer.data() + i * kFramesPerSector * 2;
+            const std::int16_t* read = paranoia ? cdio_paranoia_read(paranoia, nullptr) : nullptr;
+            if (read)
+                std::copy(read, read + kFramesPerSector * 2, dst);
+            else if (!cdio.p ||
+                     cdio_read_audio_sector(cdio.p, dst, sector + i) != DRIVER_OP_SUCCESS)
+                std::fill(dst, dst + kFramesPerSector * 2, 0);
+        }
+        // Never more than a little ahead of real time.
+        while (!halt_requested_ && written - clock_frames() > kLeadFrames)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (halt_requested_) break;
+        out.write(buffer.data(), static_cast<std::size_t>(n) * kFramesPerSector);
+        written += static_cast<long long>(n) * kFramesPerSector;
+        heard_frames_ = written - out.queued();
+        sector += n;
+    }
+    // Let the rest be heard, keeping the heard count current for the position.
+    while (!halt_requested_ && heard_frames_ < written) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        heard_frames_ = written - out.queued();
+    }
+    if (halt_requested_) out.drop();
+
+    if (paranoia) cdio_paranoia_free(paranoia);
+    if (drive) cdio_cddap_close_no_free_cdio(drive);
+}
+
+}  // namespace platform::cd

@@ -1,0 +1,56 @@
+// A real drive or a disc image through libcdio. The table of contents comes from libcdio;
+// a play reads its audio with cdio-paranoia on a thread of its own and writes it to the PCM
+// output. The position is the frames actually heard, never ahead of the clock, so a silent
+// output or a device that takes data faster than it plays still keeps real time.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "disc_transport.h"
+
+namespace platform::cd {
+
+class CdioDrive : public DiscTransport {
+  public:
+    // nullptr when libcdio cannot open the root (no such drive, unreadable image).
+    static std::shared_ptr<CdioDrive> open(const std::string& root, const std::string& pcm);
+    ~CdioDrive() override;
+
+    std::optional<Toc> read_toc() override;
+    bool play(std::int32_t from, std::int32_t to) override;
+    std::int32_t halt() override;
+    std::int32_t position() override;
+    bool playing() override;
+    bool move_tray(bool open) override;
+
+    // True while the running play writes to a sound device (false: silent, by the clock).
+    bool audible() const { return audible_.load(); }
+
+    struct Source;  // the libcdio side: driver and handle
+
+  private:
+    CdioDrive(std::unique_ptr<Source> source, std::string pcm);
+    void run_play(std::int32_t from, std::int32_t to);
+    long long clock_frames() const;
+
+    std::unique_ptr<Source> source_;
+    std::string pcm_;
+    bool tray_open_ = false;  // an image's tray
+    std::optional<Toc> toc_;
+    std::chrono::steady_clock::time_point next_media_check_{};
+
+    std::thread worker_;
+    std::atomic<bool> halt_requested_{false};
+    std::atomic<bool> active_{false};
+    std::atomic<bool> audible_{false};
+    std::atomic<long long> heard_frames_{0};
+    std::int32_t from_ = 0, to_ = 0, halted_at_ = 0;
+    std::chrono::steady_clock::time_point started_{};
+};
+
+}  // namespace platform::cd

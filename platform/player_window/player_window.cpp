@@ -1,0 +1,128 @@
+#include "player_window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+
+#include <deque>
+
+#include "cp1252.h"
+
+namespace platform {
+
+namespace {
+
+class DriveChoice : public Fl_Choice {
+  public:
+    DriveChoice(int x, int y, int w, int h, std::deque<PlayerWindowEvent>& events, int number)
+        : Fl_Choice(x, y, w, h), events_(events), number_(number) {}
+
+    void report() { events_.push_back({PlayerWindowEvent::Kind::Control, number_, chosen()}); }
+    int chosen() const { return value(); }  // -1 until an item is chosen
+
+    int handle(int event) override {
+        switch (event) {
+            case FL_PUSH: {
+                report();  // the list opens
+                const int used = Fl_Choice::handle(event);
+                report();  // and closes again
+                return used;
+            }
+            case FL_FOCUS:
+                // Focus handed on when the window itself is activated is no event of the
+                // list; a click or a key that moves the focus here is.
+                if (Fl::event() != FL_FOCUS) report();
+                return Fl_Choice::handle(event);
+            case FL_UNFOCUS:
+                report();
+                return Fl_Choice::handle(event);
+            default:
+                return Fl_Choice::handle(event);
+        }
+    }
+
+  private:
+    std::deque<PlayerWindowEvent>& events_;
+    int number_;
+};
+
+}  // namespace
+
+struct PlayerWindow::Impl {
+    std::unique_ptr<Fl_Window> window;
+    DriveChoice* choice = nullptr;
+    std::deque<PlayerWindowEvent> events;
+    std::vector<std::string> labels;  // UTF-8 labels; FLTK keeps only pointers
+    std::vector<std::pair<Impl*, int>> button_ids;
+};
+
+PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_unique<Impl>()) {
+    Impl& im = *impl_;
+    im.labels.reserve(layout.controls.size() + 1);
+    im.labels.push_back(cp1252_to_utf8(layout.title));
+    im.window = std::make_unique<Fl_Window>(layout.x, layout.y, layout.width, layout.height,
+                                            im.labels.back().c_str());
+    im.button_ids.reserve(layout.controls.size());
+    for (const ControlLayout& c : layout.controls) {
+        if (c.drop_down) {
+            im.choice = new DriveChoice(c.x, c.y, c.width, c.height, im.events, c.number);
+            im.choice->when(FL_WHEN_RELEASE | FL_WHEN_NOT_CHANGED);
+            im.choice->callback(
+                [](Fl_Widget* w, void*) { static_cast<DriveChoice*>(w)->report(); });
+            continue;
+        }
+        im.labels.push_back(cp1252_to_utf8(c.text));
+        auto* button = new Fl_Button(c.x, c.y, c.width, c.height, im.labels.back().c_str());
+        im.button_ids.emplace_back(&im, c.number);
+        button->callback(
+            [](Fl_Widget*, void* data) {
+                auto* id = static_cast<std::pair<Impl*, int>*>(data);
+                id->first->events.push_back({PlayerWindowEvent::Kind::Control, id->second,
+                                             id->first->choice ? id->first->choice->chosen() : -1});
+            },
+            &im.button_ids.back());
+    }
+    im.window->end();
+    im.window->size_range(layout.width, layout.height, layout.width, layout.height);
+    im.window->callback(
+        [](Fl_Widget*, void* data) {
+            static_cast<Impl*>(data)->events.push_back({PlayerWindowEvent::Kind::Close});
+        },
+        &im);
+    im.window->show();
+    // FLTK nudges a bordered window one pixel off the screen's left edge; the player's
+    // place is exact.
+    XMoveWindow(fl_display, fl_xid(im.window.get()), layout.x, layout.y);
+    Fl::flush();
+}
+
+PlayerWindow::~PlayerWindow() {
+    if (impl_->window) impl_->window->hide();
+    Fl::flush();
+}
+
+void PlayerWindow::add_item(const std::string& text) {
+    if (!impl_->choice) return;
+    // Menu item texts are parsed for '/', '&' and '_' unless added as a plain label.
+    impl_->choice->add("x");
+    const int index = impl_->choice->size() - 2;
+    impl_->labels.push_back(cp1252_to_utf8(text));
+    impl_->choice->replace(index, impl_->labels.back().c_str());
+    impl_->choice->value(-1);
+}
+
+PlayerWindowEvent PlayerWindow::wait_event(double seconds) {
+    if (impl_->events.empty()) Fl::wait(seconds);
+    if (impl_->events.empty()) return {};
+    PlayerWindowEvent e = impl_->events.front();
+    impl_->events.pop_front();
+    return e;
+}
+
+std::uint64_t PlayerWindow::native_id() const {
+    return impl_->window->shown() ? static_cast<std::uint64_t>(fl_xid(impl_->window.get())) : 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+// The CD player's window on FLTK: a fixed-size window with a drop-down list and push
+// buttons at given places, and its events one at a time. Texts are Windows-1252.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ControlLayout {
+    int number;
+    bool drop_down;  // else a push button
+    int x, y, width, height;
+    std::string text;
+};
+
+struct PlayerWindowLayout {
+    std::string title;
+    int x, y, width, height;  // client area on the screen
+    std::vector<ControlLayout> controls;
+};
+
+struct PlayerWindowEvent {
+    enum class Kind { None, Control, Close };
+    Kind kind = Kind::None;
+    int control = -1;
+    int chosen_item = -1;  // the drop-down's chosen item, -1 when none is chosen
+};
+
+class PlayerWindow {
+  public:
+    // Opens and shows the window with its controls.
+    explicit PlayerWindow(const PlayerWindowLayout& layout);
+    ~PlayerWindow();
+    PlayerWindow(const PlayerWindow&) = delete;
+    PlayerWindow& operator=(const PlayerWindow&) = delete;
+
+    // Appends an item to the drop-down list; no item becomes chosen.
+    void add_item(const std::string& text);
+    // Waits at most `seconds` for window events and answers one of them. The drop-down
+    // reports every event of its own: opening, choosing, closing, gaining (by a click or a
+    // key) and losing the input focus. Other messages end the wait and answer None.
+    PlayerWindowEvent wait_event(double seconds);
+
+    // The X11 window id (tests find and click the window through it).
+    std::uint64_t native_id() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

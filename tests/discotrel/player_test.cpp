@@ -1,0 +1,446 @@
+// The player's logic end to end over the scripted fake drive and the built Pelmora.dll: the
+// start-up, every control and its conditions, the status poll, the exit steps. The board is
+// read back from the command stream the module receives.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "board_recorder.h"
+#include "bound_module.h"
+#include "fake_drive.h"
+#include "player_session.h"
+
+using namespace discotrel;
+using namespace discotrel_test;
+using platform::cd::FakeCdAudio;
+using platform::cd::FakeDrive;
+using platform::cd::pack_tmsf;
+
+namespace {
+
+enum : int { kList = 0, kAuf, kZu, kStarten, kStopen, kNeckster, kVorheriger, kPause, kWeiter };
+
+class FakeUi : public PlayerUi {
+  public:
+    bool opened = false;
+    std::vector<std::string> items;
+    std::vector<std::pair<std::string, std::string>> boxes;
+    std::deque<WindowEvent> events;
+
+    void open_window() override { opened = true; }
+    void add_drive(const std::string& root) override {
+        EXPECT_TRUE(opened) << "drive added before the window opened";
+        items.push_back(root);
+    }
+    WindowEvent wait_event(std::chrono::milliseconds timeout) override {
+        EXPECT_EQ(timeout.count(), 1);
+        if (events.empty()) return {};
+        WindowEvent e = events.front();
+        events.pop_front();
+        return e;
+    }
+    void error_box(std::string_view caption, std::string_view text) override {
+        boxes.emplace_back(caption, text);
+    }
+    void close_window() override { closed = true; }
+    bool closed = false;
+};
+
+class PlayerTest : public ::testing::Test {
+  protected:
+    explicit PlayerTest(std::vector<std::string> roots = {"/dev/cd0", "/dev/cd1"})
+        : fake_(std::move(roots)),
+          session_(
+              *fake_.layer, ui_,
+              [this]() -> std::unique_ptr<BoardModule> {
+                  auto m =
+                      std::make_unique<ForwardingModule>(std::string(PELMORA_DIR) + "/Pelmora.dll");
+                  module_ = m.get();
+                  return m;
+              },
+              [](std::chrono::milliseconds) {}) {}
+
+    void SetUp() override {
+        // Drive 0: twelve tracks, the third 245 s long. Drive 1: empty.
+        if (!fake_.drives.empty()) {
+            std::vector<int> tracks(12, 200);
+            tracks[2] = 245;
+            fake_.drives[0]->insert_disc(tracks);
+        }
+    }
+
+    bool start() { return session_.start(); }
+    // One pass of the event loop with a control event (the drive list's chosen item given).
+    void click(int control, int chosen = -1) {
+        ui_.events.push_back({WindowEvent::Kind::Control, control, chosen});
+        ASSERT_TRUE(session_.pass());
+    }
+    void passes(int n = 1) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(session_.pass());
+    }
+    // The status line after each upload since upload number `from`.
+    std::vector<std::string> statuses_since(size_t from) const {
+        std::vector<std::string> texts;
+        for (size_t i = from; i < module_->uploads.size(); ++i)
+            texts.push_back(status_line(module_->uploads[i]));
+        return texts;
+    }
+    size_t uploads() const { return module_->uploads.size(); }
+    std::string status() const { return status_line(module_->board); }
+    std::string time() const { return time_line(module_->board); }
+    FakeDrive& drive(int i) { return *fake_.drives[i]; }
+    void advance_s(double s) { fake_.clock.advance_ms(static_cast<long long>(s * 1000)); }
+    const Player& player() { return session_.player(); }
+
+    FakeUi ui_;
+    FakeCdAudio fake_;
+    PlayerSession session_;
+    RecordingModule* module_ = nullptr;
+};
+
+TEST_F(PlayerTest, StartUpListsTheDrivesShowsTheFrameAndKeepsTheLastDriveCurrent) {
+    ASSERT_TRUE(start());
+    EXPECT_EQ(ui_.items, (std::vector<std::string>{"/dev/cd0", "/dev/cd1"}));
+    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(module_->calls, (std::vector<std::string>{"init", "start 0 0"}));
+    ASSERT_EQ(uploads(), 1u);
+    EXPECT_EQ(module_->lines.size(), 754u) << "the frame alone";
+    EXPECT_EQ(session_.drives().root(), "/dev/cd1");
+    // "Starten" right after start-up: no drive chosen, no disc ready.
+    click(kStarten);
+    EXPECT_EQ(status(), "cannot play /dev/cd1");
+    EXPECT_TRUE(drive(1).plays().empty());
+}
+
+TEST_F(PlayerTest, ChoosingAnEmptyDriveStopsUsesAndCannotPlay) {
+    ASSERT_TRUE(start());
+    const size_t before = uploads();
+    click(kList, 1);
+    EXPECT_EQ(statuses_since(before),
+              (std::vector<std::string>{"stop drive /dev/cd1", "use drive /dev/cd1"}));
+    EXPECT_FALSE(player().disc_ready());
+    click(kStarten);
+    EXPECT_EQ(status(), "cannot play /dev/cd1");
+    EXPECT_TRUE(drive(1).plays().empty());
+}
+
+TEST_F(PlayerTest, ChoosingADriveWithADiscAndStartingPlaysTrackOne) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    EXPECT_TRUE(player().disc_ready());
+    EXPECT_EQ(player().current_track(), 1);
+    click(kStarten);
+    EXPECT_EQ(status(), "play track 1 / 12");
+    ASSERT_EQ(drive(0).plays().size(), 1u);
+    EXPECT_EQ(drive(0).plays()[0].from, 0);
+    EXPECT_EQ(drive(0).plays()[0].to, (11 * 200 + 245) * 75) << "to the end of the disc";
+}
+
+TEST_F(PlayerTest, ButtonsDoNothingUnlessTheirConditionHolds) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    struct Case {
+        const char* state;
+        std::vector<int> setup;
+        std::vector<int> idle_buttons;
+    };
+    const std::vector<Case> cases = {
+        {"disc ready, not playing", {kStopen}, {kNeckster, kVorheriger, kPause, kWeiter}},
+        {"playing", {kStarten}, {kWeiter}},
+        {"paused", {kStarten, kPause}, {kNeckster, kVorheriger, kPause}},
+    };
+    for (const Case& c : cases) {
+        for (int b : c.setup) click(b);
+        for (int b : c.idle_buttons) {
+            const size_t plays = drive(0).plays().size(), halts = drive(0).halts();
+            const size_t ups = uploads();
+            const bool was_playing = player().playing(), was_paused = player().paused();
+            click(b);
+            EXPECT_EQ(drive(0).plays().size(), plays) << c.state << " button " << b;
+            EXPECT_EQ(size_t(drive(0).halts()), halts) << c.state << " button " << b;
+            EXPECT_EQ(player().playing(), was_playing) << c.state << " button " << b;
+            EXPECT_EQ(player().paused(), was_paused) << c.state << " button " << b;
+            // A poll may update the time line while playing; the status line stays.
+            for (const auto& s : statuses_since(ups)) EXPECT_NE(s, "stop drive /dev/cd0");
+        }
+    }
+}
+
+TEST_F(PlayerTest, NextAfterTheLastTrackIsTrackOneAndPreviousOfTrackOneIsTrackOne) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    click(kVorheriger);
+    EXPECT_EQ(player().current_track(), 1);
+    EXPECT_EQ(drive(0).plays().back().from, 0) << "track 1 again from its start";
+    for (int t = 2; t <= 12; ++t) click(kNeckster);
+    EXPECT_EQ(status(), "play track 12 / 12");
+    click(kNeckster);
+    EXPECT_EQ(player().current_track(), 1);
+    EXPECT_EQ(status(), "play track 1 / 12");
+}
+
+TEST_F(PlayerTest, TheTimeLineShowsSecondsLengthAndTrack) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    click(kNeckster);
+    click(kNeckster);
+    advance_s(83.5);
+    passes();
+    EXPECT_EQ(time(), "83 / 245   3 / 12");
+    EXPECT_EQ(status(), "play track 3 / 12");
+}
+
+TEST_F(PlayerTest, PauseKeepsTheBoardAndResumePlaysToTheNextTrackStart) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    click(kNeckster);
+    click(kNeckster);  // track 3 starts at 400 s
+    advance_s(10.2);
+    passes();
+    const auto board = module_->board;
+    const size_t ups = uploads();
+    click(kPause);
+    EXPECT_TRUE(player().paused());
+    advance_s(5);
+    passes(3);
+    EXPECT_EQ(uploads(), ups) << "nothing is drawn while paused";
+    EXPECT_EQ(module_->board, board);
+    EXPECT_EQ(session_.drives().saved_pause_position(), pack_tmsf(3, 0, 10, 15));
+
+    click(kWeiter);
+    EXPECT_FALSE(player().paused());
+    EXPECT_EQ(session_.drives().saved_pause_position(), 0u);
+    const auto& resumed = drive(0).plays().back();
+    EXPECT_EQ(resumed.from, (400 + 10) * 75 + 15);
+    EXPECT_EQ(resumed.to, (400 + 245) * 75) << "to the start of track 4";
+    advance_s(300);
+    passes();
+    EXPECT_EQ(status(), "stop drive /dev/cd0");
+    EXPECT_FALSE(player().playing());
+}
+
+TEST_F(PlayerTest, ResumeInTheLastTrackRunsToTheEndOfTheDisc) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    click(kVorheriger);
+    click(kVorheriger);  // stays track 1
+    for (int i = 0; i < 11; ++i) click(kNeckster);
+    click(kPause);
+    click(kWeiter);
+    EXPECT_EQ(drive(0).plays().back().to, (11 * 200 + 245) * 75);
+}
+
+TEST_F(PlayerTest, StartWhilePausedPlaysTheCurrentTrackFromItsStart) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    click(kNeckster);
+    advance_s(20);
+    click(kPause);
+    click(kStarten);
+    EXPECT_FALSE(player().paused());
+    EXPECT_TRUE(player().playing());
+    EXPECT_EQ(drive(0).plays().back().from, 200 * 75);
+    EXPECT_EQ(status(), "play track 2 / 12");
+}
+
+TEST_F(PlayerTest, PlayingOnIntoTheNextTrackKeepsTheChosenTrack) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    click(kNeckster);
+    click(kNeckster);
+    advance_s(250);  // 5 s into track 4
+    passes();
+    EXPECT_EQ(time(), "5 / 200   4 / 12");
+    EXPECT_EQ(status(), "play track 3 / 12");
+    EXPECT_EQ(player().current_track(), 3);
+    click(kNeckster);
+    EXPECT_EQ(status(), "play track 4 / 12");
+    EXPECT_EQ(drive(0).plays().back().from, (600 + 45) * 75);
+}
+
+TEST_F(PlayerTest, TheEndOfTheDiscStopsAndKeepsTheTimeLine) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    for (int i = 0; i < 11; ++i) click(kNeckster);
+    advance_s(199.4);
+    passes();
+    EXPECT_EQ(time(), "199 / 200   12 / 12");
+    advance_s(1);
+    passes();
+    EXPECT_EQ(status(), "stop drive /dev/cd0");
+    EXPECT_EQ(time(), "199 / 200   12 / 12");
+    EXPECT_EQ(player().current_track(), 0);
+    EXPECT_TRUE(player().disc_ready());
+}
+
+TEST_F(PlayerTest, ATrayOpenedByHandDuringPlayCannotPlay) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    drive(0).open_by_hand();
+    passes();
+    EXPECT_EQ(status(), "cannot play /dev/cd0");
+    EXPECT_FALSE(player().playing());
+    EXPECT_TRUE(player().disc_ready());
+}
+
+TEST_F(PlayerTest, OpenAndCloseTheTray) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    size_t before = uploads();
+    click(kAuf);
+    EXPECT_EQ(statuses_since(before),
+              (std::vector<std::string>{"stop drive /dev/cd0", "eject drive /dev/cd0"}));
+    EXPECT_TRUE(drive(0).tray_open());
+    EXPECT_FALSE(drive(0).running());
+    EXPECT_FALSE(player().disc_ready());
+    click(kStarten);
+    EXPECT_EQ(status(), "cannot play /dev/cd0");
+
+    before = uploads();
+    click(kZu);
+    EXPECT_EQ(statuses_since(before),
+              (std::vector<std::string>{"stop drive /dev/cd0", "close drive /dev/cd0"}));
+    EXPECT_FALSE(drive(0).tray_open());
+    EXPECT_TRUE(player().disc_ready());
+    EXPECT_EQ(player().current_track(), 1);
+}
+
+TEST_F(PlayerTest, CloseWhileTheDriveStillLoadsLeavesNoDiscUntilChosenAgain) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kAuf);
+    drive(0).loading(1);
+    click(kZu);
+    EXPECT_FALSE(player().disc_ready());
+    click(kList, 0);
+    EXPECT_TRUE(player().disc_ready());
+}
+
+TEST_F(PlayerTest, StopKeepsTheDiscReady) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    click(kStopen);
+    EXPECT_EQ(status(), "stop drive /dev/cd0");
+    EXPECT_FALSE(drive(0).running());
+    EXPECT_TRUE(player().disc_ready());
+    EXPECT_EQ(player().current_track(), 0);
+    click(kStarten);
+    EXPECT_EQ(status(), "play track 1 / 12");
+}
+
+// The list held the focus during play: the click on a button first takes it away, which
+// runs the list's action before the button's.
+TEST_F(PlayerTest, AFocusChangeOfTheListStopsThePlayBeforeTheButton) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    click(kNeckster);
+    click(kList, 0);  // focus lost
+    EXPECT_FALSE(player().playing());
+    EXPECT_EQ(player().current_track(), 1);
+    EXPECT_EQ(status(), "use drive /dev/cd0");
+    const size_t plays = drive(0).plays().size();
+    click(kNeckster);
+    click(kPause);
+    EXPECT_EQ(drive(0).plays().size(), plays);
+    click(kList, 0);
+    click(kStarten);
+    EXPECT_EQ(status(), "play track 1 / 12");
+}
+
+TEST_F(PlayerTest, ClosingTheWindowStopsEveryDrive) {
+    drive(1).insert_disc({60, 60});
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    // The second drive plays too (opened shareable, another program started it).
+    ASSERT_TRUE(fake_.layer->play(2, pack_tmsf(1, 0, 0, 0), std::nullopt));
+    ASSERT_TRUE(drive(1).running());
+    ui_.events.push_back({WindowEvent::Kind::Close});
+    EXPECT_FALSE(session_.pass());
+    EXPECT_TRUE(drive(0).running()) << "the exit steps come after the loop";
+    session_.finish();
+    EXPECT_FALSE(drive(0).running());
+    EXPECT_FALSE(drive(1).running());
+}
+
+class NoDrives : public PlayerTest {
+  protected:
+    NoDrives() : PlayerTest({}) {}
+};
+
+TEST_F(NoDrives, StartUpShowsTheInitAudioCdBoxAndNeverLoadsTheModule) {
+    EXPECT_FALSE(start());
+    EXPECT_TRUE(ui_.opened) << "the window is open while the box shows";
+    ASSERT_EQ(ui_.boxes.size(), 1u);
+    EXPECT_EQ(ui_.boxes[0].first, "Fehler");
+    EXPECT_EQ(ui_.boxes[0].second,
+              "Konnte Discotrel v1.00 nicht starten\r\n'InitAudioCD()' ist fehlgeschlagen");
+    EXPECT_EQ(module_, nullptr);
+}
+
+class ManyRoots : public PlayerTest {
+  protected:
+    ManyRoots()
+        : PlayerTest({"/r0", "/r1", "/r2", "/r3", "/r4", "/r5", "/r6", "/r7", "/r8", "/r9", "/r10",
+                      "/r11", "/r12"}) {}
+};
+
+TEST_F(ManyRoots, RootsThatAreNoCdDrivesAreSkippedAndTenAreKept) {
+    fake_.drives[1]->is_cd = false;
+    ASSERT_TRUE(start());
+    EXPECT_EQ(ui_.items, (std::vector<std::string>{"/r0", "/r2", "/r3", "/r4", "/r5", "/r6", "/r7",
+                                                   "/r8", "/r9", "/r10"}));
+    EXPECT_EQ(session_.drives().root(), "/r10");
+}
+
+TEST(PlayerSessionBinding, EachBindingFailureShowsItsBoxAndEnds) {
+    struct Case {
+        const char* name;
+        bool loads;
+        std::string info, start;
+        std::string text;
+    };
+    const std::string good = "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t13516878";
+    const std::vector<Case> cases = {
+        {"missing library", false, good, "ready",
+         "Konnte Pelmora Library nicht \xF6"
+         "ffnen\r\nDatei nicht gefunden '.\\Pelmora.dll'"},
+        {"wrong card", true, "Vantrel\tX\t0\t0\t2\t0\t1351687", "ready",
+         "Konnte Pelmora Library nicht includieren\r\nCard-ID ist nicht '13516878'"},
+        {"start error", true, good, "error",
+         "Konnte Pelmora Library nicht starten\r\nKonnte Thread nicht starten"},
+    };
+    for (const Case& c : cases) {
+        FakeCdAudio fake({"/dev/cd0"});
+        FakeUi ui;
+        PlayerSession session(
+            *fake.layer, ui,
+            [&]() -> std::unique_ptr<BoardModule> {
+                if (!c.loads) return nullptr;
+                auto m = std::make_unique<RecordingModule>();
+                m->info = c.info;
+                m->start_answer = c.start;
+                return m;
+            },
+            [](auto) {});
+        EXPECT_EQ(session.run(), 0) << c.name;
+        EXPECT_TRUE(ui.closed) << c.name;
+        ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(ui.boxes[0].first, "Fehler");
+        EXPECT_EQ(ui.boxes[0].second, c.text) << c.name;
+        EXPECT_EQ(ui.items, std::vector<std::string>{"/dev/cd0"}) << c.name;
+    }
+}
+
+}  // namespace

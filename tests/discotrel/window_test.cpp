@@ -1,0 +1,354 @@
+// The player's real window under Xvfb: its place, size and title, buttons clicked and the
+// drive list used through XTEST, the focus edge case, the board read back (from the module's
+// X window when it has one, else from the command stream). And the program itself as a child
+// process: its failure boxes, its own folder searched first for Pelmora.dll, its exit.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "board_recorder.h"
+#include "disc_image.h"
+#include "fake_drive.h"
+#include "player_session.h"
+#include "window_ui.h"
+#include "x11_helpers.h"
+
+extern char** environ;
+
+using namespace discotrel;
+using namespace discotrel_test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTitle = "Discotrel v1.00";
+
+class X11Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) GTEST_SKIP() << "needs an X display (ctest runs these under Xvfb)";
+    }
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+    }
+    Display* display_ = nullptr;
+};
+
+// ---- The window in this process, over the fake drive and the built Pelmora.dll ----
+
+class PlayerWindowTest : public X11Test {
+  protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (!display_) return;
+        std::vector<int> tracks(12, 200);
+        fake_.drives[0]->insert_disc(tracks);
+        session_ = std::make_unique<PlayerSession>(
+            *fake_.layer, ui_,
+            [this]() -> std::unique_ptr<BoardModule> {
+                auto m = std::make_unique<ForwardingModule>(pelmora_);
+                module_ = m.get();
+                return m;
+            },
+            [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
+        ASSERT_TRUE(session_->start());
+        window_ = static_cast<Window>(ui_.window()->native_id());
+        ASSERT_NE(window_, 0u);
+        // Until the window is mapped, clicks go nowhere.
+        ASSERT_TRUE(pump_until([&] {
+            XWindowAttributes a;
+            return XGetWindowAttributes(display_, window_, &a) && a.map_state == IsViewable;
+        }));
+        pump_for(100ms);
+    }
+
+    bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = 3s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            if (!session_->pass()) return false;
+        }
+        return done();
+    }
+    void pump_for(std::chrono::milliseconds d) {
+        const auto end = std::chrono::steady_clock::now() + d;
+        while (std::chrono::steady_clock::now() < end) session_->pass();
+    }
+    // Clicks a control of the player window at its middle and lets the player handle it.
+    void click_control(int number) {
+        const ControlSpec& c = kControls[number];
+        click_at(display_, kWindowX + c.x + c.width / 2, kWindowY + c.y + c.height / 2);
+        pump_for(150ms);
+    }
+    std::string status() const { return status_line(module_->board); }
+
+    const std::string pelmora_ = std::string(PELMORA_DIR) + "/Pelmora.dll";
+    platform::cd::FakeCdAudio fake_{{"/dev/cd0"}};
+    WindowUi ui_;
+    std::unique_ptr<PlayerSession> session_;
+    RecordingModule* module_ = nullptr;
+    Window window_ = 0;
+};
+
+TEST_F(PlayerWindowTest, PlaceSizeTitleAndControls) {
+    Geometry g;
+    ASSERT_TRUE(window_geometry(display_, window_, g));
+    EXPECT_EQ(g.x, 0);
+    EXPECT_EQ(g.y, 280);
+    EXPECT_EQ(g.width, 513u);
+    EXPECT_EQ(g.height, 50u);
+    EXPECT_EQ(window_title(display_, window_), kTitle);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display_, window_, &hints, &supplied));
+    EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+    EXPECT_EQ(hints.min_width, hints.max_width) << "the window cannot be resized";
+    EXPECT_EQ(hints.min_height, hints.max_height);
+}
+
+TEST_F(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
+    click_control(3);  // Starten: nothing chosen yet
+    EXPECT_EQ(status(), "cannot play /dev/cd0");
+
+    // Choose the drive: open the list, move to the first item, take it.
+    const ControlSpec& list = kControls[0];
+    click_at(display_, list.x + list.width / 2, kWindowY + list.y + list.height / 2);
+    press_key(display_, XK_Down);
+    press_key(display_, XK_Return);
+    ASSERT_TRUE(pump_until([&] { return session_->player().disc_ready(); }));
+    pump_for(100ms);
+    EXPECT_EQ(status(), "use drive /dev/cd0");
+
+    // The list holds the focus now. A click on "Neckster" first takes it away, which runs
+    // the list's action (stop, the chosen drive again), so "Neckster" finds nothing playing.
+    const size_t plays = fake_.drives[0]->plays().size();
+    const size_t halts = fake_.drives[0]->halts();
+    const size_t shown = module_->uploads.size();
+    click_control(5);
+    EXPECT_EQ(module_->uploads.size(), shown + 2) << "Stop Drive, Use Drive";
+    EXPECT_EQ(status(), "use drive /dev/cd0");
+    EXPECT_FALSE(session_->player().playing());
+    EXPECT_EQ(fake_.drives[0]->plays().size(), plays);
+    EXPECT_EQ(size_t(fake_.drives[0]->halts()), halts) << "nothing was playing to stop";
+    EXPECT_EQ(session_->player().current_track(), 1);
+
+    // A button holds the focus now: "Starten" plays track 1, "Neckster" then track 2.
+    click_control(3);
+    EXPECT_EQ(status(), "play track 1 / 12");
+    click_control(5);
+    EXPECT_EQ(status(), "play track 2 / 12");
+    EXPECT_EQ(fake_.drives[0]->plays().size(), plays + 2);
+
+    fake_.clock.advance_ms(83'000);
+    pump_for(100ms);
+    EXPECT_EQ(time_line(module_->board), "83 / 200   2 / 12");
+}
+
+TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
+    click_control(3);
+    ASSERT_EQ(status(), "cannot play /dev/cd0");
+    // The module's own window, if it has one on this display.
+    auto module = load_board_module(pelmora_);
+    ASSERT_TRUE(module);
+    const auto& binding = static_cast<BoundModule&>(*module).binding();
+    const Window board =
+        std::strtoul(vantrel::ModuleBinding::call(binding.window).c_str(), nullptr, 10);
+    Geometry g;
+    if (board == 0 || !window_geometry(display_, board, g) || g.width < 128) {
+        // No X window for the board (headless module): the stream is what it shows. The
+        // frame is lit, the field above the status line dark.
+        std::printf("board read back from the command stream (the module has no X window)\n");
+        const Board& b = module_->board;
+        for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < 53; ++y) {
+                const bool frame = x < 2 || x > 125 || y < 2;
+                ASSERT_EQ(b[x][y], frame) << x << "," << y;
+            }
+        return;
+    }
+    std::printf("board read back from the module's X window\n");
+    pump_for(300ms);
+    XImage* image = XGetImage(display_, board, 0, 0, g.width, g.height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    // Each dot is a 3 × 3 square at (4x + 1, 4y + 1) of a 513 × 257 picture, scaled to the
+    // window; a dot is lit when its middle is nearer the dot colour than the background.
+    Board seen{};
+    for (int x = 0; x < 128; ++x)
+        for (int y = 0; y < 64; ++y) {
+            const int px = int((4 * x + 2) * double(g.width) / 513.0);
+            const int py = int((4 * y + 2) * double(g.height) / 257.0);
+            const unsigned long p = XGetPixel(image, px, py);
+            const int r = int(p >> 16 & 0xff), gr = int(p >> 8 & 0xff), bl = int(p & 0xff);
+            const int to_dot = std::abs(r - 31) + std::abs(gr - 43) + std::abs(bl - 23);
+            const int to_bg = std::abs(r - 140) + std::abs(gr - 166) + std::abs(bl - 106);
+            seen[x][y] = to_dot < to_bg;
+        }
+    XDestroyImage(image);
+    EXPECT_EQ(status_line(seen), "cannot play /dev/cd0");
+    for (int x = 0; x < 128; ++x)
+        for (int y = 0; y < 64; ++y) ASSERT_EQ(seen[x][y], module_->board[x][y]) << x << "," << y;
+}
+
+TEST_F(PlayerWindowTest, TheCloseBoxEndsTheLoopAndTheExitStopsTheDrive) {
+    // A click on the list opens it and Escape closes it again; both wait in the server until
+    // the player's loop reads them, as the open list runs a loop of its own.
+    const ControlSpec& list = kControls[0];
+    click_at(display_, list.x + list.width / 2, kWindowY + list.y + list.height / 2);
+    press_key(display_, XK_Escape);
+    pump_for(200ms);
+    click_control(3);
+    ASSERT_TRUE(fake_.drives[0]->running());
+    ask_to_close(display_, window_);
+    EXPECT_FALSE(pump_until([] { return false; }, 2s)) << "the loop did not end";
+    session_->finish();
+    EXPECT_FALSE(fake_.drives[0]->running());
+}
+
+// ---- The program as a child process ----
+
+class ProgramTest : public X11Test {
+  protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (!display_) return;
+        folder_ = fs::temp_directory_path() /
+                  ("discotrel-run-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        fs::copy_file(std::string(PELMORA_DIR) + "/discotrel", folder_ / "discotrel");
+        image_ = write_cue_bin_image(folder_ / "disc", {2, 2});
+        log_ = folder_ / "module.log";
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (!folder_.empty()) fs::remove_all(folder_);
+        X11Test::TearDown();
+    }
+    void put_module(const std::string& file) { fs::copy_file(file, folder_ / "Pelmora.dll"); }
+    void run(std::vector<std::string> args, std::vector<std::string> env_extra) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string v = *e;
+            if (v.rfind("DISCOTREL_", 0) == 0 || v.rfind("LD_LIBRARY_PATH=", 0) == 0) continue;
+            env.push_back(v);
+        }
+        env.push_back("DISCOTREL_FAKE_LOG=" + log_.string());
+        env.push_back("DISCOTREL_PCM=null");
+        env.insert(env.end(), env_extra.begin(), env_extra.end());
+        args.insert(args.begin(), (folder_ / "discotrel").string());
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    }
+    Window wait_for_window(const std::string& title, std::chrono::seconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            auto found = find_windows(display_, title);
+            if (!found.empty()) return found.front();
+            std::this_thread::sleep_for(50ms);
+        }
+        return 0;
+    }
+    // The exit code, or -1 if the program did not end in time.
+    int wait_exit(std::chrono::seconds limit = 10s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return -1;
+    }
+    std::vector<std::string> module_log() const {
+        std::ifstream in(log_);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    // A failure box appears beside the player window; closing it ends the program with 0.
+    void expect_failure_box() {
+        const Window box = wait_for_window("Fehler");
+        ASSERT_NE(box, 0u) << "no box with the caption Fehler";
+        EXPECT_FALSE(find_windows(display_, kTitle).empty()) << "the player window is open";
+        ask_to_close(display_, box);
+        EXPECT_EQ(wait_exit(), 0);
+    }
+
+    fs::path folder_, log_;
+    std::string image_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(ProgramTest, WithoutDrivesTheInitAudioCdBoxEndsItBeforeTheModuleLoads) {
+    put_module(std::string(FAKE_MODULE_DIR) + "/fake_good.so");
+    run({}, {});
+    expect_failure_box();
+    EXPECT_TRUE(module_log().empty()) << "the module was called";
+}
+
+TEST_F(ProgramTest, AMissingLibraryShowsTheBox) {
+    run({image_}, {});
+    expect_failure_box();
+}
+
+TEST_F(ProgramTest, ModulesThatFailTheChecksShowTheBoxAndGetNoFurtherCall) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"fake_wrong_card.so", {"init"}},
+        {"fake_six_fields.so", {"init"}},
+        {"fake_start_error.so", {"init", "start 0 0"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove(folder_ / "Pelmora.dll");
+        fs::remove(log_);
+        put_module(std::string(FAKE_MODULE_DIR) + "/" + c.file);
+        run({image_}, {});
+        expect_failure_box();
+        EXPECT_EQ(module_log(), c.calls) << c.file;
+    }
+}
+
+// The program's own folder comes first, before the library path that holds the real module;
+// the disc image comes from the environment.
+TEST_F(ProgramTest, OwnFolderFirstThenTheFrameAndTheCloseBox) {
+    put_module(std::string(FAKE_MODULE_DIR) + "/fake_good.so");
+    run({}, {"LD_LIBRARY_PATH=" + std::string(PELMORA_DIR), "DISCOTREL_IMAGES=" + image_});
+    const Window w = wait_for_window(kTitle);
+    ASSERT_NE(w, 0u);
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (module_log().size() < 2 + 754 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    const auto log = module_log();
+    ASSERT_EQ(log.size(), 2u + 754u) << "init, start and the frame's upload";
+    EXPECT_EQ(log[0], "init");
+    EXPECT_EQ(log[1], "start 0 0");
+    EXPECT_EQ(log[2], "setcommand ClearMatrixArray");
+    EXPECT_EQ(log.back(), "setcommand UpdateMatrixBoard");
+    EXPECT_TRUE(find_windows(display_, "Fehler").empty());
+    ask_to_close(display_, w);
+    EXPECT_EQ(wait_exit(), 0);
+    const auto after = module_log();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "stop"), 0) << "the player never calls stop";
+}
+
+}  // namespace
