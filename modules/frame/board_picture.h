@@ -36,22 +36,36 @@ public:
     template <class Edit>
     auto edit(Edit&& edit) {
         std::lock_guard lock(mutex_);
+        ++version_;
         return edit(picture_);
+    }
+    // An edit that reports whether it changed anything; only a change makes a new version.
+    template <class Edit>
+    bool change(Edit&& edit) {
+        std::lock_guard lock(mutex_);
+        const bool changed = edit(picture_);
+        if (changed) ++version_;
+        return changed;
     }
     template <class Read>
     auto read(Read&& read) const {
         std::lock_guard lock(mutex_);
         return read(static_cast<const Picture&>(picture_));
     }
-    void copy_to(Picture& out) const {
+    // Copies the picture unless it is still the given version; returns the current version.
+    std::uint64_t copy_if_newer(Picture& out, std::uint64_t have) const {
         std::lock_guard lock(mutex_);
-        out.width = picture_.width, out.height = picture_.height;
-        out.pixels.assign(picture_.pixels.begin(), picture_.pixels.end());
+        if (version_ != have) {
+            out.width = picture_.width, out.height = picture_.height;
+            out.pixels.assign(picture_.pixels.begin(), picture_.pixels.end());
+        }
+        return version_;
     }
 
 private:
     mutable std::mutex mutex_;
     Picture picture_;
+    std::uint64_t version_ = 1;  // counts edits, so an unchanged picture need not go out again
 };
 
 }  // namespace vantrel

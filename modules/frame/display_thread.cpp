@@ -31,6 +31,7 @@ void DisplayThread::run() {
     window_.store(window, std::memory_order_release);
     if (hooks_.window_up) hooks_.window_up();
     show_pending_ = true;  // the first picture of every window
+    shown_version_ = 0;
 
     while (!quit_) {
         if (paused_) {
@@ -43,14 +44,20 @@ void DisplayThread::run() {
             continue;
         }
         // A size change that comes in as a pause begins is shown at resume, not lost.
-        if (window->wait_event()) show_pending_.store(true, std::memory_order_release);
+        if (window->wait_event()) {
+            shown_version_ = 0;  // the same picture, but at a new size
+            show_pending_.store(true, std::memory_order_release);
+        }
     }
 }
 
 void DisplayThread::show_now(platform::BoardWindow& window) {
     // The copy is taken under the picture's lock; scaling and the trip to the screen are not.
-    hooks_.picture->copy_to(copy_);
-    if (copy_.empty()) return;
+    // A picture that has not changed since it went out is on the screen already: a host that
+    // repaints an unchanged board hundreds of times a second costs no copies.
+    const std::uint64_t version = hooks_.picture->copy_if_newer(copy_, shown_version_);
+    if (version == shown_version_ || copy_.empty()) return;
+    shown_version_ = version;
     const Picture* out = &copy_;
     if (hooks_.scale_to_window) {
         const platform::Size size = window.inner_size();

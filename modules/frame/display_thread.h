@@ -74,7 +74,8 @@ private:
     std::mutex pause_mutex_;
     std::condition_variable pause_cv_;
 
-    Picture copy_, scaled_;  // display thread only
+    Picture copy_, scaled_;           // display thread only
+    std::uint64_t shown_version_ = 0;  // display thread only; 0: show whatever there is
     std::thread thread_;
 };
 

@@ -37,6 +37,9 @@ void LcdBoard::set_dot(Target target, long long x, long long y, bool lit) {
         if (p.empty()) return false;
         paint_dot(p, static_cast<int>(x), static_cast<int>(y),
                   lit ? colours_.dot : colours_.background);
+        std::uint8_t& shown = painted_[static_cast<size_t>(y * 16 + x / 8)];
+        const std::uint8_t bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
+        shown = lit ? shown | bit : shown & ~bit;
         return true;
     });
     if (drawn) frame().show();
@@ -103,27 +106,31 @@ bool LcdBoard::array_dot(int x, int y) const {
 }
 
 void LcdBoard::update_board() {
-    const bool drawn = frame().picture().edit([&](vantrel::Picture& p) {
+    frame().picture().change([&](vantrel::Picture& p) {
         if (p.empty()) return false;
-        // Row by row through memory: the dot colours of one dot row, then its three pixel rows.
-        std::uint32_t colour[kDotsX];
-        for (int y = 0; y < kDotsY; ++y) {
-            const std::uint8_t* bytes = &array_[static_cast<size_t>(y) * 16];
-            for (int x = 0; x < kDotsX; ++x)
-                colour[x] = (bytes[x >> 3] << (x & 7)) & 0x80 ? colours_.dot : colours_.background;
-            for (int r = 1; r <= 3; ++r) {
-                std::uint32_t* px = &p.at(1, 4 * y + r);
-                for (int x = 0; x < kDotsX; ++x, px += 4) px[0] = px[1] = px[2] = colour[x];
-            }
+        // Only the Array bytes that differ from what the board shows are painted again: the
+        // CD player sends the whole picture on every pass, and most passes change nothing.
+        bool changed = false;
+        for (int n = 0; n < kArrayBytes; ++n) {
+            if (painted_valid_ && array_[n] == painted_[n]) continue;
+            const int y = n / 16, x0 = (n % 16) * 8;
+            for (int b = 0; b < 8; ++b)
+                paint_dot(p, x0 + b, y, (array_[n] << b) & 0x80 ? colours_.dot : colours_.background);
+            painted_[n] = array_[n];
+            changed = true;
         }
-        return true;
+        painted_valid_ = true;
+        return changed;
     });
-    if (drawn) frame().show();
+    // Shown whether or not a dot changed; the display passes an unchanged picture over.
+    frame().show();
 }
 
 void LcdBoard::fill_board() {
     frame().picture().edit([&](vantrel::Picture& p) {
         std::fill(p.pixels.begin(), p.pixels.end(), colours_.background);
+        painted_.fill(0);
+        painted_valid_ = !p.empty();
     });
 }
 
@@ -151,6 +158,7 @@ void LcdBoard::scroll_board(long long rows, bool up) {
     if (rows < 0) return;
     frame().picture().edit([&](vantrel::Picture& p) {
         if (p.empty()) return;
+        painted_valid_ = false;  // the dot rows moved; the next update paints every dot
         const long long shift = std::min(4 * rows, static_cast<long long>(p.height));
         const size_t moved = static_cast<size_t>(p.height - shift) * p.width;
         const size_t gap = static_cast<size_t>(shift) * p.width;

@@ -61,6 +61,10 @@ private:
 
     std::array<std::uint8_t, kArrayBytes> array_{};  // 16 bytes a row, MSB the leftmost dot
     ColourPair colours_ = kLightOff;                  // guarded by the picture's lock
+    // What the board's dot squares show, in the Array's layout; valid when every square is
+    // known to be in one of the current colours. Guarded by the picture's lock.
+    std::array<std::uint8_t, kArrayBytes> painted_{};
+    bool painted_valid_ = false;
 };
 
 }  // namespace pelmora
