@@ -7,9 +7,34 @@
 #include "bound_module.h"
 #include "cd_audio.h"
 #include "player_session.h"
+#include "program_options.h"
 #include "window_ui.h"
 
+namespace {
+
+constexpr platform::ProgramAbout kAbout{
+    "discotrel",
+    "Aufruf:\n"
+    "  discotrel [test] [ABBILD.cue|ABBILD.toc ...]\n"
+    "  discotrel --help     zeigt diese Hilfe\n"
+    "  discotrel --version  zeigt die Version\n"
+    "\n"
+    "Spielt Audio-CDs und zeigt Titel und Zeit auf der LCD-Tafel. Das Modul Pelmora.dll wird\n"
+    "im Ordner des Programms gesucht, danach im Modulordner der Familie (lib/vantrel).\n"
+    "CD-Abbilder (.cue/.bin, .toc) auf der Befehlszeile kommen als eigene Laufwerke hinzu.\n"
+    "Mit \"test\" zeigt das Modul beim Laden sein Testfenster.\n"
+    "\n"
+    "Umgebung:\n"
+    "  DISCOTREL_IMAGES  weitere CD-Abbilder, durch Doppelpunkte getrennt\n"
+    "  DISCOTREL_PCM     ALSA-Ger\xE4t f\xFCr die Wiedergabe (sonst \"default\")\n"
+    "\n"
+    "Exit-Status: 0, auch wenn das Modul oder die CD-Steuerung fehlt (dann mit einer\n"
+    "Meldung \"Fehler\").\n"};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (platform::answer_information_request(argc, argv, kAbout)) return 0;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* pcm = std::getenv("DISCOTREL_PCM");
     auto cd = platform::cd::open_system_cd_audio(

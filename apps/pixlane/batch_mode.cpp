@@ -4,14 +4,14 @@
 #include "picture_files.h"
 
 namespace pixlane {
-namespace {
 
-constexpr const char* kHelp =
+const char kUsage[] =
     "Aufruf:\n"
     "  pixlane                  \xF6"
     "ffnet das Fenster des Bildeditors\n"
     "  pixlane EINGABE AUSGABE  wandelt ein Bild ohne Fenster um\n"
     "  pixlane --help           zeigt diese Hilfe\n"
+    "  pixlane --version        zeigt die Version\n"
     "\n"
     "EINGABE wird nach seiner Endung gelesen: .swr, .raw, .pbi/.pb, .inc/.asm; jede andere\n"
     "Datei als Bild (BMP, JPEG oder JPEG 2000, am Inhalt erkannt), das auf 96 x 28 Punkte\n"
@@ -22,6 +22,8 @@ constexpr const char* kHelp =
     "Exit-Status: 0 bei Erfolg, 1 wenn die Eingabe nicht gelesen oder die Ausgabe nicht\n"
     "geschrieben werden konnte, 2 bei falschem Aufruf.\n";
 
+namespace {
+
 BatchResult usage_error(std::string why) {
     return {2, {}, "pixlane: " + why + "\nHilfe: pixlane --help\n"};
 }
@@ -29,7 +31,6 @@ BatchResult usage_error(std::string why) {
 }  // namespace
 
 BatchResult run_batch(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) return {0, kHelp, {}};
     if (args.size() != 2) return usage_error("erwartet werden genau zwei Dateinamen.");
     const std::string& input = args[0];
     const std::string& output = args[1];

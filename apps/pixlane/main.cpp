@@ -7,8 +7,11 @@
 #include "batch_mode.h"
 #include "cp1252.h"
 #include "editor_window.h"
+#include "program_options.h"
 
 int main(int argc, char** argv) {
+    if (platform::answer_information_request(argc, argv, {"pixlane", pixlane::kUsage}))
+        return 0;
     if (argc > 1) {
         const pixlane::BatchResult result =
             pixlane::run_batch(std::vector<std::string>(argv + 1, argv + argc));
