@@ -8,6 +8,7 @@
 #include "cd_audio.h"
 #include "player_session.h"
 #include "program_options.h"
+#include "window_icon.h"
 #include "window_ui.h"
 
 namespace {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         platform::cd::disc_image_arguments(arguments, std::getenv("DISCOTREL_IMAGES")),
         pcm && *pcm ? pcm : "default");
 
+    platform::use_program_icon("discotrel");
     discotrel::WindowUi ui;
     discotrel::PlayerSession session(
         *cd, ui, [] { return discotrel::load_board_module("Pelmora.dll"); },

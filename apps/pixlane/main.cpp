@@ -8,6 +8,7 @@
 #include "cp1252.h"
 #include "editor_window.h"
 #include "program_options.h"
+#include "window_icon.h"
 
 int main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, {"pixlane", pixlane::kUsage}))
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         std::fputs(platform::cp1252_to_utf8(result.err).c_str(), stderr);
         return result.exit_status;
     }
+    platform::use_program_icon("pixlane");
     pixlane::EditorWindow editor;
     editor.window().show();
     editor.window().run();

@@ -1,6 +1,7 @@
 // quillon: the IDE for the outside PureBasic compiler.
 #include "ide_program.h"
 #include "program_options.h"
+#include "window_icon.h"
 
 namespace {
 
@@ -22,5 +23,6 @@ constexpr platform::ProgramAbout kAbout{
 
 int main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, kAbout)) return 0;
+    platform::use_program_icon("quillon");
     return platform::IdeProgram().run();
 }
