@@ -17,6 +17,10 @@ endforeach()
 # The module interface for outside hosts, found through pkg-config.
 install(FILES ${PROJECT_SOURCE_DIR}/modules/frame/vantrel_module.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vantrel)
+# The prefix is found from the file's own folder: the Debian package installs below /usr while
+# a plain build is configured for /usr/local, and DESTDIR staging moves it once more.
+file(RELATIVE_PATH VANTREL_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" VANTREL_PC_TO_PREFIX "${VANTREL_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vantrel-module.pc.in
                ${PROJECT_BINARY_DIR}/vantrel-module.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vantrel-module.pc
