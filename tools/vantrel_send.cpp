@@ -18,6 +18,7 @@
 
 #include "command_line.h"
 #include "module_binding.h"
+#include "program_options.h"
 
 namespace {
 
@@ -101,11 +102,8 @@ int main(int argc, char** argv) {
     std::string path;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::puts("vantrel-send " VANTREL_VERSION);
+        if (a == "-h" || a == "--help" || a == "--version") {
+            std::fputs(platform::information_answer({a}, {"vantrel-send", kUsage})->c_str(), stdout);
             return 0;
         } else if (a == "-e") {
             escapes = true;
