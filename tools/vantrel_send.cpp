@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help" || a == "--version") {
-            std::fputs(platform::information_answer({a}, {"vantrel-send", kUsage})->c_str(), stdout);
+            std::fputs(platform::information_answer({a}, {"vantrel-send", kUsage})->c_str(),
+                       stdout);
             return 0;
         } else if (a == "-e") {
             escapes = true;

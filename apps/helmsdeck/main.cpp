@@ -10,7 +10,9 @@ namespace {
 constexpr platform::ProgramAbout kAbout{
     "helmsdeck",
     "Aufruf:\n"
-    "  helmsdeck            \xF6" "ffnet das Fenster und l\xE4" "dt die Fennick-Bibliothek\n"
+    "  helmsdeck            \xF6"
+    "ffnet das Fenster und l\xE4"
+    "dt die Fennick-Bibliothek\n"
     "  helmsdeck --help     zeigt diese Hilfe\n"
     "  helmsdeck --version  zeigt die Version\n"
     "\n"

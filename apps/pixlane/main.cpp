@@ -11,8 +11,7 @@
 #include "window_icon.h"
 
 int main(int argc, char** argv) {
-    if (platform::answer_information_request(argc, argv, {"pixlane", pixlane::kUsage}))
-        return 0;
+    if (platform::answer_information_request(argc, argv, {"pixlane", pixlane::kUsage})) return 0;
     if (argc > 1) {
         const pixlane::BatchResult result =
             pixlane::run_batch(std::vector<std::string>(argv + 1, argv + argc));

@@ -8,7 +8,8 @@ namespace {
 constexpr platform::ProgramAbout kAbout{
     "quillon",
     "Aufruf:\n"
-    "  quillon            \xF6" "ffnet die IDE\n"
+    "  quillon            \xF6"
+    "ffnet die IDE\n"
     "  quillon --help     zeigt diese Hilfe\n"
     "  quillon --version  zeigt die Version\n"
     "\n"

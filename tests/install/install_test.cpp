@@ -1,8 +1,8 @@
 // The family as a user gets it: installed with `cmake --install` into a staging folder
 // (DESTDIR, prefix /usr, as the Debian package does), then used from there. The installed
 // board console and CD player run under Xvfb and must find their board modules.
-#include <fcntl.h>
 #include <X11/Xatom.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -52,8 +52,8 @@ struct ShellRun {
 // Runs a shell command line with its output in files; the status is the exit code.
 ShellRun run_shell(const std::string& command, const fs::path& scratch) {
     const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-    const int raw = std::system((command + " >" + quoted(out) + " 2>" + quoted(err) +
-                                 " </dev/null").c_str());
+    const int raw =
+        std::system((command + " >" + quoted(out) + " 2>" + quoted(err) + " </dev/null").c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
 
@@ -153,8 +153,7 @@ TEST_F(InstalledFamily, EverythingLandsInTheStandardFoldersAndNoTestToolDoes) {
             expected.push_back(fs::path(INSTALL_DATADIR) / "icons/hicolor" / size / "apps" /
                                (p + ".png"));
     }
-    for (const fs::path& file : expected)
-        EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
+    for (const fs::path& file : expected) EXPECT_TRUE(fs::is_regular_file(prefix_ / file)) << file;
     for (const std::string& p : kPrograms) {
         const fs::perms perms = fs::status(bin(p)).permissions();
         EXPECT_NE(perms & fs::perms::others_exec, fs::perms::none) << p;
@@ -189,9 +188,8 @@ TEST_F(InstalledFamily, EveryProgramAnswersHelpAndVersionOnStandardOutput) {
         for (const char* option : {"--help", "--version"}) {
             SCOPED_TRACE(p + " " + option);
             // Without a display: the answer must not need a window.
-            const ShellRun r =
-                run_shell("timeout 20 env -u DISPLAY " + quoted(bin(p).string()) + " " + option,
-                          scratch());
+            const ShellRun r = run_shell(
+                "timeout 20 env -u DISPLAY " + quoted(bin(p).string()) + " " + option, scratch());
             EXPECT_EQ(r.status, 0) << r.err;
             if (std::string(option) == "--version") {
                 EXPECT_NE(r.out.find(p), std::string::npos) << r.out;
@@ -223,8 +221,8 @@ TEST_F(InstalledFamily, ManPagesFormatCleanlyAndTellFilesEnvironmentExitStatusAn
     for (const std::string& p : kPrograms) {
         SCOPED_TRACE(p);
         const fs::path page = prefix_ / INSTALL_MANDIR / "man1" / (p + ".1");
-        const ShellRun r =
-            run_shell("LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 " + quoted(page.string()), scratch());
+        const ShellRun r = run_shell(
+            "LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 " + quoted(page.string()), scratch());
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         const std::string text = slurp(page);
@@ -242,10 +240,10 @@ TEST_F(InstalledFamily, AnOutsideHostBuildsAgainstTheModuleHeaderThroughPkgConfi
                            "struct Exports { VANTREL_MODULE_EXPORTS(DECLARE) };\n"
                            "int main() { return sizeof(Exports) == 22 * sizeof(void*) ? 0 : 1; }\n";
     const std::string pc_path = (prefix_ / INSTALL_LIBDIR / "pkgconfig").string();
-    const ShellRun r = run_shell("c++ -std=c++20 -o " + quoted((stage_ / "host").string()) + " " +
-                                     quoted(host.string()) + " $(PKG_CONFIG_PATH=" +
-                                     quoted(pc_path) + " pkg-config --cflags vantrel-module)",
-                                 scratch());
+    const ShellRun r = run_shell(
+        "c++ -std=c++20 -o " + quoted((stage_ / "host").string()) + " " + quoted(host.string()) +
+            " $(PKG_CONFIG_PATH=" + quoted(pc_path) + " pkg-config --cflags vantrel-module)",
+        scratch());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(run_shell(quoted((stage_ / "host").string()), scratch()).status, 0);
     const ShellRun dir = run_shell(
@@ -339,20 +337,22 @@ TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
 
     // _NET_WM_ICON: width, height and ARGB pixels, one after another for each size.
     std::vector<unsigned long> icon;
-    ASSERT_TRUE(platform::wait_until([&] {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, rest = 0;
-        unsigned char* data = nullptr;
-        const Atom property = XInternAtom(x_.display(), "_NET_WM_ICON", False);
-        if (XGetWindowProperty(x_.display(), window, property, 0, 1 << 20, False, XA_CARDINAL,
-                               &type, &format, &count, &rest, &data) != Success)
-            return false;
-        const auto* longs = reinterpret_cast<const unsigned long*>(data);
-        if (data && format == 32) icon.assign(longs, longs + count);
-        if (data) XFree(data);
-        return !icon.empty();
-    }, 10s));
+    ASSERT_TRUE(platform::wait_until(
+        [&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, rest = 0;
+            unsigned char* data = nullptr;
+            const Atom property = XInternAtom(x_.display(), "_NET_WM_ICON", False);
+            if (XGetWindowProperty(x_.display(), window, property, 0, 1 << 20, False, XA_CARDINAL,
+                                   &type, &format, &count, &rest, &data) != Success)
+                return false;
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            if (data && format == 32) icon.assign(longs, longs + count);
+            if (data) XFree(data);
+            return !icon.empty();
+        },
+        10s));
 
     std::vector<int> sizes;
     for (size_t at = 0; at + 2 <= icon.size();) {
@@ -360,10 +360,10 @@ TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
         ASSERT_EQ(w, h);
         sizes.push_back(w);
         int png_w = 0, png_h = 0;
-        const std::vector<uint8_t> rgba = read_png_rgba(
-            prefix_ / INSTALL_DATADIR / "icons/hicolor" /
-                (std::to_string(w) + "x" + std::to_string(w)) / "apps/quillon.png",
-            png_w, png_h);
+        const std::vector<uint8_t> rgba =
+            read_png_rgba(prefix_ / INSTALL_DATADIR / "icons/hicolor" /
+                              (std::to_string(w) + "x" + std::to_string(w)) / "apps/quillon.png",
+                          png_w, png_h);
         ASSERT_EQ(png_w, w);
         ASSERT_EQ(png_h, h);
         ASSERT_LE(at + 2 + size_t(w) * h, icon.size());
@@ -372,7 +372,8 @@ TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
             const unsigned long argb = icon[at + 2 + size_t(i)];
             const uint8_t* p = &rgba[size_t(i) * 4];
             const unsigned a = (argb >> 24) & 0xFF;
-            if (a != p[3]) ++differing;
+            if (a != p[3])
+                ++differing;
             else if (a != 0 && (((argb >> 16) & 0xFF) != p[0] || ((argb >> 8) & 0xFF) != p[1] ||
                                 (argb & 0xFF) != p[2]))
                 ++differing;

@@ -20,7 +20,9 @@ struct Rgba {
     double r, g, b, a;
 };
 
-constexpr Rgba rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1.0}; }
+constexpr Rgba rgb(int r, int g, int b) {
+    return {r / 255.0, g / 255.0, b / 255.0, 1.0};
+}
 
 // A shape answers the colour it paints at (u, v), or nothing (alpha 0).
 using Shape = std::function<Rgba(double u, double v)>;
@@ -54,7 +56,8 @@ Shape disc(double cx, double cy, double radius, Rgba c) {
 Shape bar(double x0, double y0, double x1, double y1, double width, Rgba c) {
     return [=](double u, double v) {
         const double dx = x1 - x0, dy = y1 - y0;
-        const double t = std::clamp(((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+        const double t =
+            std::clamp(((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
         const double ex = u - (x0 + t * dx), ey = v - (y0 + t * dy);
         return ex * ex + ey * ey <= width * width / 4 ? c : Rgba{0, 0, 0, 0};
     };
@@ -65,7 +68,8 @@ Shape triangle(double ax, double ay, double bx, double by, double cx, double cy,
         auto side = [&](double px, double py, double qx, double qy) {
             return (qx - px) * (v - py) - (qy - py) * (u - px);
         };
-        const double s1 = side(ax, ay, bx, by), s2 = side(bx, by, cx, cy), s3 = side(cx, cy, ax, ay);
+        const double s1 = side(ax, ay, bx, by), s2 = side(bx, by, cx, cy),
+                     s3 = side(cx, cy, ax, ay);
         const bool inside = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
         return inside ? c : Rgba{0, 0, 0, 0};
     };
@@ -132,8 +136,8 @@ std::vector<Shape> ide_icon() {
         round_rect(0.12, 0.04, 0.82, 0.96, 0.04, rgb(96, 96, 96)),
         round_rect(0.15, 0.07, 0.79, 0.93, 0.02, rgb(250, 250, 250)),
     };
-    const Rgba colours[] = {rgb(48, 96, 200), rgb(40, 160, 60), rgb(48, 96, 200),
-                            rgb(210, 40, 40), rgb(90, 90, 90)};
+    const Rgba colours[] = {rgb(48, 96, 200), rgb(40, 160, 60), rgb(48, 96, 200), rgb(210, 40, 40),
+                            rgb(90, 90, 90)};
     const double ends[] = {0.66, 0.52, 0.72, 0.46, 0.60};
     for (int line = 0; line < 5; ++line) {
         const double y = 0.20 + line * 0.14;
