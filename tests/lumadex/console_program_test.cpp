@@ -183,7 +183,7 @@ TEST_F(ConsoleProgram, HelpShowsItsBoxAndThenTheHelpText) {
     type_command("help", false);
     const Window box = x_.wait_for_window("Lumadex.exe - Information");
     ASSERT_NE(box, 0u);
-    x_.close_window(box);
+    x_.close_request(box);
     ASSERT_TRUE(wait_led(2, kGreen));
     const BoardView v = board();
     // Two rows scrolled off: the last help line in row 4, the prompt in row 6.
@@ -242,7 +242,9 @@ TEST_F(ConsoleProgram, EditFlipsADotAndSavesTheWholePicture) {
         return v.valid() && v.lit(16, 20) && !shows_text(v, 1, 1, "CMD>");
     }));
     auto step = [&](const char* key) {
-        x_.press(key, 60ms);
+        x_.key_down(key);
+        std::this_thread::sleep_for(60ms);
+        x_.key_up(key);
         std::this_thread::sleep_for(300ms);
     };
     step("Right");
@@ -335,7 +337,7 @@ TEST_F(ConsoleProgram, FolderWithoutWritePermissionEndsWithTheLibraryMessage) {
     const Window box = x_.wait_for_window("Lumadex.exe - Fatal Error");
     ASSERT_NE(box, 0u);
     EXPECT_TRUE(console_->running());  // waits for the box
-    x_.close_window(box);
+    x_.close_request(box);
     EXPECT_EQ(console_->wait_exit(), 0);
     EXPECT_TRUE(fs::is_empty(locked));
 }
@@ -346,7 +348,7 @@ TEST_F(ConsoleProgram, LedModuleThatCannotBeLoadedEndsWithTheQuistelMessage) {
     ASSERT_NE(box, 0u);
     // Both files were written; neither stays behind.
     EXPECT_TRUE(module_files(dir_).empty());
-    x_.close_window(box);
+    x_.close_request(box);
     EXPECT_EQ(console_->wait_exit(), 0);
     EXPECT_TRUE(module_files(dir_).empty());
     EXPECT_EQ(x_.find_window(kLcdWindowTitle), 0u);  // no board was started
