@@ -8,8 +8,8 @@ const char kLcdWindowTitle[] = "LCD-Matrix-Board Add-On";
 const char kLedWindowTitle[] = "LED-Matrix-Board Add-On";
 
 bool ConsoleDriver::attach(std::chrono::milliseconds timeout) {
-    lcd_ = x_.wait_for_window(kLcdWindowTitle, timeout);
-    led_ = x_.wait_for_window(kLedWindowTitle, timeout);
+    lcd_ = x_.wait_for_window(kLcdWindowTitle, timeout, platform::TitleMatch::Contains);
+    led_ = x_.wait_for_window(kLedWindowTitle, timeout, platform::TitleMatch::Contains);
     return lcd_ && led_;
 }
 

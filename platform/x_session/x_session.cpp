@@ -109,7 +109,10 @@ std::string XSession::title(Window w) const {
     return text;
 }
 
-std::vector<Window> XSession::windows_titled(const std::string& wanted) const {
+std::vector<Window> XSession::windows_titled(const std::string& wanted, TitleMatch match) const {
+    auto matches = [&](const std::string& t) {
+        return match == TitleMatch::Exact ? t == wanted : t.find(wanted) != std::string::npos;
+    };
     std::vector<Window> found;
     std::function<void(Window)> walk = [&](Window w) {
         Window root = 0, parent = 0, *children = nullptr;
@@ -117,7 +120,7 @@ std::vector<Window> XSession::windows_titled(const std::string& wanted) const {
         if (!XQueryTree(display_, w, &root, &parent, &children, &n)) return;
         for (unsigned i = 0; i < n; ++i) {
             if (!viewable(children[i])) continue;  // nor are its children
-            if (title(children[i]) == wanted) found.push_back(children[i]);
+            if (matches(title(children[i]))) found.push_back(children[i]);
             walk(children[i]);
         }
         if (children) XFree(children);
@@ -127,21 +130,22 @@ std::vector<Window> XSession::windows_titled(const std::string& wanted) const {
     return found;
 }
 
-Window XSession::find_window(const std::string& wanted) const {
-    const auto found = windows_titled(wanted);
+Window XSession::find_window(const std::string& wanted, TitleMatch match) const {
+    const auto found = windows_titled(wanted, match);
     return found.empty() ? 0 : found.front();
 }
 
-Window XSession::wait_for_window(const std::string& wanted,
-                                 std::chrono::milliseconds timeout) const {
+Window XSession::wait_for_window(const std::string& wanted, std::chrono::milliseconds timeout,
+                                 TitleMatch match) const {
     Window w = 0;
-    if (!wait_until([&] { return (w = find_window(wanted)) != 0; }, timeout, 20ms)) return 0;
+    if (!wait_until([&] { return (w = find_window(wanted, match)) != 0; }, timeout, 20ms)) return 0;
     std::this_thread::sleep_for(100ms);  // let the client draw it
     return w;
 }
 
-bool XSession::wait_until_gone(const std::string& wanted, std::chrono::milliseconds timeout) const {
-    return wait_until([&] { return windows_titled(wanted).empty(); }, timeout, 20ms);
+bool XSession::wait_until_gone(const std::string& wanted, std::chrono::milliseconds timeout,
+                               TitleMatch match) const {
+    return wait_until([&] { return windows_titled(wanted, match).empty(); }, timeout, 20ms);
 }
 
 std::vector<Window> XSession::top_level_windows() const {

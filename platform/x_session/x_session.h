@@ -51,6 +51,10 @@ class Capture {
     std::vector<std::uint32_t> pixels_;
 };
 
+// How a title is matched: whole, or a part of it (a board window's title carries versions
+// that the console's driver does not pin down).
+enum class TitleMatch { Exact, Contains };
+
 // Polls until the condition holds; false when it still does not after the timeout.
 bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds timeout = std::chrono::seconds(20),
@@ -70,17 +74,20 @@ class XSession {
     // --- Finding windows ---
     // The title (UTF-8 _NET_WM_NAME, else WM_NAME).
     std::string title(Window w) const;
-    // Viewable windows anywhere below the root whose title is exactly `title`.
-    std::vector<Window> windows_titled(const std::string& title) const;
+    // Viewable windows anywhere below the root whose title matches `title`.
+    std::vector<Window> windows_titled(const std::string& title,
+                                       TitleMatch match = TitleMatch::Exact) const;
     // The first of them, or 0.
-    Window find_window(const std::string& title) const;
+    Window find_window(const std::string& title, TitleMatch match = TitleMatch::Exact) const;
     // Waits until such a window is viewable and gives the client a moment to draw it; 0 when
     // none came in time.
     Window wait_for_window(const std::string& title,
-                           std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+                           std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                           TitleMatch match = TitleMatch::Exact) const;
     // Waits until no such window is viewable any more.
     bool wait_until_gone(const std::string& title,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20),
+                         TitleMatch match = TitleMatch::Exact) const;
     // The root's children, mapped or not.
     std::vector<Window> top_level_windows() const;
 

@@ -15,10 +15,14 @@
 #include "disc_image.h"
 #include "fake_drive.h"
 #include "player_session.h"
+#include "scratch_folder.h"
 #include "window_ui.h"
 #include "x_session.h"
 
+// clang-format off
+// Last: Xlib defines names such as None and Status as macros.
 #include <X11/Xutil.h>  // the size hints
+// clang-format on
 
 extern char** environ;
 
@@ -212,11 +216,6 @@ class ProgramTest : public X11Test {
     void SetUp() override {
         X11Test::SetUp();
         if (!x_.connected()) return;
-        folder_ = fs::temp_directory_path() /
-                  ("discotrel-run-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
         fs::copy_file(std::string(PELMORA_DIR) + "/discotrel", folder_ / "discotrel");
         image_ = write_cue_bin_image(folder_ / "disc", {2, 2});
         log_ = folder_ / "module.log";
@@ -226,7 +225,6 @@ class ProgramTest : public X11Test {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (!folder_.empty()) fs::remove_all(folder_);
         X11Test::TearDown();
     }
     void put_module(const std::string& file) { fs::copy_file(file, folder_ / "Pelmora.dll"); }
@@ -276,7 +274,9 @@ class ProgramTest : public X11Test {
         EXPECT_EQ(wait_exit(), 0);
     }
 
-    fs::path folder_, log_;
+    test_support::ScratchFolder scratch_{"discotrel-run"};
+    const fs::path& folder_ = scratch_.path();
+    fs::path log_;
     std::string image_;
     pid_t pid_ = -1;
 };

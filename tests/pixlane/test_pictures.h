@@ -1,7 +1,6 @@
 // Small pictures and helpers the pixlane tests share.
 #pragma once
 
-
 #include <algorithm>
 #include <filesystem>
 #include <string>

@@ -49,13 +49,20 @@ DialogHooks scripted(Recorded& r) {
             }};
 }
 
-TEST(EditorWindow, TitleSizePlaceAndMenus) {
+// The editor's window shown on the X server, its dialogs scripted.
+class EditorWindowShown : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!x.connected()) GTEST_SKIP() << "no X display";
+        ew.window().show();
+        settle(ew);
+    }
     platform::XSession x;
-    if (!x.connected()) GTEST_SKIP() << "no X display";
     Recorded rec;
-    EditorWindow ew(scripted(rec));
-    ew.window().show();
-    settle(ew);
+    EditorWindow ew{scripted(rec)};
+};
+
+TEST_F(EditorWindowShown, TitleSizePlaceAndMenus) {
     Display* d = x.display();
     const Window w = ew.window().x_window();
     ASSERT_NE(w, 0u);
@@ -89,17 +96,11 @@ TEST(EditorWindow, TitleSizePlaceAndMenus) {
     EXPECT_FALSE(ew.window().choose("GIF-Bilder", "Laden"));
 }
 
-TEST(EditorWindow, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
-    platform::XSession x;
-    if (!x.connected()) GTEST_SKIP() << "no X display";
+TEST_F(EditorWindowShown, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
     TempFolder folder;
     const std::string swr = folder.file("pic.swr");
     write_whole_file(swr, write_swr(checker_with_frame()));
-    Recorded rec;
     rec.answer = swr;
-    EditorWindow ew(scripted(rec));
-    ew.window().show();
-    settle(ew);
     ASSERT_TRUE(ew.window().choose("SWR-Bilder", "Laden"));
     settle(ew);
 
@@ -117,13 +118,7 @@ TEST(EditorWindow, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(EditorWindow, SaveWithoutPictureShowsAnErrorBox) {
-    platform::XSession x;
-    if (!x.connected()) GTEST_SKIP() << "no X display";
-    Recorded rec;
-    EditorWindow ew(scripted(rec));
-    ew.window().show();
-    settle(ew);
+TEST_F(EditorWindowShown, SaveWithoutPictureShowsAnErrorBox) {
     ASSERT_TRUE(ew.window().choose("BMP-Bilder", "Speichern"));
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].first, "Fehler");
