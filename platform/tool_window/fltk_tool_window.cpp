@@ -21,34 +21,6 @@ namespace platform {
 namespace {
 
 constexpr int kFontSize = 12;       // fits the 20-pixel rows
-constexpr int kBoxTextWidth = 600;  // pixels; longer lines of a box are wrapped at spaces
-
-// FLTK's boxes do not wrap; a long paragraph would run off the screen. Breaks each line at
-// the last space before it grows wider than the box text width.
-std::string wrapped(std::string_view cp1252) {
-    fl_open_display();
-    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
-    auto width = [](std::string_view s) { return fl_width(cp1252_to_utf8(s).c_str()); };
-    std::string out(cp1252);
-    size_t line_start = 0, last_space = std::string::npos;
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\n' || out[i] == '\r') {
-            line_start = i + 1, last_space = std::string::npos;
-        } else if (out[i] == ' ') {
-            if (last_space != std::string::npos &&
-                width(std::string_view(out).substr(line_start, i - line_start)) > kBoxTextWidth) {
-                out[last_space] = '\n';
-                line_start = last_space + 1;
-            }
-            last_space = i;
-        }
-    }
-    if (last_space != std::string::npos && last_space >= line_start &&
-        width(std::string_view(out).substr(line_start)) > kBoxTextWidth)
-        out[last_space] = '\n';
-    return out;
-}
-
 // A library that uses FLTK may be unloaded later. FLTK's display connection, its X error
 // handlers (installed into Xlib, which the host may keep) and its state shared with a host
 // that uses FLTK itself must outlive it, so FLTK's own library is never unloaded.
@@ -218,11 +190,7 @@ public:
 
     void message_box(std::string_view caption, std::string_view text, BoxIcon icon) override {
         keep_fltk_loaded();
-        // The boxes' one button reads "OK", as on the system's boxes everywhere.
-        const char* const button = fl_close;
-        fl_close = "OK";
-        platform::message_box(std::string(caption), wrapped(text), icon);
-        fl_close = button;
+        platform::message_box(std::string(caption), std::string(text), icon);
     }
 
     std::unique_ptr<ShownToolWindow> show(const ToolWindowSpec& spec) override {
