@@ -5,7 +5,9 @@
 // and the console's demonstration.
 //
 // Windows of other processes come and go while a session looks at them: the session ignores
-// X errors while it lives, so a query on a vanished window just comes back empty.
+// X errors while it lives (Xlib has one handler per process), so a query on a vanished window
+// just comes back empty. Input waits a little after each click or tap so that the client has
+// taken it; key_down/key_up do not wait (their callers time the hold).
 #pragma once
 
 #include <X11/Xlib.h>
