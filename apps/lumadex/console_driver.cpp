@@ -7,15 +7,9 @@ using namespace std::chrono_literals;
 const char kLcdWindowTitle[] = "LCD-Matrix-Board Add-On";
 const char kLedWindowTitle[] = "LED-Matrix-Board Add-On";
 
-Rgb BoardView::background() const {
-    const auto p = at(0, 0);
-    return {static_cast<int>(p >> 16 & 255), static_cast<int>(p >> 8 & 255),
-            static_cast<int>(p & 255)};
-}
-
 bool ConsoleDriver::attach(std::chrono::milliseconds timeout) {
-    lcd_ = x_.wait_for_window(kLcdWindowTitle, timeout);
-    led_ = x_.wait_for_window(kLedWindowTitle, timeout);
+    lcd_ = x_.wait_for_window(kLcdWindowTitle, timeout, platform::TitleMatch::Contains);
+    led_ = x_.wait_for_window(kLedWindowTitle, timeout, platform::TitleMatch::Contains);
     return lcd_ && led_;
 }
 
@@ -28,9 +22,7 @@ bool ConsoleDriver::wait_led(int n, Rgb colour, std::chrono::milliseconds timeou
 }
 
 BoardView ConsoleDriver::board() const {
-    BoardView v;
-    v.px = x_.pixels(lcd_, v.width, v.height);
-    return v;
+    return {x_.capture(lcd_)};
 }
 
 bool ConsoleDriver::type_key(const std::string& keysym) {

@@ -21,12 +21,11 @@ constexpr Rgb kLedRed{255, 0, 0}, kLedGreen{0, 255, 0};
 // The LCD board as read from its window: dot (x, y) is lit when its centre pixel differs from
 // the grid, which always has the background colour.
 struct BoardView {
-    std::vector<std::uint32_t> px;
-    int width = 0, height = 0;
-    bool valid() const { return width >= 513 && height >= 257; }
-    std::uint32_t at(int x, int y) const { return px[static_cast<size_t>(y) * width + x]; }
+    platform::Capture picture;
+    bool valid() const { return picture.width() >= 513 && picture.height() >= 257; }
+    std::uint32_t at(int x, int y) const { return picture.raw(x, y); }
     bool lit(int x, int y) const { return at(4 * x + 2, 4 * y + 2) != at(0, 0); }
-    Rgb background() const;
+    Rgb background() const { return picture.at(0, 0); }
 };
 
 class ConsoleDriver {

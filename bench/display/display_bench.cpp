@@ -12,20 +12,20 @@
 #include "lcd_board.h"
 #include "loaded_board.h"
 #include "module_frame.h"
-#include "x_probe.h"
+#include "x_session.h"
 
 namespace {
 
 using display_test::LoadedBoard;
-using display_test::Rgb;
-using display_test::XProbe;
+using platform::Rgb;
+using platform::XSession;
 using Clock = std::chrono::steady_clock;
 
 constexpr Rgb kOffBackground{140, 166, 106}, kOffDot{31, 43, 23};
 
 // DrawMatrixBox 9, 24, 109, 17: 109 × 17 = 1,853 dots, each shown on its own.
 void BM_DrawMatrixBoxPerDot(benchmark::State& state) {
-    XProbe probe;
+    XSession probe;
     if (!probe.connected()) return state.SkipWithError("no X display");
     LoadedBoard board(PELMORA_PATH);
     if (!board.start(0, 0)) return state.SkipWithError("start failed");
@@ -44,7 +44,7 @@ BENCHMARK(BM_DrawMatrixBoxPerDot)->Unit(benchmark::kMillisecond)->MinTime(2.0)->
 // From the return of a setcommand that lights one dot to that dot on screen, read back through
 // the X server. Each round lights a new dot; a dot that never arrives counts as lost.
 void BM_DotToScreenLatency(benchmark::State& state) {
-    XProbe probe;
+    XSession probe;
     if (!probe.connected()) return state.SkipWithError("no X display");
     LoadedBoard board(PELMORA_PATH);
     if (!board.start(0, 0)) return state.SkipWithError("start failed");
@@ -83,7 +83,7 @@ BENCHMARK(BM_DotToScreenLatency)->UseManualTime()->Unit(benchmark::kMillisecond)
 // A burst of single-dot commands as fast as the host sends them: only the last one is waited
 // for. Shows are merged on the way, but the last picture must reach the window.
 void BM_BurstLastDotToScreen(benchmark::State& state) {
-    XProbe probe;
+    XSession probe;
     if (!probe.connected()) return state.SkipWithError("no X display");
     LoadedBoard board(PELMORA_PATH);
     if (!board.start(0, 0)) return state.SkipWithError("start failed");
@@ -110,7 +110,7 @@ BENCHMARK(BM_BurstLastDotToScreen)->UseManualTime()->Unit(benchmark::kMillisecon
 // UpdateMatrixBoard of a full Array into a window of 1026 × 514: the host's time for the
 // command, and the time until the display thread has put the scaled picture on screen.
 void BM_UpdateMatrixBoardDoubleWindow(benchmark::State& state) {
-    XProbe probe;
+    XSession probe;
     if (!probe.connected()) return state.SkipWithError("no X display");
     pelmora::LcdBoard board;
     vantrel::ModuleFrame frame(board);

@@ -4,11 +4,35 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
 
+extern char** environ;
+
 namespace platform {
+
+using namespace std::chrono_literals;
+
+Rgb Capture::at(int x, int y) const {
+    const std::uint32_t p = raw(x, y);
+    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+            static_cast<int>(p & 0xFF)};
+}
+
+bool Capture::all(int x, int y, int w, int h, Rgb colour) const {
+    if (x < 0 || y < 0 || x + w > width_ || y + h > height_) return false;
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            if (!(at(i, j) == colour)) return false;
+    return true;
+}
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                 std::chrono::milliseconds every) {
@@ -20,141 +44,197 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
     }
 }
 
-XSession::XSession() {
-    display_ = XOpenDisplay(nullptr);
-}
-
-XSession::~XSession() {
-    if (display_) XCloseDisplay(display_);
-}
-
 namespace {
-
-std::string window_title(Display* d, Window w) {
-    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    Atom net_name = XInternAtom(d, "_NET_WM_NAME", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, rest = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(d, w, net_name, 0, 1024, False, utf8, &type, &format, &count, &rest,
-                           &data) == Success &&
-        data) {
-        title.assign(reinterpret_cast<char*>(data), count);
-        XFree(data);
-    }
-    if (title.empty()) {
-        char* name = nullptr;
-        if (XFetchName(d, w, &name) && name) {
-            title = name;
-            XFree(name);
-        }
-    }
-    return title;
-}
 
 int ignore_errors(Display*, XErrorEvent*) {
     return 0;
 }
 
+Capture read_image(Display* d, Window w, int width, int height) {
+    XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<std::uint32_t> px(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            px[static_cast<size_t>(y) * width + x] =
+                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return {width, height, std::move(px)};
+}
+
 }  // namespace
 
-Window XSession::find_window(const std::string& title_part) const {
-    // Windows come and go while the console runs: a vanished one is not an error here.
-    auto old = XSetErrorHandler(ignore_errors);
-    Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(display_, root, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            if (window_title(display_, children[i]).find(title_part) != std::string::npos)
-                found = children[i];
+XSession::XSession() {
+    // Xvfb turns a connection away now and then when clients come and go quickly.
+    for (int attempt = 0; attempt < 20 && !display_ && std::getenv("DISPLAY"); ++attempt) {
+        display_ = XOpenDisplay(nullptr);
+        if (!display_) std::this_thread::sleep_for(10ms);
+    }
+    if (display_) previous_handler_ = XSetErrorHandler(ignore_errors);
+}
+
+XSession::~XSession() {
+    if (!display_) return;
+    XCloseDisplay(display_);
+    // Gives the process its handler back, unless someone (FLTK opening its display) has set
+    // another one since.
+    const XErrorHandler current = XSetErrorHandler(previous_handler_);
+    if (current != ignore_errors) XSetErrorHandler(current);
+}
+
+Atom XSession::atom(const char* name) const {
+    return XInternAtom(display_, name, False);
+}
+
+std::string XSession::title(Window w) const {
+    const Atom utf8 = atom("UTF8_STRING");
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, rest = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, w, atom("_NET_WM_NAME"), 0, 4096, False, utf8, &type, &format,
+                           &count, &rest, &data) == Success &&
+        data && type == utf8)
+        text.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+    if (text.empty()) {
+        XTextProperty name{};
+        if (XGetWMName(display_, w, &name) && name.value) {
+            text.assign(reinterpret_cast<char*>(name.value), name.nitems);
+            XFree(name.value);
+        }
+    }
+    return text;
+}
+
+std::vector<Window> XSession::windows_titled(const std::string& wanted, TitleMatch match) const {
+    auto matches = [&](const std::string& t) {
+        return match == TitleMatch::Exact ? t == wanted : t.find(wanted) != std::string::npos;
+    };
+    std::vector<Window> found;
+    std::function<void(Window)> walk = [&](Window w) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(display_, w, &root, &parent, &children, &n)) return;
+        for (unsigned i = 0; i < n; ++i) {
+            if (!viewable(children[i])) continue;  // nor are its children
+            if (matches(title(children[i]))) found.push_back(children[i]);
+            walk(children[i]);
         }
         if (children) XFree(children);
-    }
+    };
+    walk(DefaultRootWindow(display_));
     XSync(display_, False);
-    XSetErrorHandler(old);
     return found;
 }
 
-Window XSession::wait_for_window(const std::string& title_part,
-                                 std::chrono::milliseconds timeout) const {
+Window XSession::find_window(const std::string& wanted, TitleMatch match) const {
+    const auto found = windows_titled(wanted, match);
+    return found.empty() ? 0 : found.front();
+}
+
+Window XSession::wait_for_window(const std::string& wanted, std::chrono::milliseconds timeout,
+                                 TitleMatch match) const {
     Window w = 0;
-    wait_until([&] { return (w = find_window(title_part)) != 0; }, timeout,
-               std::chrono::milliseconds(20));
+    if (!wait_until([&] { return (w = find_window(wanted, match)) != 0; }, timeout, 20ms)) return 0;
+    std::this_thread::sleep_for(100ms);  // let the client draw it
     return w;
 }
 
-std::vector<std::uint32_t> XSession::pixels(Window w, int& width, int& height) const {
-    auto old = XSetErrorHandler(ignore_errors);
-    std::vector<std::uint32_t> out;
-    XWindowAttributes a{};
-    if (XGetWindowAttributes(display_, w, &a)) {
-        if (XImage* img = XGetImage(display_, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
-            width = a.width;
-            height = a.height;
-            out.resize(static_cast<size_t>(width) * height);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    out[static_cast<size_t>(y) * width + x] =
-                        static_cast<std::uint32_t>(XGetPixel(img, x, y)) & 0xFFFFFF;
-            XDestroyImage(img);
-        }
+bool XSession::wait_until_gone(const std::string& wanted, std::chrono::milliseconds timeout,
+                               TitleMatch match) const {
+    return wait_until([&] { return windows_titled(wanted, match).empty(); }, timeout, 20ms);
+}
+
+std::vector<Window> XSession::top_level_windows() const {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    std::vector<Window> out;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+        out.assign(children, children + count);
+        if (children) XFree(children);
     }
-    XSync(display_, False);
-    XSetErrorHandler(old);
     return out;
+}
+
+bool XSession::exists(Window w) const {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display_, w, &a) != 0;
+}
+
+bool XSession::viewable(Window w) const {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+}
+
+Rect XSession::geometry(Window w) const {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, w, &a)) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+std::string XSession::property_text(Window w, const char* name) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, w, atom(name), 0, 1024, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data)
+        text.assign(reinterpret_cast<char*>(data), items * static_cast<unsigned>(format) / 8);
+    if (data) XFree(data);
+    return text;
+}
+
+std::vector<long> XSession::property_longs(Window w, const char* name) const {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display_, w, atom(name), 0, 64, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    if (data) XFree(data);
+    return values;
+}
+
+Capture XSession::capture(Window w) const {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(display_, w, &a) || a.map_state != IsViewable) return {};
+    return read_image(display_, w, a.width, a.height);
 }
 
 std::optional<Rgb> XSession::pixel(Window w, int x, int y) const {
-    auto old = XSetErrorHandler(ignore_errors);
-    std::optional<Rgb> out;
-    if (XImage* img = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap)) {
-        const unsigned long p = XGetPixel(img, 0, 0);
-        out = Rgb{static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
-                  static_cast<int>(p & 255)};
-        XDestroyImage(img);
-    }
-    XSync(display_, False);
-    XSetErrorHandler(old);
-    return out;
+    XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return std::nullopt;
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
+               static_cast<int>(p & 0xFF)};
 }
 
-void XSession::key_down(const std::string& keysym_name) {
-    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym_name.c_str()));
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XSync(display_, False);
-}
-
-void XSession::key_up(const std::string& keysym_name) {
-    const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym_name.c_str()));
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XSync(display_, False);
-}
-
-void XSession::press(const std::string& keysym_name, std::chrono::milliseconds hold) {
-    key_down(keysym_name);
-    std::this_thread::sleep_for(hold);
-    key_up(keysym_name);
-}
-
-void XSession::click(int x, int y) {
-    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XSync(display_, False);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XSync(display_, False);
+bool XSession::shows(Window w, const std::function<bool(const Capture&)>& check,
+                     std::chrono::milliseconds timeout) const {
+    return wait_until(
+        [&] {
+            const Capture c = capture(w);
+            return c.valid() && check(c);
+        },
+        timeout, 2ms);
 }
 
 bool XSession::save_png(Window w, const std::string& path) const {
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> px = pixels(w, width, height);
-    if (px.empty()) return false;
+    const Capture picture = capture(w);
+    if (!picture.valid()) return false;
+    const int width = picture.width(), height = picture.height();
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -169,7 +249,7 @@ bool XSession::save_png(Window w, const std::string& path) const {
         png_write_info(png, info);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = px[static_cast<size_t>(y) * width + x];
+                const std::uint32_t p = picture.raw(x, y);
                 row[3 * x] = static_cast<png_byte>(p >> 16);
                 row[3 * x + 1] = static_cast<png_byte>(p >> 8);
                 row[3 * x + 2] = static_cast<png_byte>(p);
@@ -183,16 +263,143 @@ bool XSession::save_png(Window w, const std::string& path) const {
     return std::fclose(file) == 0 && ok;
 }
 
-void XSession::close_window(Window w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, w, False, NoEventMask, &ev);
+void XSession::settle() const {
     XSync(display_, False);
+    std::this_thread::sleep_for(150ms);
+}
+
+void XSession::click(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    XSync(display_, False);
+    std::this_thread::sleep_for(30ms);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    settle();
+}
+
+namespace {
+
+KeyCode key_code(Display* d, const std::string& keysym_name) {
+    const KeySym sym = XStringToKeysym(keysym_name.c_str());
+    if (sym == NoSymbol) throw std::runtime_error("unknown key " + keysym_name);
+    return XKeysymToKeycode(d, sym);
+}
+
+}  // namespace
+
+void XSession::key(const std::string& keysym_names) {
+    std::vector<KeyCode> codes;
+    std::stringstream parts(keysym_names);
+    for (std::string part; std::getline(parts, part, '+');) {
+        if (part == "ctrl") part = "Control_L";
+        if (part == "shift") part = "Shift_L";
+        codes.push_back(key_code(display_, part));
+    }
+    for (KeyCode c : codes) XTestFakeKeyEvent(display_, c, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent(display_, *it, False, CurrentTime);
+    settle();
+}
+
+// Holding keys is timed by the caller (the console's LED tells when a key was taken): no
+// settling here.
+void XSession::key_down(const std::string& keysym_name) {
+    XTestFakeKeyEvent(display_, key_code(display_, keysym_name), True, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::key_up(const std::string& keysym_name) {
+    XTestFakeKeyEvent(display_, key_code(display_, keysym_name), False, CurrentTime);
+    XSync(display_, False);
+}
+
+void XSession::type(const std::string& utf8) {
+    XSync(display_, False);
+    // Started directly, not through a shell, so the text is never taken as a command.
+    const char* argv[] = {"xdotool", "type", "--delay", "20", "--", utf8.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+        0)
+        throw std::runtime_error("cannot start xdotool");
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("xdotool type failed");
+    settle();
+}
+
+void XSession::resize(Window w, int width, int height) {
+    XResizeWindow(display_, w, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XSync(display_, False);
+}
+
+void XSession::unmap(Window w) {
+    XUnmapWindow(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::map(Window w) {
+    XMapWindow(display_, w);
+    XSync(display_, False);
+}
+
+void XSession::close_request(Window w) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = atom("WM_PROTOCOLS");
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(atom("WM_DELETE_WINDOW"));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, w, False, NoEventMask, &e);
+    XSync(display_, False);
+}
+
+std::string XSession::take_clipboard() {
+    const Atom clipboard = atom("CLIPBOARD");
+    const Atom property = atom("VANTREL_CLIPBOARD");
+    std::string text;
+    if (XGetSelectionOwner(display_, clipboard) == None) return text;
+
+    const Window requestor =
+        XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(display_, clipboard, atom("UTF8_STRING"), property, requestor, CurrentTime);
+    XFlush(display_);
+    XEvent e{};
+    const bool answered = wait_until(
+        [&] { return XCheckTypedWindowEvent(display_, requestor, SelectionNotify, &e) != 0; }, 3s,
+        10ms);
+    if (answered && e.xselection.property != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, requestor, property, 0, 1 << 16, True, AnyPropertyType,
+                               &type, &format, &count, &after, &data) == Success &&
+            data)
+            text.assign(reinterpret_cast<char*>(data), count);
+        if (data) XFree(data);
+    }
+    XDestroyWindow(display_, requestor);
+    XSetSelectionOwner(display_, clipboard, None, CurrentTime);
+    XSync(display_, False);
+    return text;
+}
+
+std::string XSession::read_entry(int x, int y) {
+    take_clipboard();
+    click(x, y);
+    key("ctrl+a");
+    key("ctrl+c");
+    return take_clipboard();
+}
+
+void XSession::fill_entry(int x, int y, const std::string& utf8) {
+    click(x, y);
+    key("ctrl+a");
+    key("BackSpace");
+    if (!utf8.empty()) type(utf8);
 }
 
 }  // namespace platform

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "child_process.h"
-#include "x_driver.h"
+#include "test_child_process.h"
+#include "x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using xdriver::ChildProcess;
-using xdriver::XDriver;
+using platform::XSession;
+using test_support::ChildProcess;
 
 const std::string kBin = VANTREL_BIN_DIR;
 constexpr const char* kConsoleTitle = "Vantrel Emulator - Expanded-Modull-Console";
@@ -64,44 +64,48 @@ constexpr int kSliderY = 40;
 
 // One console on screen, with controls addressed relative to its client area.
 class Console {
-public:
-    Console(XDriver& x, Window w) : x_(x), origin_(x.geometry(w)) {}
+  public:
+    Console(XSession& x, Window w) : x_(x), origin_(x.geometry(w)) {}
     void press(Spot s) { x_.click(origin_.x + s.x, origin_.y + s.y); }
     void slide_to(int px) { x_.click(origin_.x + px, origin_.y + kSliderY); }
     std::string read(Spot s) { return x_.read_entry(origin_.x + s.x, origin_.y + s.y); }
     void fill(Spot s, const std::string& text) {
         x_.fill_entry(origin_.x + s.x, origin_.y + s.y, text);
     }
-    const xdriver::Rect& origin() const { return origin_; }
+    const platform::Rect& origin() const { return origin_; }
 
-private:
-    XDriver& x_;
-    xdriver::Rect origin_;
+  private:
+    XSession& x_;
+    platform::Rect origin_;
 };
 
 class ConsoleWindow : public ::testing::Test {
-public:
+  public:
     static std::string module(const Board& b) { return kBin + "/" + b.file; }
 
-protected:
+  protected:
+    void SetUp() override { ASSERT_TRUE(x.connected()) << "no X display"; }
+
     // Closes a message box titled `title` with its default button.
     void dismiss_box(const std::string& title) {
         auto box = x.wait_for_window(title);
         ASSERT_TRUE(box) << "no box titled \"" << title << "\"";
-        const xdriver::Rect r = x.geometry(*box);
+        const platform::Rect r = x.geometry(box);
         x.click(r.x + 5, r.y + 5);  // focus follows the pointer without a window manager
         x.key("Return");
         EXPECT_TRUE(x.wait_until_gone(title));
     }
 
-    XDriver x;
+    XSession x;
 };
 
 std::string text(const Board& b, const char* rest) {
     return std::string(b.name) + rest;
 }
 
-void PrintTo(const Board& board, std::ostream* out) { *out << board.file; }
+void PrintTo(const Board& board, std::ostream* out) {
+    *out << board.file;
+}
 
 class EachBoard : public ConsoleWindow, public ::testing::WithParamInterface<Board> {};
 
@@ -115,7 +119,7 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
 
     auto window = x.wait_for_window(kConsoleTitle);
     ASSERT_TRUE(window);
-    Console console(x, *window);
+    Console console(x, window);
     // The client area's size, and the window's outer corner at the top left of the screen
     // (FLTK keeps room for a frame of at least 1 pixel and a 20-pixel caption).
     EXPECT_EQ(console.origin().width, 400);
@@ -131,7 +135,7 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
     EXPECT_EQ(console.read(kResult), "ready");
     auto display = x.wait_for_window(board.window_title, 5s);
     ASSERT_TRUE(display) << "the display window did not open while the console runs";
-    const xdriver::Rect d = x.geometry(*display);
+    const platform::Rect d = x.geometry(display);
     EXPECT_EQ(d.width, board.width);
     EXPECT_EQ(d.height, board.height);
 
@@ -176,12 +180,12 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
     EXPECT_EQ(console.read(kResult), text(board, "-Modull cannot resize ..."));
 
     // Commands with fields: the "°" typed between them becomes the TAB of the command line.
-    const std::vector<std::uint32_t> empty_board = x.pixels(*display);
+    const std::vector<std::uint32_t> empty_board = x.capture(display).pixels();
     for (const Typed& typed : board.commands) {
         console.fill(kCommand, typed.command);
         console.press(kSend);
         EXPECT_EQ(console.read(kResult), "") << typed.command;
-        EXPECT_EQ(x.pixels(*display) != empty_board, typed.board_differs) << typed.command;
+        EXPECT_EQ(x.capture(display).pixels() != empty_board, typed.board_differs) << typed.command;
     }
 
     console.press(kExit);
@@ -208,10 +212,10 @@ TEST_F(ConsoleWindow, CloseBoxEndsTheConsoleAndLeavesTheDisplayRunning) {
     dismiss_box("info");
     auto window = x.wait_for_window(kConsoleTitle);
     ASSERT_TRUE(window);
-    Console console(x, *window);
+    Console console(x, window);
     console.press(kRun);
     ASSERT_TRUE(x.wait_for_window(kLcd.window_title, 5s));
-    x.close(*window);
+    x.close_request(window);
     EXPECT_TRUE(x.wait_until_gone(kConsoleTitle));
     EXPECT_EQ(host.read_line(5s), "loaded " + text(kLcd, "-Modull is runing ..."));
     EXPECT_FALSE(x.windows_titled(kLcd.window_title).empty());
@@ -231,7 +235,7 @@ TEST_F(ConsoleWindow, BothModulesInOneHostThatUsesFltkAfterwards) {
         dismiss_box("info");
         auto window = x.wait_for_window(kConsoleTitle);
         ASSERT_TRUE(window) << board->file;
-        Console console(x, *window);
+        Console console(x, window);
         console.press(kRun);
         EXPECT_TRUE(x.wait_for_window(board->window_title, 5s)) << board->file;
         console.press(kExit);
@@ -244,7 +248,7 @@ TEST_F(ConsoleWindow, BothModulesInOneHostThatUsesFltkAfterwards) {
 
     auto own = x.wait_for_window(kHostWindowTitle);
     ASSERT_TRUE(own) << "the host could not open its own FLTK window";
-    const xdriver::Rect r = x.geometry(*own);
+    const platform::Rect r = x.geometry(own);
     x.fill_entry(r.x + 150, r.y + 25, "host text");
     EXPECT_EQ(x.read_entry(r.x + 150, r.y + 25), "host text");
 

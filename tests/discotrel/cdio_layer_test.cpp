@@ -8,6 +8,7 @@
 
 #include "cd_audio.h"
 #include "disc_image.h"
+#include "scratch_folder.h"
 
 using namespace platform::cd;
 using namespace std::chrono_literals;
@@ -17,9 +18,7 @@ namespace {
 class CdioLayer : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("discotrel-cdio-" + std::to_string(::getpid()));
-        image_ = discotrel_test::write_cue_bin_image(folder_, {3, 4, 2});
+        image_ = discotrel_test::write_cue_bin_image(folder_.path(), {3, 4, 2});
         cd_ = open_system_cd_audio({image_}, "null");
         const auto roots = cd_->drive_roots();
         ASSERT_FALSE(roots.empty());
@@ -29,10 +28,7 @@ class CdioLayer : public ::testing::Test {
         id_ = *id;
         ASSERT_TRUE(cd_->set_time_format(id_, TimeFormat::Tmsf));
     }
-    void TearDown() override {
-        cd_.reset();
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { cd_.reset(); }
     std::uint32_t status(Item item, int track = 0) {
         auto v = cd_->status(id_, item, track);
         EXPECT_TRUE(v) << "status request failed";
@@ -44,7 +40,7 @@ class CdioLayer : public ::testing::Test {
         return tmsf_minutes(p) * 60 + tmsf_seconds(p);
     }
 
-    std::filesystem::path folder_;
+    test_support::ScratchFolder folder_{"discotrel-cdio"};
     std::string image_;
     std::unique_ptr<CdAudio> cd_;
     DeviceId id_ = 0;
@@ -129,8 +125,8 @@ TEST_F(CdioLayer, TheImagesTrayOpensAndClosesInTheLayer) {
 // The audio that reaches the device is the image's audio of the played range: the output
 // goes through ALSA's tee plugin into a file beside the null device.
 TEST(CdioAudio, PlaysTheImagesSamplesOfTheRange) {
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("discotrel-tee-" + std::to_string(::getpid()));
+    const test_support::ScratchFolder scratch("discotrel-tee");
+    const auto& folder = scratch.path();
     const std::string image = discotrel_test::write_cue_bin_image(folder, {1, 1, 1});
     const auto heard = folder / "heard.raw";
     {
@@ -150,7 +146,6 @@ TEST(CdioAudio, PlaysTheImagesSamplesOfTheRange) {
     const size_t second = 44100 * 4;
     ASSERT_EQ(got.size(), second) << "one second of track 2 should have been played";
     EXPECT_TRUE(got == all.substr(second, second)) << "the samples differ from the image";
-    std::filesystem::remove_all(folder);
 }
 
 TEST(CdioRoots, AMissingImageIsNoDrive) {

@@ -15,8 +15,14 @@
 #include "disc_image.h"
 #include "fake_drive.h"
 #include "player_session.h"
+#include "scratch_folder.h"
 #include "window_ui.h"
-#include "x11_helpers.h"
+#include "x_session.h"
+
+// clang-format off
+// Last: Xlib defines names such as None and Status as macros.
+#include <X11/Xutil.h>  // the size hints
+// clang-format on
 
 extern char** environ;
 
@@ -32,13 +38,9 @@ constexpr const char* kTitle = "Discotrel v1.00";
 class X11Test : public ::testing::Test {
   protected:
     void SetUp() override {
-        display_ = XOpenDisplay(nullptr);
-        if (!display_) GTEST_SKIP() << "needs an X display (ctest runs these under Xvfb)";
+        if (!x_.connected()) GTEST_SKIP() << "needs an X display (ctest runs these under Xvfb)";
     }
-    void TearDown() override {
-        if (display_) XCloseDisplay(display_);
-    }
-    Display* display_ = nullptr;
+    platform::XSession x_;
 };
 
 // ---- The window in this process, over the fake drive and the built Pelmora.dll ----
@@ -47,7 +49,7 @@ class PlayerWindowTest : public X11Test {
   protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (!display_) return;
+        if (!x_.connected()) return;
         std::vector<int> tracks(12, 200);
         fake_.drives[0]->insert_disc(tracks);
         session_ = std::make_unique<PlayerSession>(
@@ -62,10 +64,7 @@ class PlayerWindowTest : public X11Test {
         window_ = static_cast<Window>(ui_.window()->native_id());
         ASSERT_NE(window_, 0u);
         // Until the window is mapped, clicks go nowhere.
-        ASSERT_TRUE(pump_until([&] {
-            XWindowAttributes a;
-            return XGetWindowAttributes(display_, window_, &a) && a.map_state == IsViewable;
-        }));
+        ASSERT_TRUE(pump_until([&] { return x_.viewable(window_); }));
         pump_for(100ms);
     }
 
@@ -84,7 +83,7 @@ class PlayerWindowTest : public X11Test {
     // Clicks a control of the player window at its middle and lets the player handle it.
     void click_control(int number) {
         const ControlSpec& c = kControls[number];
-        click_at(display_, kWindowX + c.x + c.width / 2, kWindowY + c.y + c.height / 2);
+        x_.click(kWindowX + c.x + c.width / 2, kWindowY + c.y + c.height / 2);
         pump_for(150ms);
     }
     std::string status() const { return status_line(module_->board); }
@@ -98,16 +97,16 @@ class PlayerWindowTest : public X11Test {
 };
 
 TEST_F(PlayerWindowTest, PlaceSizeTitleAndControls) {
-    Geometry g;
-    ASSERT_TRUE(window_geometry(display_, window_, g));
+    ASSERT_TRUE(x_.exists(window_));
+    const platform::Rect g = x_.geometry(window_);
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 280);
-    EXPECT_EQ(g.width, 513u);
-    EXPECT_EQ(g.height, 50u);
-    EXPECT_EQ(window_title(display_, window_), kTitle);
+    EXPECT_EQ(g.width, 513);
+    EXPECT_EQ(g.height, 50);
+    EXPECT_EQ(x_.title(window_), kTitle);
     XSizeHints hints{};
     long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(display_, window_, &hints, &supplied));
+    ASSERT_TRUE(XGetWMNormalHints(x_.display(), window_, &hints, &supplied));
     EXPECT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
     EXPECT_EQ(hints.min_width, hints.max_width) << "the window cannot be resized";
     EXPECT_EQ(hints.min_height, hints.max_height);
@@ -119,9 +118,9 @@ TEST_F(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
 
     // Choose the drive: open the list, move to the first item, take it.
     const ControlSpec& list = kControls[0];
-    click_at(display_, list.x + list.width / 2, kWindowY + list.y + list.height / 2);
-    press_key(display_, XK_Down);
-    press_key(display_, XK_Return);
+    x_.click(list.x + list.width / 2, kWindowY + list.y + list.height / 2);
+    x_.key("Down");
+    x_.key("Return");
     ASSERT_TRUE(pump_until([&] { return session_->player().disc_ready(); }));
     pump_for(100ms);
     EXPECT_EQ(status(), "use drive /dev/cd0");
@@ -160,8 +159,8 @@ TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
     const auto& binding = static_cast<BoundModule&>(*module).binding();
     const Window board =
         std::strtoul(vantrel::ModuleBinding::call(binding.window).c_str(), nullptr, 10);
-    Geometry g;
-    if (board == 0 || !window_geometry(display_, board, g) || g.width < 128) {
+    const platform::Rect g = board ? x_.geometry(board) : platform::Rect{};
+    if (g.width < 128) {
         // No X window for the board (headless module): the stream is what it shows. The
         // frame is lit, the field above the status line dark.
         std::printf("board read back from the command stream (the module has no X window)\n");
@@ -175,8 +174,8 @@ TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
     }
     std::printf("board read back from the module's X window\n");
     pump_for(300ms);
-    XImage* image = XGetImage(display_, board, 0, 0, g.width, g.height, AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
+    const platform::Capture image = x_.capture(board);
+    ASSERT_TRUE(image.valid());
     // Each dot is a 3 × 3 square at (4x + 1, 4y + 1) of a 513 × 257 picture, scaled to the
     // window; a dot is lit when its middle is nearer the dot colour than the background.
     Board seen{};
@@ -184,13 +183,12 @@ TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
         for (int y = 0; y < 64; ++y) {
             const int px = int((4 * x + 2) * double(g.width) / 513.0);
             const int py = int((4 * y + 2) * double(g.height) / 257.0);
-            const unsigned long p = XGetPixel(image, px, py);
+            const std::uint32_t p = image.raw(px, py);
             const int r = int(p >> 16 & 0xff), gr = int(p >> 8 & 0xff), bl = int(p & 0xff);
             const int to_dot = std::abs(r - 31) + std::abs(gr - 43) + std::abs(bl - 23);
             const int to_bg = std::abs(r - 140) + std::abs(gr - 166) + std::abs(bl - 106);
             seen[x][y] = to_dot < to_bg;
         }
-    XDestroyImage(image);
     EXPECT_EQ(status_line(seen), "cannot play /dev/cd0");
     for (int x = 0; x < 128; ++x)
         for (int y = 0; y < 64; ++y) ASSERT_EQ(seen[x][y], module_->board[x][y]) << x << "," << y;
@@ -200,12 +198,12 @@ TEST_F(PlayerWindowTest, TheCloseBoxEndsTheLoopAndTheExitStopsTheDrive) {
     // A click on the list opens it and Escape closes it again; both wait in the server until
     // the player's loop reads them, as the open list runs a loop of its own.
     const ControlSpec& list = kControls[0];
-    click_at(display_, list.x + list.width / 2, kWindowY + list.y + list.height / 2);
-    press_key(display_, XK_Escape);
+    x_.click(list.x + list.width / 2, kWindowY + list.y + list.height / 2);
+    x_.key("Escape");
     pump_for(200ms);
     click_control(3);
     ASSERT_TRUE(fake_.drives[0]->running());
-    ask_to_close(display_, window_);
+    x_.close_request(window_);
     EXPECT_FALSE(pump_until([] { return false; }, 2s)) << "the loop did not end";
     session_->finish();
     EXPECT_FALSE(fake_.drives[0]->running());
@@ -217,12 +215,7 @@ class ProgramTest : public X11Test {
   protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (!display_) return;
-        folder_ = fs::temp_directory_path() /
-                  ("discotrel-run-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        if (!x_.connected()) return;
         fs::copy_file(std::string(PELMORA_DIR) + "/discotrel", folder_ / "discotrel");
         image_ = write_cue_bin_image(folder_ / "disc", {2, 2});
         log_ = folder_ / "module.log";
@@ -232,7 +225,6 @@ class ProgramTest : public X11Test {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (!folder_.empty()) fs::remove_all(folder_);
         X11Test::TearDown();
     }
     void put_module(const std::string& file) { fs::copy_file(file, folder_ / "Pelmora.dll"); }
@@ -253,15 +245,6 @@ class ProgramTest : public X11Test {
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
         ASSERT_EQ(posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    }
-    Window wait_for_window(const std::string& title, std::chrono::seconds limit = 10s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            auto found = find_windows(display_, title);
-            if (!found.empty()) return found.front();
-            std::this_thread::sleep_for(50ms);
-        }
-        return 0;
     }
     // The exit code, or -1 if the program did not end in time.
     int wait_exit(std::chrono::seconds limit = 10s) {
@@ -284,14 +267,16 @@ class ProgramTest : public X11Test {
     }
     // A failure box appears beside the player window; closing it ends the program with 0.
     void expect_failure_box() {
-        const Window box = wait_for_window("Fehler");
+        const Window box = x_.wait_for_window("Fehler");
         ASSERT_NE(box, 0u) << "no box with the caption Fehler";
-        EXPECT_FALSE(find_windows(display_, kTitle).empty()) << "the player window is open";
-        ask_to_close(display_, box);
+        EXPECT_FALSE(x_.windows_titled(kTitle).empty()) << "the player window is open";
+        x_.close_request(box);
         EXPECT_EQ(wait_exit(), 0);
     }
 
-    fs::path folder_, log_;
+    test_support::ScratchFolder scratch_{"discotrel-run"};
+    const fs::path& folder_ = scratch_.path();
+    fs::path log_;
     std::string image_;
     pid_t pid_ = -1;
 };
@@ -333,7 +318,7 @@ TEST_F(ProgramTest, ModulesThatFailTheChecksShowTheBoxAndGetNoFurtherCall) {
 TEST_F(ProgramTest, OwnFolderFirstThenTheFrameAndTheCloseBox) {
     put_module(std::string(FAKE_MODULE_DIR) + "/fake_good.so");
     run({}, {"LD_LIBRARY_PATH=" + std::string(PELMORA_DIR), "DISCOTREL_IMAGES=" + image_});
-    const Window w = wait_for_window(kTitle);
+    const Window w = x_.wait_for_window(kTitle);
     ASSERT_NE(w, 0u);
     const auto end = std::chrono::steady_clock::now() + 10s;
     while (module_log().size() < 2 + 754 && std::chrono::steady_clock::now() < end)
@@ -344,8 +329,8 @@ TEST_F(ProgramTest, OwnFolderFirstThenTheFrameAndTheCloseBox) {
     EXPECT_EQ(log[1], "start 0 0");
     EXPECT_EQ(log[2], "setcommand ClearMatrixArray");
     EXPECT_EQ(log.back(), "setcommand UpdateMatrixBoard");
-    EXPECT_TRUE(find_windows(display_, "Fehler").empty());
-    ask_to_close(display_, w);
+    EXPECT_TRUE(x_.windows_titled("Fehler").empty());
+    x_.close_request(w);
     EXPECT_EQ(wait_exit(), 0);
     const auto after = module_log();
     EXPECT_EQ(std::count(after.begin(), after.end(), "stop"), 0) << "the player never calls stop";

@@ -11,10 +11,14 @@
 #include <sstream>
 
 #include "loaded_board.h"
-#include "x_probe.h"
+#include "x_session.h"
 
 namespace display_test {
 namespace {
+
+using platform::Capture;
+using platform::Rgb;
+using platform::XSession;
 
 constexpr Rgb kOffBackground{140, 166, 106}, kOffDot{31, 43, 23};
 constexpr Rgb kOnBackground{66, 108, 253}, kOnDot{1, 13, 52};
@@ -30,7 +34,7 @@ class DisplayTest : public ::testing::Test {
     void SetUp() override {
         if (!probe.connected()) GTEST_SKIP() << "no X display";
     }
-    XProbe probe;
+    XSession probe;
 };
 
 class PelmoraWindowTest : public DisplayTest {
@@ -49,8 +53,10 @@ class PelmoraWindowTest : public DisplayTest {
 
 TEST_F(PelmoraWindowTest, OpensAtTheStartPositionWithTheEmptyBoard) {
     EXPECT_TRUE(probe.viewable(window));
-    EXPECT_EQ(probe.inner_size(window), std::make_pair(513, 257));
-    EXPECT_EQ(probe.position(window), std::make_pair(0, 0));
+    EXPECT_EQ(probe.geometry(window).width, 513);
+    EXPECT_EQ(probe.geometry(window).height, 257);
+    EXPECT_EQ(probe.geometry(window).x, 0);
+    EXPECT_EQ(probe.geometry(window).y, 0);
     EXPECT_EQ(board->call(board->m.move), "0\t0");
     EXPECT_EQ(board->call(board->m.size), "513\t257");
     EXPECT_TRUE(probe.shows(
@@ -106,7 +112,7 @@ TEST_F(PelmoraWindowTest, TheLightChangesTheColours) {
 TEST_F(PelmoraWindowTest, FollowsAResizeThroughTheServer) {
     board->send("SetMatrixPixel\t10\t10\t1");
     probe.resize(window, 1026, 514);
-    ASSERT_TRUE(eventually([&] { return board->call(board->m.size) == "1026\t514"; }));
+    ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "1026\t514"; }));
     // Twice the scale: dot (10, 10) covers about 82..87, and the board reaches every corner.
     EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
         return c.width() == 1026 && c.all(84, 84, 3, 3, kOffDot) &&
@@ -118,7 +124,7 @@ TEST_F(PelmoraWindowTest, FollowsAResizeThroughTheServer) {
         probe.shows(window, [](const Capture& c) { return c.all(804, 404, 3, 3, kOffDot); }));
     // Smaller than at the start: still the whole board, squeezed; dot (100, 50) near (201, 101).
     probe.resize(window, 257, 129);
-    ASSERT_TRUE(eventually([&] { return board->call(board->m.size) == "257\t129"; }));
+    ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "257\t129"; }));
     EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
         return c.width() == 257 && c.at(201, 101) == kOffDot && c.at(256, 128) == kOffBackground;
     }));
@@ -127,7 +133,8 @@ TEST_F(PelmoraWindowTest, FollowsAResizeThroughTheServer) {
 TEST_F(PelmoraWindowTest, ResizeExportLeavesTheWindow) {
     EXPECT_EQ(board->call(board->m.resize, 600, 300), "LCD-Matrix-Board-Modull cannot resize ...");
     EXPECT_EQ(board->call(board->m.size), "513\t257");
-    EXPECT_EQ(probe.inner_size(window), std::make_pair(513, 257));
+    EXPECT_EQ(probe.geometry(window).width, 513);
+    EXPECT_EQ(probe.geometry(window).height, 257);
 }
 
 TEST_F(PelmoraWindowTest, RemoveMovesTheWindowAndMoveReportsIt) {
@@ -135,7 +142,8 @@ TEST_F(PelmoraWindowTest, RemoveMovesTheWindowAndMoveReportsIt) {
     ASSERT_TRUE(probe.shows(window, [](const Capture& c) { return dot_is(c, 3, 3, kOffDot); }));
     EXPECT_EQ(board->call(board->m.remove, 50, 60), "LCD-Matrix-Board is removed ...");
     EXPECT_EQ(board->call(board->m.move), "50\t60");
-    EXPECT_EQ(probe.position(window), std::make_pair(50, 60));
+    EXPECT_EQ(probe.geometry(window).x, 50);
+    EXPECT_EQ(probe.geometry(window).y, 60);
     EXPECT_EQ(board->call(board->m.size), "513\t257");
     EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
         return dot_is(c, 3, 3, kOffDot) && c.at(0, 0) == kOffBackground;
@@ -154,7 +162,7 @@ TEST_F(PelmoraWindowTest, ACloseRequestLeavesTheWindowUp) {
 
 TEST_F(PelmoraWindowTest, MinimisedShowsNothingAndRestoringShowsTheNewestPicture) {
     probe.unmap(window);
-    ASSERT_TRUE(eventually([&] { return !probe.viewable(window); }));
+    ASSERT_TRUE(wait_until([&] { return !probe.viewable(window); }));
     board->send("SetMatrixPixel\t20\t20\t1");
     EXPECT_EQ(board->call(board->m.ready), "yes");
     probe.map(window);
@@ -174,7 +182,7 @@ TEST_F(PelmoraWindowTest, PausedDisplayFollowsNoResizeUntilResumed) {
     // Not rescaled: beyond the old size the window shows its own black.
     EXPECT_TRUE(probe.capture(window).all(513, 257, 700 - 513, 400 - 257, kBlack));
     EXPECT_EQ(board->call(board->m.resume), "LCD-Matrix-Board-Modull is resumed ...");
-    EXPECT_TRUE(eventually([&] { return board->call(board->m.size) == "700\t400"; }));
+    EXPECT_TRUE(wait_until([&] { return board->call(board->m.size) == "700\t400"; }));
     EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
         return c.all(600, 300, 100, 100, kOffBackground) && c.at(0, 0) == kOffBackground;
     }));
@@ -190,7 +198,8 @@ TEST_F(PelmoraWindowTest, StopClosesTheWindowAndStartOpensANewEmptyOne) {
     ASSERT_TRUE(board->start(100, 120));
     const Window second = board->window();
     EXPECT_EQ(board->call(board->m.thread), "2");
-    EXPECT_EQ(probe.position(second), std::make_pair(100, 120));
+    EXPECT_EQ(probe.geometry(second).x, 100);
+    EXPECT_EQ(probe.geometry(second).y, 120);
     EXPECT_TRUE(probe.shows(
         second, [](const Capture& c) { return c.all(0, 0, 513, 257, kOffBackground); }));
 }
@@ -201,7 +210,7 @@ TEST_F(PelmoraWindowTest, DrawingWhileTheUserResizesReachesTheFinalSize) {
     std::atomic<bool> drawing{true};
     std::atomic<int> resizes{0};
     std::thread user([&] {
-        XProbe hand;
+        XSession hand;
         for (int step = 0; drawing; ++step, ++resizes)
             hand.resize(window, 400 + (step * 37) % 700, 200 + (step * 23) % 400);
         hand.resize(window, 1026, 514);
@@ -217,7 +226,7 @@ TEST_F(PelmoraWindowTest, DrawingWhileTheUserResizesReachesTheFinalSize) {
     board->send("DrawMatrixBox\t0\t10\t128\t2\t1");
     drawing = false;
     user.join();
-    ASSERT_TRUE(eventually([&] { return board->call(board->m.size) == "1026\t514"; }));
+    ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "1026\t514"; }));
     // The last picture, at the last size: every dot drawn, the rest background. At twice the
     // scale the middle of dot (x, y) is at (8x + 4, 8y + 4).
     EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
@@ -302,8 +311,10 @@ class QuistelWindowTest : public DisplayTest {
 };
 
 TEST_F(QuistelWindowTest, OpensBlackAtTheLedPictureSize) {
-    EXPECT_EQ(probe.inner_size(window), std::make_pair(160, 80));
-    EXPECT_EQ(probe.position(window), std::make_pair(200, 300));
+    EXPECT_EQ(probe.geometry(window).width, 160);
+    EXPECT_EQ(probe.geometry(window).height, 80);
+    EXPECT_EQ(probe.geometry(window).x, 200);
+    EXPECT_EQ(probe.geometry(window).y, 300);
     EXPECT_EQ(probe.property_text(window, "_NET_WM_NAME"),
               "Vantrel Emulator v0.0.1 - LED-Matrix-Board Add-On v0.0.1 Window");
     EXPECT_TRUE(probe.shows(window, [](const Capture& c) { return c.all(0, 0, 160, 80, kBlack); }));
@@ -321,7 +332,7 @@ TEST_F(QuistelWindowTest, AnEnlargedWindowKeepsTheLedsUnscaledTopLeft) {
     board->send("SetLEDColor\t7\t255");
     board->send("SetLEDState\t7\t1");
     probe.resize(window, 320, 160);
-    ASSERT_TRUE(eventually([&] { return board->call(board->m.size) == "320\t160"; }));
+    ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "320\t160"; }));
     EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
         return c.width() == 320 && c.all(140, 0, 20, 80, Rgb{255, 0, 0}) &&
                c.all(160, 0, 160, 160, kBlack) && c.all(0, 80, 160, 80, kBlack);

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "module_binding.h"
-#include "x_probe.h"
+#include "x_session.h"
 
 namespace display_test {
+
+using platform::wait_until;
 
 class LoadedBoard {
   public:
@@ -25,7 +27,7 @@ class LoadedBoard {
     // start(x, y), then waits as a host would until the board is ready.
     bool start(int x, int y) {
         if (call(m.start, x, y) != "ready") return false;
-        return eventually([&] { return call(m.ready) == "yes"; });
+        return wait_until([&] { return call(m.ready) == "yes"; });
     }
     Window window() {
         return static_cast<Window>(std::strtoull(call(m.window).c_str(), nullptr, 10));

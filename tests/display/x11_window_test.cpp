@@ -4,13 +4,17 @@
 #include <thread>
 
 #include "board_window.h"
-#include "x_probe.h"
+#include "x_session.h"
 
 namespace display_test {
 namespace {
 
+using platform::Capture;
+using platform::Rgb;
+using platform::XSession;
+
 TEST(X11BoardWindow, TitleReachesTheWindowManagerAsUtf8AndLatin1) {
-    XProbe probe;
+    XSession probe;
     if (!probe.connected()) GTEST_SKIP() << "no X display";
     // "Ungültig – Fenster" in Windows-1252: ü is 0xFC, the en dash 0x96.
     const platform::WindowSpec spec{"Ung\xFCltig \x96 Fenster", 10, 20, 64, 32};
@@ -22,7 +26,7 @@ TEST(X11BoardWindow, TitleReachesTheWindowManagerAsUtf8AndLatin1) {
 }
 
 TEST(X11BoardWindow, PicturesGoTopLeftAndWakeEndsAWait) {
-    XProbe probe;
+    XSession probe;
     if (!probe.connected()) GTEST_SKIP() << "no X display";
     auto window = platform::open_board_window({"picture", 30, 40, 64, 32});
     const auto id = static_cast<Window>(window->id());

@@ -7,11 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "child_process.h"
-#include "x_driver.h"
+#include "scratch_folder.h"
+#include "test_child_process.h"
+#include "x_session.h"
 
 namespace {
 
@@ -23,32 +22,22 @@ constexpr const char* kTitle = "Helmsdeck v0.0.1";
 
 // A fresh current folder for one test, optionally with "Vantrel Emulator/Fennick.dll".
 class StubFolder {
-public:
-    StubFolder() {
-        char pattern[] = "/tmp/helmsdeck_test_XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~StubFolder() { fs::remove_all(path_); }
+  public:
     void add_library(const fs::path& from) {
-        fs::create_directory(path_ / "Vantrel Emulator");
+        fs::create_directory(path() / "Vantrel Emulator");
         fs::copy_file(from, library());
     }
     void add_file(const std::string& content) {
-        fs::create_directory(path_ / "Vantrel Emulator");
-        std::ofstream(library()) << content;
+        fs::create_directory(path() / "Vantrel Emulator");
+        test_support::write_file(library(), content);
     }
-    fs::path library() const { return path_ / "Vantrel Emulator" / "Fennick.dll"; }
-    fs::path trace() const { return path_ / "trace.txt"; }
-    std::string read_trace() const {
-        std::ifstream in(trace());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    const fs::path& path() const { return path_; }
+    fs::path library() const { return path() / "Vantrel Emulator" / "Fennick.dll"; }
+    fs::path trace() const { return path() / "trace.txt"; }
+    std::string read_trace() const { return test_support::read_file(trace()); }
+    const fs::path& path() const { return folder_.path(); }
 
-private:
-    fs::path path_;
+  private:
+    test_support::ScratchFolder folder_{"helmsdeck_test"};
 };
 
 TEST(InputStubTexts, DownloadHostIsASettingWithADefault) {
@@ -106,13 +95,13 @@ TEST(InputStubTexts, WindowHasOneSliderOverTheUpperBand) {
 
 // The flow with the real loader in a folder of our own, and a toolkit that records.
 class RecordingToolkit final : public platform::ToolWindowToolkit {
-public:
+  public:
     class Shown final : public platform::ShownToolWindow {
-    public:
+      public:
         explicit Shown(bool& open) : open_(open) { open_ = true; }
         ~Shown() override { open_ = false; }
 
-    private:
+      private:
         bool& open_;
     };
     bool available() override { return true; }
@@ -134,7 +123,7 @@ public:
 };
 
 class InputStubFlow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         old_ = fs::current_path();
         fs::current_path(folder.path());
@@ -175,16 +164,18 @@ TEST_F(InputStubFlow, WithThePlaceholderLoadsAndUnloadsIt) {
 
 // The built program, as a user starts it.
 class InputStubProgram : public ::testing::Test {
-protected:
-    xdriver::XDriver x;
+  protected:
+    void SetUp() override { ASSERT_TRUE(x.connected()) << "no X display"; }
+
+    platform::XSession x;
     StubFolder folder;
 };
 
 TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
-    xdriver::ChildProcess stub({kBin + "/helmsdeck"}, folder.path().string());
+    test_support::ChildProcess stub({kBin + "/helmsdeck"}, folder.path().string());
     auto window = x.wait_for_window(kTitle);
     ASSERT_TRUE(window);
-    const xdriver::Rect r = x.geometry(*window);
+    const platform::Rect r = x.geometry(window);
     EXPECT_EQ(r.width, 800);
     EXPECT_EQ(r.height, 40);
     EXPECT_LE(r.x, 1);  // FLTK keeps room for a 1-pixel frame
@@ -194,7 +185,7 @@ TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
     ASSERT_TRUE(box);
     EXPECT_FALSE(stub.wait(300ms)) << "the program must wait for the box";
     EXPECT_FALSE(x.windows_titled(kTitle).empty()) << "the window stays while the box is open";
-    const xdriver::Rect b = x.geometry(*box);
+    const platform::Rect b = x.geometry(box);
     EXPECT_LT(b.width, 1000) << "the paragraph is wrapped to fit the screen";
     x.click(b.x + 5, b.y + 5);
     x.key("Return");
@@ -205,7 +196,7 @@ TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
 TEST_F(InputStubProgram, WithThePlaceholderEndsWithZeroAndNoBox) {
     folder.add_library(kBin + "/Fennick.dll");
     setenv("FENNICK_TRACE", folder.trace().c_str(), 1);
-    xdriver::ChildProcess stub({kBin + "/helmsdeck"}, folder.path().string());
+    test_support::ChildProcess stub({kBin + "/helmsdeck"}, folder.path().string());
     unsetenv("FENNICK_TRACE");
     EXPECT_EQ(stub.wait(10s), 0);
     EXPECT_TRUE(x.windows_titled("Fehler").empty());

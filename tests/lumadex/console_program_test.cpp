@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "console_driver.h"
+#include "scratch_folder.h"
 #include "text_layout.h"
 
 namespace lumadex::testing {
@@ -92,18 +93,10 @@ class ConsoleProgram : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!x_.connected()) GTEST_SKIP() << "needs an X display";
-        char tmpl[] = "/tmp/lumadex_e2e_XXXXXX";
-        dir_ = mkdtemp(tmpl);
         fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
     }
-    void TearDown() override {
-        console_.reset();
-        if (!dir_.empty()) {
-            fs::permissions(dir_, fs::perms::owner_all);
-            fs::remove_all(dir_);
-        }
-    }
+    void TearDown() override { console_.reset(); }
 
     // Starts the console and waits until it waits for keys (keyboard LED green).
     void boot() {
@@ -123,7 +116,8 @@ class ConsoleProgram : public ::testing::Test {
 
     platform::XSession x_;
     ConsoleDriver driver_{x_};
-    fs::path dir_;
+    test_support::ScratchFolder folder_{"lumadex_e2e"};
+    const fs::path& dir_ = folder_.path();
     std::unique_ptr<ConsoleProcess> console_;
 };
 
@@ -183,7 +177,7 @@ TEST_F(ConsoleProgram, HelpShowsItsBoxAndThenTheHelpText) {
     type_command("help", false);
     const Window box = x_.wait_for_window("Lumadex.exe - Information");
     ASSERT_NE(box, 0u);
-    x_.close_window(box);
+    x_.close_request(box);
     ASSERT_TRUE(wait_led(2, kGreen));
     const BoardView v = board();
     // Two rows scrolled off: the last help line in row 4, the prompt in row 6.
@@ -242,7 +236,9 @@ TEST_F(ConsoleProgram, EditFlipsADotAndSavesTheWholePicture) {
         return v.valid() && v.lit(16, 20) && !shows_text(v, 1, 1, "CMD>");
     }));
     auto step = [&](const char* key) {
-        x_.press(key, 60ms);
+        x_.key_down(key);
+        std::this_thread::sleep_for(60ms);
+        x_.key_up(key);
         std::this_thread::sleep_for(300ms);
     };
     step("Right");
@@ -335,7 +331,7 @@ TEST_F(ConsoleProgram, FolderWithoutWritePermissionEndsWithTheLibraryMessage) {
     const Window box = x_.wait_for_window("Lumadex.exe - Fatal Error");
     ASSERT_NE(box, 0u);
     EXPECT_TRUE(console_->running());  // waits for the box
-    x_.close_window(box);
+    x_.close_request(box);
     EXPECT_EQ(console_->wait_exit(), 0);
     EXPECT_TRUE(fs::is_empty(locked));
 }
@@ -346,10 +342,11 @@ TEST_F(ConsoleProgram, LedModuleThatCannotBeLoadedEndsWithTheQuistelMessage) {
     ASSERT_NE(box, 0u);
     // Both files were written; neither stays behind.
     EXPECT_TRUE(module_files(dir_).empty());
-    x_.close_window(box);
+    x_.close_request(box);
     EXPECT_EQ(console_->wait_exit(), 0);
     EXPECT_TRUE(module_files(dir_).empty());
-    EXPECT_EQ(x_.find_window(kLcdWindowTitle), 0u);  // no board was started
+    EXPECT_EQ(x_.find_window(kLcdWindowTitle, platform::TitleMatch::Contains),
+              0u);  // no board was started
 }
 
 TEST_F(ConsoleProgram, InterruptDeletesTheModuleFiles) {

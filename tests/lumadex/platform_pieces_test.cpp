@@ -15,6 +15,7 @@
 #include "module_file_name.h"
 #include "module_host.h"
 #include "regular_file.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -25,15 +26,9 @@ class InFreshFolder : public ::testing::Test {
   protected:
     void SetUp() override {
         old_ = fs::current_path();
-        char tmpl[] = "/tmp/lumadex_test_XXXXXX";
-        dir_ = mkdtemp(tmpl);
         fs::current_path(dir_);
     }
-    void TearDown() override {
-        fs::current_path(old_);
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { fs::current_path(old_); }
     static std::vector<unsigned char> file_bytes(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
@@ -44,7 +39,9 @@ class InFreshFolder : public ::testing::Test {
         std::sort(out.begin(), out.end());
         return out;
     }
-    fs::path old_, dir_;
+    test_support::ScratchFolder folder_{"lumadex_test"};
+    const fs::path& dir_ = folder_.path();
+    fs::path old_;
 };
 
 using RegularFile = InFreshFolder;

@@ -8,19 +8,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "x_windows.h"
+#include <thread>
+
+#include "x_session.h"
 
 extern char** environ;
 
 namespace pixlane {
 namespace {
 
+using namespace std::chrono_literals;
+
 class ProgramTest : public testing::Test {
   protected:
     void SetUp() override {
-        if (!have_display()) GTEST_SKIP() << "no X display";
-        display_ = XOpenDisplay(nullptr);
-        ASSERT_NE(display_, nullptr);
+        if (!x_.connected()) GTEST_SKIP() << "no X display";
         char* argv[] = {const_cast<char*>(PIXLANE_PROGRAM), nullptr};
         ASSERT_EQ(posix_spawn(&pid_, PIXLANE_PROGRAM, nullptr, nullptr, argv, environ), 0);
     }
@@ -29,35 +31,20 @@ class ProgramTest : public testing::Test {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
-        if (display_) XCloseDisplay(display_);
     }
+    // At (x, y) inside the window.
     void click(Window w, int x, int y) {
-        const std::string cmd = "xdotool mousemove --window " + std::to_string(w) + " " +
-                                std::to_string(x) + " " + std::to_string(y) + " click 1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const platform::Rect r = x_.geometry(w);
+        x_.click(r.x + x, r.y + y);
     }
     // Opens menu number `menu` (0..5) with a click on the first title, walks right with the
     // arrow keys and picks the first or second item.
     void choose(Window w, int menu, int item) {
         click(w, 20, 12);
         std::this_thread::sleep_for(200ms);
-        std::string keys;
-        for (int i = 0; i < menu; ++i) keys += " Right";
-        keys += item == 0 ? " Down" : " Down Down";
-        keys += " Return";
-        ASSERT_EQ(std::system(("xdotool key --delay 60" + keys).c_str()), 0);
-    }
-    // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
-    void close_window(Window w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, w, False, NoEventMask, &e);
-        XFlush(display_);
+        for (int i = 0; i < menu; ++i) x_.key("Right");
+        for (int i = 0; i <= item; ++i) x_.key("Down");
+        x_.key("Return");
     }
     // The program's exit status once it has ended within the limit, or -1.
     int wait_for_exit(std::chrono::milliseconds limit) {
@@ -72,53 +59,49 @@ class ProgramTest : public testing::Test {
         }
         return -1;
     }
-    Display* display_ = nullptr;
+    platform::XSession x_;
     pid_t pid_ = 0;
 };
 
 TEST_F(ProgramTest, OpensItsWindowAndAnswersTheMenus) {
-    const Window w = wait_for_window(display_, "Pixlane v1.00", 10s);
+    const Window w = x_.wait_for_window("Pixlane v1.00", 10s);
     ASSERT_NE(w, 0u) << "no window titled Pixlane v1.00";
     std::this_thread::sleep_for(500ms);  // mapped is not yet drawn and listening
-    XWindowAttributes a;
-    XGetWindowAttributes(display_, w, &a);
-    EXPECT_EQ(a.width, 480);
-    EXPECT_EQ(a.height, 165);
+    EXPECT_EQ(x_.geometry(w).width, 480);
+    EXPECT_EQ(x_.geometry(w).height, 165);
 
     choose(w, 3, 0);  // RAW-Bilder / Laden
-    const Window requester = wait_for_window(display_,
-                                             "RAW-Bild zum \xC3\xB6"
-                                             "ffnen ausw\xC3\xA4hlen",
-                                             5s);
+    const Window requester = x_.wait_for_window(
+        "RAW-Bild zum \xC3\xB6"
+        "ffnen ausw\xC3\xA4hlen",
+        5s);
     EXPECT_NE(requester, 0u) << "no requester with the load title";
     if (requester) {
         // Cancelled: the requester goes, nothing else happens.
-        ASSERT_EQ(std::system("xdotool key Escape"), 0);
-        for (int i = 0; i < 100 && find_window(display_,
-                                               "RAW-Bild zum \xC3\xB6"
-                                               "ffnen ausw\xC3\xA4hlen");
-             ++i)
-            std::this_thread::sleep_for(20ms);
-        EXPECT_EQ(find_window(display_,
-                              "RAW-Bild zum \xC3\xB6"
-                              "ffnen ausw\xC3\xA4hlen"),
+        x_.key("Escape");
+        x_.wait_until_gone(
+            "RAW-Bild zum \xC3\xB6"
+            "ffnen ausw\xC3\xA4hlen",
+            2s);
+        EXPECT_EQ(x_.find_window("RAW-Bild zum \xC3\xB6"
+                                 "ffnen ausw\xC3\xA4hlen"),
                   0u);
-        EXPECT_EQ(find_window(display_, "Fehler"), 0u);
+        EXPECT_EQ(x_.find_window("Fehler"), 0u);
     }
 
     choose(w, 0, 1);  // BMP-Bilder / Speichern, before any load
-    const Window box = wait_for_window(display_, "Fehler", 5s);
+    const Window box = x_.wait_for_window("Fehler", 5s);
     EXPECT_NE(box, 0u) << "no error box";
 }
 
 TEST_F(ProgramTest, EscapeLeavesTheWindowOpenClosingEndsTheProgram) {
-    const Window w = wait_for_window(display_, "Pixlane v1.00", 10s);
+    const Window w = x_.wait_for_window("Pixlane v1.00", 10s);
     ASSERT_NE(w, 0u);
     std::this_thread::sleep_for(500ms);
     click(w, 240, 100);
-    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    x_.key("Escape");
     EXPECT_EQ(wait_for_exit(500ms), -1) << "Escape ended the program";
-    close_window(w);
+    x_.close_request(w);
     EXPECT_EQ(wait_for_exit(5s), 0);
 }
 

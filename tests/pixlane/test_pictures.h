@@ -1,14 +1,13 @@
 // Small pictures and helpers the pixlane tests share.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bw_picture.h"
+#include "scratch_folder.h"
 
 namespace pixlane {
 
@@ -36,20 +35,10 @@ inline std::vector<std::string> split_crlf(const std::string& text) {
 // A fresh folder below the system's temporary folder, removed again at the end.
 class TempFolder {
   public:
-    TempFolder() {
-        static int counter = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("pixlane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return (folder_.path() / name).string(); }
 
   private:
-    std::filesystem::path path_;
+    test_support::ScratchFolder folder_{"pixlane-test"};
 };
 
 // A colour picture: white with a black rectangle [x0, x1) × [y0, y1).

@@ -13,7 +13,7 @@
 #include "picture_files.h"
 #include "swr_format.h"
 #include "test_pictures.h"
-#include "x_windows.h"
+#include "x_session.h"
 
 namespace pixlane {
 namespace {
@@ -49,26 +49,30 @@ DialogHooks scripted(Recorded& r) {
             }};
 }
 
-TEST(EditorWindow, TitleSizePlaceAndMenus) {
-    if (!have_display()) GTEST_SKIP() << "no X display";
+// The editor's window shown on the X server, its dialogs scripted.
+class EditorWindowShown : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!x.connected()) GTEST_SKIP() << "no X display";
+        ew.window().show();
+        settle(ew);
+    }
+    platform::XSession x;
     Recorded rec;
-    EditorWindow ew(scripted(rec));
-    ew.window().show();
-    settle(ew);
-    Display* d = fl_display;
+    EditorWindow ew{scripted(rec)};
+};
+
+TEST_F(EditorWindowShown, TitleSizePlaceAndMenus) {
+    Display* d = x.display();
     const Window w = ew.window().x_window();
     ASSERT_NE(w, 0u);
-    EXPECT_EQ(window_title(d, w), "Pixlane v1.00");
+    EXPECT_EQ(x.title(w), "Pixlane v1.00");
 
-    XWindowAttributes a;
-    XGetWindowAttributes(d, w, &a);
-    EXPECT_EQ(a.width, 480);
-    EXPECT_EQ(a.height, 25 + 140);  // menu bar above the 480 × 140 display
-    int x, y;
-    Window child;
-    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
-    EXPECT_NEAR(x, (DisplayWidth(d, DefaultScreen(d)) - 480) / 2, 2);
-    EXPECT_NEAR(y, (DisplayHeight(d, DefaultScreen(d)) - 165) / 2, 2);
+    const platform::Rect r = x.geometry(w);
+    EXPECT_EQ(r.width, 480);
+    EXPECT_EQ(r.height, 25 + 140);  // menu bar above the 480 × 140 display
+    EXPECT_NEAR(r.x, (DisplayWidth(d, DefaultScreen(d)) - 480) / 2, 2);
+    EXPECT_NEAR(r.y, (DisplayHeight(d, DefaultScreen(d)) - 165) / 2, 2);
 
     XSizeHints hints;
     long supplied;
@@ -92,51 +96,29 @@ TEST(EditorWindow, TitleSizePlaceAndMenus) {
     EXPECT_FALSE(ew.window().choose("GIF-Bilder", "Laden"));
 }
 
-TEST(EditorWindow, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
-    if (!have_display()) GTEST_SKIP() << "no X display";
+TEST_F(EditorWindowShown, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
     TempFolder folder;
     const std::string swr = folder.file("pic.swr");
     write_whole_file(swr, write_swr(checker_with_frame()));
-    Recorded rec;
     rec.answer = swr;
-    EditorWindow ew(scripted(rec));
-    ew.window().show();
-    settle(ew);
     ASSERT_TRUE(ew.window().choose("SWR-Bilder", "Laden"));
     settle(ew);
 
-    XImage* img =
-        XGetImage(fl_display, ew.window().x_window(), 0, 25, 480, 140, AllPlanes, ZPixmap);
-    ASSERT_NE(img, nullptr);
+    const platform::Capture shot = x.capture(ew.window().x_window());
+    ASSERT_TRUE(shot.valid());
+    ASSERT_EQ(shot.height(), 25 + 140);
     int wrong = 0;
-    for (int y = 0; y < 140; ++y)
-        for (int x = 0; x < 480; ++x) {
-            const unsigned long pixel = XGetPixel(img, x, y) & 0xFFFFFF;
-            const bool black = checker_with_frame().at(x / 5, y / 5);
+    for (int row = 0; row < 140; ++row)
+        for (int col = 0; col < 480; ++col) {
+            const std::uint32_t pixel = shot.raw(col, 25 + row);
+            const bool black = checker_with_frame().at(col / 5, row / 5);
             if (pixel != (black ? 0x000000u : 0xFFFFFFu)) ++wrong;
         }
-    if (const char* dump = std::getenv("PIXLANE_DUMP")) {
-        FILE* f = std::fopen(dump, "wb");
-        std::fprintf(f, "P6 480 140 255\n");
-        for (int y = 0; y < 140; ++y)
-            for (int x = 0; x < 480; ++x) {
-                const unsigned long p = XGetPixel(img, x, y);
-                std::fputc((p >> 16) & 255, f);
-                std::fputc((p >> 8) & 255, f);
-                std::fputc(p & 255, f);
-            }
-        std::fclose(f);
-    }
-    XDestroyImage(img);
+    if (const char* dump = std::getenv("PIXLANE_DUMP")) x.save_png(ew.window().x_window(), dump);
     EXPECT_EQ(wrong, 0);
 }
 
-TEST(EditorWindow, SaveWithoutPictureShowsAnErrorBox) {
-    if (!have_display()) GTEST_SKIP() << "no X display";
-    Recorded rec;
-    EditorWindow ew(scripted(rec));
-    ew.window().show();
-    settle(ew);
+TEST_F(EditorWindowShown, SaveWithoutPictureShowsAnErrorBox) {
     ASSERT_TRUE(ew.window().choose("BMP-Bilder", "Speichern"));
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].first, "Fehler");

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "compiler_link.h"
+#include "scratch_folder.h"
 
 namespace quillon_test {
 
@@ -49,27 +49,6 @@ class RecordedEvents : public quillon::CompilerLinkEvents {
     std::vector<Event> events;
 };
 
-class ScratchFolder {
-  public:
-    explicit ScratchFolder(const std::string& name) {
-        path_ = std::filesystem::temp_directory_path() /
-                ("quillon-" + name + "-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-    // Writes an executable shell program and returns its path.
-    std::string program(const std::string& name, const std::string& body) const {
-        const auto file = path_ / name;
-        std::ofstream(file, std::ios::binary) << "#!/bin/sh\n" << body;
-        ::chmod(file.c_str(), 0755);
-        return file.string();
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+using test_support::ScratchFolder;
 
 }  // namespace quillon_test

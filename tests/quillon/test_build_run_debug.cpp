@@ -23,15 +23,9 @@ using quillon::BoxKind;
 using quillon::Ide;
 using quillon::Pref;
 using quillon_test::ScratchFolder;
+using test_support::read_file;
 
 namespace {
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -150,7 +144,7 @@ class IdeTest : public ::testing::Test {
         const auto end = std::chrono::steady_clock::now() + 5s;
         std::vector<std::string> lines;
         while (std::chrono::steady_clock::now() < end) {
-            lines = lines_of(slurp(drive_ / "requests.log"));
+            lines = lines_of(read_file(drive_ / "requests.log"));
             if (lines.size() >= count) break;
             std::this_thread::sleep_for(5ms);
         }
@@ -174,7 +168,7 @@ class IdeTest : public ::testing::Test {
         const auto end = std::chrono::steady_clock::now() + 5s;
         std::vector<std::string> lines;
         while (std::chrono::steady_clock::now() < end) {
-            lines = lines_of(slurp(drive_ / name));
+            lines = lines_of(read_file(drive_ / name));
             if (lines.size() >= count) break;
             std::this_thread::sleep_for(5ms);
         }
@@ -183,7 +177,7 @@ class IdeTest : public ::testing::Test {
     // Long enough for a wrongly started program to have left its mark.
     std::vector<std::string> settled_log(const std::string& name) {
         std::this_thread::sleep_for(300ms);
-        return lines_of(slurp(drive_ / name));
+        return lines_of(read_file(drive_ / name));
     }
 
     ScratchFolder folder_{"ide"};
@@ -220,7 +214,7 @@ TEST_F(IdeTest, Item18UnnamedSourceRunsTheProgramInTheDriveRoot) {
                                "INCLUDEPATH\t" + drive_.string() + "/",
                                "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
                            }));
-    EXPECT_EQ(slurp(drive_ / "PB_EditorOutput.pb"), "Debug 1\r\nDebug 2")
+    EXPECT_EQ(read_file(drive_ / "PB_EditorOutput.pb"), "Debug 1\r\nDebug 2")
         << "exactly the editor's text";
     poll_success();
     EXPECT_EQ(wait_log("program-runs.log", 1), std::vector<std::string>{drive_.string()});
@@ -240,18 +234,20 @@ TEST_F(IdeTest, Item18WithToggleOnRunsTheDebuggerWithItsOptionsFile) {
               "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDEBUGGER\tDYNAMICCPU");
     poll_success();
 
-    EXPECT_EQ(slurp(drive_ / "options-seen.txt"), "EXEFILE " + drive("PB_CompilerOutput.exe") +
-                                                      "\r\n" +
-                                                      "COMMANDLINE \r\n"
-                                                      "PREFERENCES " +
-                                                      drive("PureBasic.ini") + "\r\n" +
-                                                      "WARNINGS DISPLAY\r\n"
-                                                      "SOURCEFILE " +
-                                                      drive("PB_EditorOutput.pb") + "\r\n");
-    EXPECT_EQ(slurp(drive_ / "debugger-args.log"), "-o|" + drive("PB_DebuggerOutput.txt") + "|" +
-                                                       (folder_.path() / "dbg").string() + "\n");
-    EXPECT_EQ(slurp(drive_ / "lock-seen.txt"), "free\n") << "the preferences are closed meanwhile";
-    const std::string prefs_seen = slurp(drive_ / "prefs-seen.ini");
+    EXPECT_EQ(read_file(drive_ / "options-seen.txt"), "EXEFILE " + drive("PB_CompilerOutput.exe") +
+                                                          "\r\n" +
+                                                          "COMMANDLINE \r\n"
+                                                          "PREFERENCES " +
+                                                          drive("PureBasic.ini") + "\r\n" +
+                                                          "WARNINGS DISPLAY\r\n"
+                                                          "SOURCEFILE " +
+                                                          drive("PB_EditorOutput.pb") + "\r\n");
+    EXPECT_EQ(
+        read_file(drive_ / "debugger-args.log"),
+        "-o|" + drive("PB_DebuggerOutput.txt") + "|" + (folder_.path() / "dbg").string() + "\n");
+    EXPECT_EQ(read_file(drive_ / "lock-seen.txt"), "free\n")
+        << "the preferences are closed meanwhile";
+    const std::string prefs_seen = read_file(drive_ / "prefs-seen.ini");
     EXPECT_NE(prefs_seen.find("[Debugger]\r\nAutoOpenDebugOutput = 0\r\nAutoOpenWatchlist = 1\r\n"
                               "AutoOpenVariableViewer = 1\r\n"),
               std::string::npos)
@@ -266,7 +262,7 @@ TEST_F(IdeTest, Item18WithToggleOnRunsTheDebuggerWithItsOptionsFile) {
     // Quitting writes over the IDE's keys and keeps what the debugger left.
     ide.record_window(view_.state, 1, 2, 3, 4);
     ide.quit();
-    const std::string final_prefs = slurp(drive_ / "PureBasic.ini");
+    const std::string final_prefs = read_file(drive_ / "PureBasic.ini");
     EXPECT_NE(final_prefs.find("Favourite = kept"), std::string::npos);
     EXPECT_NE(final_prefs.find("MainM = 16777216"), std::string::npos);
     EXPECT_NE(final_prefs.find("RunDebugger = 1"), std::string::npos);
@@ -424,7 +420,7 @@ TEST_F(IdeTest, RealStandInCompilerBuildsAProgramThatRuns) {
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!fs::exists(src_ + "ran.txt") && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(slurp(src_ + "ran.txt"), "hallo\r\n")
+    EXPECT_EQ(read_file(src_ + "ran.txt"), "hallo\r\n")
         << "the built program ran in the source's folder";
 
     view_.text = "CompilerError \"kaputt\"\n";
@@ -461,7 +457,7 @@ TEST_F(IdeTest, SourceFiles) {
 
     view_.text = "neu\r\n";
     ide.command(2);
-    EXPECT_EQ(slurp(test_pb), "neu\r\n") << "saved exactly, no line end added";
+    EXPECT_EQ(read_file(test_pb), "neu\r\n") << "saved exactly, no line end added";
 
     view_.answers = {src_ + "other"};
     ide.command(3);
@@ -469,7 +465,7 @@ TEST_F(IdeTest, SourceFiles) {
               (Requester{"save", "Datei speichern", test_pb,
                          "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
     EXPECT_EQ(ide.source_path(), src_ + "other") << "no extension added";
-    EXPECT_EQ(slurp(src_ + "other"), "neu\r\n");
+    EXPECT_EQ(read_file(src_ + "other"), "neu\r\n");
     EXPECT_EQ(ide.icon_path(), src_ + "other")
         << "without a source ending the derived icon is the source itself, and it is readable";
 
@@ -551,7 +547,7 @@ TEST_F(IdeTest, GeometryBookkeeping) {
     EXPECT_EQ(ide.settings().number(Pref::MainW), 300);
     ide.record_window(quillon::kStateMinimized, 0, 0, 0, 0);
     ide.quit();
-    const std::string prefs = slurp(drive_ / "PureBasic.ini");
+    const std::string prefs = read_file(drive_ / "PureBasic.ini");
     EXPECT_NE(
         prefs.find(
             "MainX = 10\r\nMainY = 20\r\nMainW = 300\r\nMainH = 200\r\nMainM = 536870912\r\n"),

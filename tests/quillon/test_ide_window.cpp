@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -18,26 +19,21 @@
 
 // Last: Xlib defines names such as None and Status as macros.
 #include <FL/x.H>
-#include <X11/extensions/XTest.h>
+
+#include "x_session.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using quillon::Pref;
 using quillon_test::ScratchFolder;
+using test_support::read_file;
 
 namespace {
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class IdeWindowTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (ctest runs one)";
+        if (!x_.connected()) GTEST_SKIP() << "needs an X display (ctest runs one)";
         drive_ = folder_.path() / "drive";
         fs::create_directories(drive_);
         setenv("QUILLON_DRIVE_C", drive_.c_str(), 1);
@@ -76,22 +72,15 @@ class IdeWindowTest : public ::testing::Test {
         Fl_Window* top = widget->top_window();
         const int x = top->x() + widget->x() + widget->w() / 2;
         const int y = top->y() + widget->y() + widget->h() / 2;
-        XTestFakeMotionEvent(fl_display, fl_screen, x, y, 0);
-        XTestFakeButtonEvent(fl_display, 1, True, 0);
-        XTestFakeButtonEvent(fl_display, 1, False, 0);
-        XFlush(fl_display);
+        x_.click(x, y);
         pump();
     }
     // The colour of a pixel of the main window as the X server holds it.
-    unsigned long pixel(int x, int y) {
-        Window xid = fl_xid(program_->window().main_window());
-        XImage* image = XGetImage(fl_display, xid, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0;
-        const unsigned long value = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return value;
+    std::optional<platform::Rgb> pixel(int x, int y) {
+        return x_.pixel(fl_xid(program_->window().main_window()), x, y);
     }
 
+    platform::XSession x_;
     ScratchFolder folder_{"window"};
     fs::path drive_;
     std::string compiler_;
@@ -162,8 +151,8 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
     Fl_Button* save = window.tool_button(2);
     bool blue = false;
     for (int dy = 4; dy < 20 && !blue; ++dy) {
-        const unsigned long p = pixel(save->x() + 6, save->y() + dy);
-        blue = (p & 0xFF) > 150 && ((p >> 16) & 0xFF) < 100;
+        const auto p = pixel(save->x() + 6, save->y() + dy);
+        blue = p && p->b > 150 && p->r < 100;
     }
     EXPECT_TRUE(blue) << "button 2 shows its blue floppy disk";
 
@@ -269,7 +258,7 @@ TEST_F(IdeWindowTest, MaximizedQuitKeepsNormalGeometryAndReopensMaximized) {
     EXPECT_GT(program.window().main_window()->w(), 500);
     program.ide().command(6);
     pump();
-    const std::string prefs = slurp(drive_ / "PureBasic.ini");
+    const std::string prefs = read_file(drive_ / "PureBasic.ini");
     EXPECT_NE(prefs.find(
                   "MainX = 50\r\nMainY = 60\r\nMainW = 500\r\nMainH = 300\r\nMainM = 16777216\r\n"),
               std::string::npos)
@@ -290,7 +279,7 @@ TEST_F(IdeWindowTest, MinimizedQuitReopensMinimized) {
     EXPECT_EQ(program.window().window_state(), quillon::kStateMinimized);
     program.ide().request_quit();
     pump();
-    EXPECT_NE(slurp(drive_ / "PureBasic.ini").find("MainM = 536870912\r\n"), std::string::npos);
+    EXPECT_NE(read_file(drive_ / "PureBasic.ini").find("MainM = 536870912\r\n"), std::string::npos);
     program_.reset();
     platform::IdeProgram& again = start();
     EXPECT_EQ(again.window().window_state(), quillon::kStateMinimized);
@@ -364,7 +353,7 @@ TEST_F(IdeWindowTest, DebuggerRunMinimizesTheWindowAndRestoresIt) {
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!fs::exists(drive_ / "seen.txt") && std::chrono::steady_clock::now() < end) pump(20ms);
     pump();
-    EXPECT_EQ(slurp(drive_ / "seen.txt"), "hidden\n") << "minimized while the debugger runs";
+    EXPECT_EQ(read_file(drive_ / "seen.txt"), "hidden\n") << "minimized while the debugger runs";
     EXPECT_EQ(program.window().window_state(), quillon::kStateNormal) << "restored after it";
     EXPECT_TRUE(program.preferences().is_open());
 }

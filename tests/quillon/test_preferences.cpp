@@ -10,41 +10,20 @@
 #include "ide_settings.h"
 #include "preferences.h"
 #include "preferences_file.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 using quillon::IdeSettings;
 using quillon::Pref;
 using quillon::PreferencesDocument;
 using quillon::PreferencesFile;
+using test_support::read_file;
+using test_support::write_file;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class PreferencesOnDisk : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ =
-            fs::temp_directory_path() /
-            ("quillon-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        path_ = dir_ / "PureBasic.ini";
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(dir_);
-    }
     // One IDE run without a debugger: open, read, write all at quit, close.
     void run_ide(const std::function<void(IdeSettings&)>& change = {}) {
         PreferencesFile file(path_.string());
@@ -54,8 +33,9 @@ class PreferencesOnDisk : public ::testing::Test {
         quillon::write_settings(file.document(), settings);
         file.close();
     }
-    fs::path dir_;
-    fs::path path_;
+    test_support::ScratchFolder folder_{"quillon-prefs"};
+    const fs::path& dir_ = folder_.path();
+    const fs::path path_ = dir_ / "PureBasic.ini";
 };
 
 }  // namespace
@@ -232,7 +212,7 @@ TEST_F(PreferencesOnDisk, FreshStartCreatesEmptyFileAndQuitWritesAll22KeysInOrde
         quillon::write_settings(file.document(), settings);
         file.close();
     }
-    EXPECT_EQ(slurp(path_),
+    EXPECT_EQ(read_file(path_),
               "[PureBasic]\r\nMainX = 100\r\nMainY = 100\r\nMainW = 640\r\nMainH = 320\r\n"
               "MainM = 0\r\nPBCompiler = /drive/Programme/PureBasic/Compilers/pbcompiler.exe\r\n"
               "PBDebugger = /drive/Programme/PureBasic/Compilers/PBDebugger.exe\r\n"
@@ -245,9 +225,9 @@ TEST_F(PreferencesOnDisk, FreshStartCreatesEmptyFileAndQuitWritesAll22KeysInOrde
 }
 
 TEST_F(PreferencesOnDisk, CommentsAndUnknownKeysSurviveAQuitInPlace) {
-    spit(path_, "[purebasic]\n; my comment\nmainx = 7\nFavourite = blue\n[Debugger]\n");
+    write_file(path_, "[purebasic]\n; my comment\nmainx = 7\nFavourite = blue\n[Debugger]\n");
     run_ide([](IdeSettings& s) { s.number(Pref::MainX) = 8; });
-    const std::string text = slurp(path_);
+    const std::string text = read_file(path_);
     EXPECT_EQ(text.substr(0, text.find("[Debugger]")),
               "[purebasic]\r\n; my comment\r\nMainX = 8\r\nFavourite = blue\r\nMainY = 100\r\n"
               "MainW = 640\r\nMainH = 320\r\nMainM = 0\r\nPBCompiler = " +
@@ -258,13 +238,13 @@ TEST_F(PreferencesOnDisk, CommentsAndUnknownKeysSurviveAQuitInPlace) {
 }
 
 TEST_F(PreferencesOnDisk, NotWrittenWithoutChangesAndReplacedAsAWhole) {
-    spit(path_, "[PureBasic]\nMainX = 7\n");
+    write_file(path_, "[PureBasic]\nMainX = 7\n");
     {
         PreferencesFile file(path_.string());
         ASSERT_TRUE(file.open());
         file.close();
     }
-    EXPECT_EQ(slurp(path_), "[PureBasic]\nMainX = 7\n") << "untouched file stays byte for byte";
+    EXPECT_EQ(read_file(path_), "[PureBasic]\nMainX = 7\n") << "untouched file stays byte for byte";
     fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     run_ide();
     EXPECT_EQ(fs::status(path_).permissions(),
@@ -275,7 +255,7 @@ TEST_F(PreferencesOnDisk, NotWrittenWithoutChangesAndReplacedAsAWhole) {
 }
 
 TEST_F(PreferencesOnDisk, SecondHolderReadsButCannotWrite) {
-    spit(path_, "[PureBasic]\nMainX = 7\n");
+    write_file(path_, "[PureBasic]\nMainX = 7\n");
     PreferencesFile first(path_.string());
     ASSERT_TRUE(first.open());
     {
@@ -287,19 +267,20 @@ TEST_F(PreferencesOnDisk, SecondHolderReadsButCannotWrite) {
         quillon::write_settings(second.document(), s);
         second.close();
     }
-    EXPECT_EQ(slurp(path_), "[PureBasic]\nMainX = 7\n") << "the lock keeps the second writer out";
+    EXPECT_EQ(read_file(path_), "[PureBasic]\nMainX = 7\n")
+        << "the lock keeps the second writer out";
     first.document().select_group("PureBasic");
     first.document().write_integer("MainX", 8);
     first.close();
-    EXPECT_EQ(slurp(path_), "[PureBasic]\r\nMainX = 8\r\n");
+    EXPECT_EQ(read_file(path_), "[PureBasic]\r\nMainX = 8\r\n");
     // Once released, a new holder may write again.
     run_ide([](IdeSettings& s) { s.number(Pref::MainX) = 9; });
-    EXPECT_NE(slurp(path_).find("MainX = 9"), std::string::npos);
+    EXPECT_NE(read_file(path_).find("MainX = 9"), std::string::npos);
 }
 
 TEST_F(PreferencesOnDisk, ReadOnlyFileIsReadAndSilentlyNotWritten) {
     if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-    spit(path_, "[PureBasic]\nMainW = 500\n");
+    write_file(path_, "[PureBasic]\nMainW = 500\n");
     fs::permissions(path_, fs::perms::owner_read);
     PreferencesFile file(path_.string());
     ASSERT_TRUE(file.open());
@@ -307,7 +288,7 @@ TEST_F(PreferencesOnDisk, ReadOnlyFileIsReadAndSilentlyNotWritten) {
     EXPECT_EQ(s.number(Pref::MainW), 500);
     quillon::write_settings(file.document(), s);
     file.close();
-    EXPECT_EQ(slurp(path_), "[PureBasic]\nMainW = 500\n");
+    EXPECT_EQ(read_file(path_), "[PureBasic]\nMainW = 500\n");
 }
 
 TEST_F(PreferencesOnDisk, NeitherOpenedNorCreated) {

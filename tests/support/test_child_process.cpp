@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "test_child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace xdriver {
+namespace test_support {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& folder) {
     int to_child[2], from_child[2];
@@ -92,4 +92,4 @@ std::optional<int> ChildProcess::wait(std::chrono::milliseconds timeout) {
     return std::nullopt;
 }
 
-}  // namespace xdriver
+}  // namespace test_support

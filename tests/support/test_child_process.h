@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-namespace xdriver {
+namespace test_support {
 
 class ChildProcess {
-public:
+  public:
     // Starts argv[0] (a path) with the arguments, in `folder` when it is not empty.
     explicit ChildProcess(const std::vector<std::string>& argv, const std::string& folder = "");
     ~ChildProcess();  // kills the child if it still runs
@@ -26,11 +26,11 @@ public:
     // The exit code once the child has ended; nullopt on time-out (the child keeps running).
     std::optional<int> wait(std::chrono::milliseconds timeout);
 
-private:
+  private:
     pid_t pid_ = -1;
     int in_ = -1, out_ = -1;
     std::string buffer_;
     std::optional<int> exit_code_;
 };
 
-}  // namespace xdriver
+}  // namespace test_support
