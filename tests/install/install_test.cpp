@@ -273,7 +273,7 @@ TEST_F(InstalledOnDisplay, InstalledConsoleBootsBothBoardsAndEndsCleanly) {
     ASSERT_TRUE(driver.attach()) << "the board windows did not appear";
     // The keyboard lamp turns green once the boot text is done and the prompt waits.
     ASSERT_TRUE(driver.wait_led(2, lumadex::kLedGreen, 20s));
-    EXPECT_EQ(x_.find_window("Fatal Error"), 0u);
+    EXPECT_EQ(x_.find_window("Fatal Error", platform::TitleMatch::Contains), 0u);
     const lumadex::BoardView board = driver.board();
     ASSERT_TRUE(board.valid());
     bool prompt_lit = false;  // "CMD>" at the board's top left
@@ -295,10 +295,11 @@ TEST_F(InstalledOnDisplay, InstalledPlayerFindsPelmoraInTheFamilysModuleFolder) 
     ASSERT_TRUE(player.started());
     const Window window = x_.wait_for_window("Discotrel v1.00");
     ASSERT_NE(window, 0u);
-    ASSERT_NE(x_.wait_for_window(kLcdTitle), 0u) << "the LCD board did not open";
+    ASSERT_NE(x_.wait_for_window(kLcdTitle, 20s, platform::TitleMatch::Contains), 0u)
+        << "the LCD board did not open";
     // A module that opens its board but answers wrongly is refused only after its start.
     EXPECT_FALSE(platform::wait_until([&] { return x_.find_window("Fehler") != 0; }, 1500ms));
-    x_.close_window(window);
+    x_.close_request(window);
     ASSERT_TRUE(player.wait_for_end(20s));
     EXPECT_EQ(player.exit_status(), 0);
 }
@@ -312,7 +313,7 @@ TEST_F(InstalledOnDisplay, PlayerWithoutTheModuleFolderReportsFehler) {
     RunningProgram player(lone / "discotrel", {cue}, work_);
     ASSERT_TRUE(player.started());
     EXPECT_NE(x_.wait_for_window("Fehler"), 0u);
-    EXPECT_EQ(x_.find_window(kLcdTitle), 0u);
+    EXPECT_EQ(x_.find_window(kLcdTitle, platform::TitleMatch::Contains), 0u);
 }
 
 // The 8-bit RGBA pixels of a PNG file; empty when it cannot be read.
@@ -335,7 +336,8 @@ TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
     const Window window = x_.wait_for_window("Quillon v1.00");
     ASSERT_NE(window, 0u);
 
-    // _NET_WM_ICON: width, height and ARGB pixels, one after another for each size.
+    // _NET_WM_ICON: width, height and ARGB pixels, one after another for each size. It is
+    // read whole here: XSession::property_longs reads only the first 64 values.
     std::vector<unsigned long> icon;
     ASSERT_TRUE(platform::wait_until(
         [&] {
@@ -343,9 +345,8 @@ TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
             int format = 0;
             unsigned long count = 0, rest = 0;
             unsigned char* data = nullptr;
-            const Atom property = XInternAtom(x_.display(), "_NET_WM_ICON", False);
-            if (XGetWindowProperty(x_.display(), window, property, 0, 1 << 20, False, XA_CARDINAL,
-                                   &type, &format, &count, &rest, &data) != Success)
+            if (XGetWindowProperty(x_.display(), window, x_.atom("_NET_WM_ICON"), 0, 1 << 20, False,
+                                   XA_CARDINAL, &type, &format, &count, &rest, &data) != Success)
                 return false;
             const auto* longs = reinterpret_cast<const unsigned long*>(data);
             if (data && format == 32) icon.assign(longs, longs + count);

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vantrel-window-shot: no X display\n");
         return 2;
     }
-    const Window window = x.wait_for_window(title);
+    const Window window =
+        x.wait_for_window(title, std::chrono::seconds(20), platform::TitleMatch::Contains);
     if (!window) {
         std::fprintf(stderr, "vantrel-window-shot: no window \"%s\"\n", title.c_str());
         return 2;
