@@ -6,11 +6,11 @@
 
 namespace platform {
 
-std::unique_ptr<BoardWindow> open_board_window(const WindowSpec& spec) {
+std::unique_ptr<BoardWindow> open_board_window(const WindowPlacement& placement) {
 #ifdef VANTREL_HAVE_X11
-    if (auto window = open_x11_window(spec)) return window;
+    if (auto window = open_x11_window(placement)) return window;
 #endif
-    return open_headless_window(spec);
+    return open_headless_window(placement);
 }
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 
 namespace platform {
 
-struct WindowSpec {
+struct WindowPlacement {
     std::string title;  // Windows-1252; converted for the window system
     int x = 0, y = 0;   // outer top-left corner on the screen
     int inner_width = 0, inner_height = 0;
@@ -48,9 +48,9 @@ public:
 
 // Opens the window on the X display when there is one, else a headless window that keeps a
 // position and an inner size so that every caller still gets its answers.
-std::unique_ptr<BoardWindow> open_board_window(const WindowSpec& spec);
+std::unique_ptr<BoardWindow> open_board_window(const WindowPlacement& placement);
 
 // The headless window on its own (tests that must not depend on a display).
-std::unique_ptr<BoardWindow> open_headless_window(const WindowSpec& spec);
+std::unique_ptr<BoardWindow> open_headless_window(const WindowPlacement& placement);
 
 }  // namespace platform

@@ -12,10 +12,10 @@ std::atomic<std::uint64_t> next_headless_id{0x00400001};
 
 class HeadlessWindow final : public BoardWindow {
 public:
-    explicit HeadlessWindow(const WindowSpec& spec)
+    explicit HeadlessWindow(const WindowPlacement& placement)
         : id_(next_headless_id.fetch_add(1)),
-          position_{spec.x, spec.y},
-          size_{spec.inner_width, spec.inner_height} {}
+          position_{placement.x, placement.y},
+          size_{placement.inner_width, placement.inner_height} {}
 
     std::uint64_t id() const override { return id_; }
 
@@ -57,8 +57,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<BoardWindow> open_headless_window(const WindowSpec& spec) {
-    return std::make_unique<HeadlessWindow>(spec);
+std::unique_ptr<BoardWindow> open_headless_window(const WindowPlacement& placement) {
+    return std::make_unique<HeadlessWindow>(placement);
 }
 
 }  // namespace platform

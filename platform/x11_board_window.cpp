@@ -90,7 +90,7 @@ constexpr auto kMapWait = std::chrono::seconds(2);
 
 class X11BoardWindow final : public BoardWindow {
   public:
-    X11BoardWindow(Display* dpy, Display* host, const WindowSpec& spec);
+    X11BoardWindow(Display* dpy, Display* host, const WindowPlacement& placement);
     ~X11BoardWindow() override;
 
     std::uint64_t id() const override { return window_; }
@@ -110,7 +110,7 @@ class X11BoardWindow final : public BoardWindow {
     bool usable() const { return window_ != 0 && wake_fd_ >= 0; }
 
   private:
-    void set_properties(const WindowSpec& spec);
+    void set_properties(const WindowPlacement& placement);
     void wait_until_mapped();
     bool handle(const XEvent& event);  // true when the picture must be shown again
     bool ensure_image(int width, int height);
@@ -147,7 +147,7 @@ class X11BoardWindow final : public BoardWindow {
     int shown_width_ = 0, shown_height_ = 0;
 };
 
-X11BoardWindow::X11BoardWindow(Display* dpy, Display* host, const WindowSpec& spec)
+X11BoardWindow::X11BoardWindow(Display* dpy, Display* host, const WindowPlacement& placement)
     : dpy_(dpy), host_(host) {
     const int screen = DefaultScreen(dpy_);
     root_ = RootWindow(dpy_, screen);
@@ -155,7 +155,7 @@ X11BoardWindow::X11BoardWindow(Display* dpy, Display* host, const WindowSpec& sp
     depth_ = DefaultDepth(dpy_, screen);
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 
-    const int width = std::max(spec.inner_width, 1), height = std::max(spec.inner_height, 1);
+    const int width = std::max(placement.inner_width, 1), height = std::max(placement.inner_height, 1);
     XSetWindowAttributes attributes{};
     // Outside the picture (the LED board in a larger window) the window shows black.
     attributes.background_pixel = BlackPixel(dpy_, screen);
@@ -164,7 +164,7 @@ X11BoardWindow::X11BoardWindow(Display* dpy, Display* host, const WindowSpec& sp
     attributes.backing_store = Always;
     attributes.event_mask = StructureNotifyMask | ExposureMask;
     window_ =
-        XCreateWindow(dpy_, root_, spec.x, spec.y, static_cast<unsigned>(width),
+        XCreateWindow(dpy_, root_, placement.x, placement.y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
                       CWBackPixel | CWBitGravity | CWBackingStore | CWEventMask, &attributes);
     known_width_ = width, known_height_ = height;
@@ -180,10 +180,10 @@ X11BoardWindow::X11BoardWindow(Display* dpy, Display* host, const WindowSpec& sp
     try_shm_ = XQueryExtension(dpy_, "MIT-SHM", &opcode, &event, &error) &&
                XShmQueryVersion(dpy_, &major, &minor, &pixmaps);
 
-    set_properties(spec);
+    set_properties(placement);
     XMapWindow(dpy_, window_);
     // Where the window manager left it, the window goes to the asked position (outer corner).
-    XMoveWindow(dpy_, window_, spec.x, spec.y);
+    XMoveWindow(dpy_, window_, placement.x, placement.y);
     wait_until_mapped();
 }
 
@@ -197,9 +197,9 @@ X11BoardWindow::~X11BoardWindow() {
     if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
-void X11BoardWindow::set_properties(const WindowSpec& spec) {
-    const std::string utf8 = cp1252_to_utf8(spec.title);
-    const std::string latin1 = cp1252_to_latin1(spec.title);
+void X11BoardWindow::set_properties(const WindowPlacement& placement) {
+    const std::string utf8 = cp1252_to_utf8(placement.title);
+    const std::string latin1 = cp1252_to_latin1(placement.title);
     const Atom utf8_string = atom("UTF8_STRING");
     auto set_text = [&](const char* name, Atom type, const std::string& text) {
         XChangeProperty(dpy_, window_, atom(name), type, 8, PropModeReplace,
@@ -219,8 +219,8 @@ void X11BoardWindow::set_properties(const WindowSpec& spec) {
     // The asked position is the frame's outer corner (north-west gravity) and the user's own.
     XSizeHints size_hints{};
     size_hints.flags = USPosition | PPosition | PSize | PWinGravity | PMinSize;
-    size_hints.x = spec.x, size_hints.y = spec.y;
-    size_hints.width = spec.inner_width, size_hints.height = spec.inner_height;
+    size_hints.x = placement.x, size_hints.y = placement.y;
+    size_hints.width = placement.inner_width, size_hints.height = placement.inner_height;
     size_hints.min_width = 1, size_hints.min_height = 1;
     size_hints.win_gravity = NorthWestGravity;
     XSetWMNormalHints(dpy_, window_, &size_hints);
@@ -459,7 +459,7 @@ void X11BoardWindow::send_image() {
 
 }  // namespace
 
-std::unique_ptr<BoardWindow> open_x11_window(const WindowSpec& spec) {
+std::unique_ptr<BoardWindow> open_x11_window(const WindowPlacement& placement) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) return nullptr;
     XInitThreads();
@@ -470,7 +470,7 @@ std::unique_ptr<BoardWindow> open_x11_window(const WindowSpec& spec) {
         XCloseDisplay(dpy);
         return nullptr;
     }
-    auto window = std::make_unique<X11BoardWindow>(dpy, host, spec);
+    auto window = std::make_unique<X11BoardWindow>(dpy, host, placement);
     if (!window->usable()) return nullptr;
     return window;
 }

@@ -9,6 +9,6 @@ namespace platform {
 
 // Opens the window on the display that DISPLAY names, on connections of the calling thread's
 // own; nullptr when there is no display or it cannot be opened.
-std::unique_ptr<BoardWindow> open_x11_window(const WindowSpec& spec);
+std::unique_ptr<BoardWindow> open_x11_window(const WindowPlacement& placement);
 
 }  // namespace platform

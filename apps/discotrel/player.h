@@ -16,7 +16,7 @@ enum class ControlKind { DriveList, Button };
 // When a control's action runs.
 enum class Condition { Always, PlayingNotPaused, Paused };
 
-struct ControlSpec {
+struct ControlPlace {
     int number;
     ControlKind kind;
     int x, y, width, height;
@@ -29,7 +29,7 @@ inline constexpr std::string_view kWindowTitle = "Discotrel v1.00";
 inline constexpr int kWindowX = 0, kWindowY = 280, kWindowWidth = 513, kWindowHeight = 50;
 inline constexpr int kDriveListDropHeight = 350;
 
-inline constexpr std::array<ControlSpec, 9> kControls{{
+inline constexpr std::array<ControlPlace, 9> kControls{{
     {0, ControlKind::DriveList, 0, 0, 453, 20, "", Condition::Always},
     {1, ControlKind::Button, 453, 0, 30, 20, "Auf", Condition::Always},
     {2, ControlKind::Button, 483, 0, 30, 20, "Zu", Condition::Always},

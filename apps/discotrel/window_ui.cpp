@@ -7,7 +7,7 @@ namespace discotrel {
 platform::PlayerWindowLayout player_window_layout() {
     platform::PlayerWindowLayout layout{
         std::string(kWindowTitle), kWindowX, kWindowY, kWindowWidth, kWindowHeight, {}};
-    for (const ControlSpec& c : kControls)
+    for (const ControlPlace& c : kControls)
         layout.controls.push_back(
             {c.number, c.kind == ControlKind::DriveList, c.x, c.y, c.width, c.height, c.text});
     return layout;

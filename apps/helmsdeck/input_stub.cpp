@@ -9,14 +9,14 @@ namespace {
 
 using platform::ControlKind;
 
-constexpr platform::ControlSpec kControls[] = {
+constexpr platform::ControlPlace kControls[] = {
     {ControlKind::Slider, 0, 0, 800, 20, "", 0, 360, 0},
 };
-constexpr platform::ToolWindowSpec kWindow{"Helmsdeck v0.0.1", 0, 640, 800, 40, kControls};
+constexpr platform::ToolWindowLayout kWindow{"Helmsdeck v0.0.1", 0, 640, 800, 40, kControls};
 
 }  // namespace
 
-const platform::ToolWindowSpec& stub_window_spec() {
+const platform::ToolWindowLayout& stub_window_spec() {
     return kWindow;
 }
 

@@ -17,7 +17,7 @@ inline constexpr const char* kLibraryPath = "Vantrel Emulator/Fennick.dll";
 inline constexpr const char* kDefaultDownloadHost = "https://www.vantrel.example";
 
 // The window with its one slider.
-const platform::ToolWindowSpec& stub_window_spec();
+const platform::ToolWindowLayout& stub_window_spec();
 
 // The download site: the setting when it is given, else the default; a trailing "/" is
 // dropped so that the paths can follow.

@@ -5,7 +5,7 @@
 namespace quillon {
 
 // clang-format off
-const std::array<PrefSpec, kPrefCount> kPrefTable = {{
+const std::array<PrefEntry, kPrefCount> kPrefTable = {{
     {Pref::MainX,                  "PureBasic", "MainX",                  false, 100, nullptr},
     {Pref::MainY,                  "PureBasic", "MainY",                  false, 100, nullptr},
     {Pref::MainW,                  "PureBasic", "MainW",                  false, 640, nullptr},
@@ -48,25 +48,25 @@ bool is_check_mark(Pref p) {
            (p >= Pref::AutoOpenDebugOutput && p <= Pref::AutoOpenAsmWindow);
 }
 
-void write_entry(PreferencesDocument& doc, const IdeSettings& settings, const PrefSpec& spec) {
-    doc.select_group(spec.group);
-    if (spec.is_text) {
-        doc.write_text(spec.key, text_slot(settings, spec.id));
-    } else if (is_check_mark(spec.id)) {
-        doc.write_integer(spec.key, settings.flag(spec.id) ? 1 : 0);
+void write_entry(PreferencesDocument& doc, const IdeSettings& settings, const PrefEntry& entry) {
+    doc.select_group(entry.group);
+    if (entry.is_text) {
+        doc.write_text(entry.key, text_slot(settings, entry.id));
+    } else if (is_check_mark(entry.id)) {
+        doc.write_integer(entry.key, settings.flag(entry.id) ? 1 : 0);
     } else {
-        doc.write_integer(spec.key, settings.number(spec.id));
+        doc.write_integer(entry.key, settings.number(entry.id));
     }
 }
 
 }  // namespace
 
 IdeSettings::IdeSettings() {
-    for (const PrefSpec& spec : kPrefTable) {
-        if (spec.is_text) {
-            text_slot(*this, spec.id) = drive_path(spec.default_drive_file);
+    for (const PrefEntry& entry : kPrefTable) {
+        if (entry.is_text) {
+            text_slot(*this, entry.id) = drive_path(entry.default_drive_file);
         } else {
-            number(spec.id) = spec.default_number;
+            number(entry.id) = entry.default_number;
         }
     }
 }
@@ -74,25 +74,25 @@ IdeSettings::IdeSettings() {
 IdeSettings read_settings(const PreferencesDocument& doc_in) {
     PreferencesDocument doc = doc_in;  // selecting a group is not a change to the caller's file
     IdeSettings settings;
-    for (const PrefSpec& spec : kPrefTable) {
-        doc.select_group(spec.group);
-        if (spec.is_text) {
-            std::string& slot = text_slot(settings, spec.id);
-            slot = doc.read_text(spec.key, slot);
+    for (const PrefEntry& entry : kPrefTable) {
+        doc.select_group(entry.group);
+        if (entry.is_text) {
+            std::string& slot = text_slot(settings, entry.id);
+            slot = doc.read_text(entry.key, slot);
         } else {
-            settings.number(spec.id) = doc.read_integer(spec.key, spec.default_number);
+            settings.number(entry.id) = doc.read_integer(entry.key, entry.default_number);
         }
     }
     return settings;
 }
 
 void write_settings(PreferencesDocument& doc, const IdeSettings& settings) {
-    for (const PrefSpec& spec : kPrefTable) write_entry(doc, settings, spec);
+    for (const PrefEntry& entry : kPrefTable) write_entry(doc, settings, entry);
 }
 
 void write_debugger_group(PreferencesDocument& doc, const IdeSettings& settings) {
-    for (const PrefSpec& spec : kPrefTable) {
-        if (std::string_view(spec.group) == "Debugger") write_entry(doc, settings, spec);
+    for (const PrefEntry& entry : kPrefTable) {
+        if (std::string_view(entry.group) == "Debugger") write_entry(doc, settings, entry);
     }
 }
 

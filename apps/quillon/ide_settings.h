@@ -37,7 +37,7 @@ enum class Pref {
 };
 inline constexpr size_t kPrefCount = 22;
 
-struct PrefSpec {
+struct PrefEntry {
     Pref id;
     const char* group;
     const char* key;
@@ -47,7 +47,7 @@ struct PrefSpec {
 };
 
 // The 22 keys in the order of the file.
-extern const std::array<PrefSpec, kPrefCount> kPrefTable;
+extern const std::array<PrefEntry, kPrefCount> kPrefTable;
 
 // Window states as the file stores them.
 inline constexpr int64_t kStateNormal = 0;

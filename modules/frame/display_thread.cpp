@@ -4,9 +4,9 @@
 
 namespace vantrel {
 
-DisplayThread::DisplayThread(platform::WindowSpec spec, WindowOpener opener, DisplayHooks hooks,
+DisplayThread::DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks,
                              int level)
-    : spec_(std::move(spec)), opener_(std::move(opener)), hooks_(std::move(hooks)), level_(level) {
+    : placement_(std::move(placement)), opener_(std::move(opener)), hooks_(std::move(hooks)), level_(level) {
     thread_ = std::thread([this] { run(); });
 }
 
@@ -26,7 +26,7 @@ void DisplayThread::run() {
     thread_id_ = platform::current_thread_id();
     platform::set_thread_priority(thread_id_, level_);
 
-    window_owner_ = opener_(spec_);
+    window_owner_ = opener_(placement_);
     platform::BoardWindow* window = window_owner_.get();
     window_.store(window, std::memory_order_release);
     if (hooks_.window_up) hooks_.window_up();
@@ -98,12 +98,12 @@ std::uint64_t DisplayThread::window_id() const {
 
 platform::Point DisplayThread::position() const {
     auto* w = window_.load();
-    return w ? w->outer_position() : platform::Point{spec_.x, spec_.y};
+    return w ? w->outer_position() : platform::Point{placement_.x, placement_.y};
 }
 
 platform::Size DisplayThread::inner_size() const {
     auto* w = window_.load();
-    return w ? w->inner_size() : platform::Size{spec_.inner_width, spec_.inner_height};
+    return w ? w->inner_size() : platform::Size{placement_.inner_width, placement_.inner_height};
 }
 
 void DisplayThread::move_to(int x, int y) {

@@ -16,7 +16,7 @@
 namespace vantrel {
 
 using WindowOpener =
-    std::function<std::unique_ptr<platform::BoardWindow>(const platform::WindowSpec&)>;
+    std::function<std::unique_ptr<platform::BoardWindow>(const platform::WindowPlacement&)>;
 
 struct DisplayHooks {
     const SharedPicture* picture;
@@ -26,7 +26,7 @@ struct DisplayHooks {
 
 class DisplayThread {
 public:
-    DisplayThread(platform::WindowSpec spec, WindowOpener opener, DisplayHooks hooks, int level);
+    DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks, int level);
     // Ends the thread and closes its window; returns once both are gone.
     ~DisplayThread();
     DisplayThread(const DisplayThread&) = delete;
@@ -59,7 +59,7 @@ private:
     void run();
     void show_now(platform::BoardWindow& window);
 
-    const platform::WindowSpec spec_;
+    const platform::WindowPlacement placement_;
     const WindowOpener opener_;
     const DisplayHooks hooks_;
 

@@ -44,7 +44,7 @@ const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
     // A second start while one runs replaces the running display with a new one.
     display_.reset();
     paused_ = false;
-    platform::WindowSpec spec{device_.texts().window_title, x, y, device_.picture_width(),
+    platform::WindowPlacement placement{device_.texts().window_title, x, y, device_.picture_width(),
                               device_.picture_height()};
     DisplayHooks hooks{&picture_, device_.scales_to_window(), [this] {
                            ready_ = false;
@@ -53,7 +53,7 @@ const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
                            ready_ = true;
                        }};
     try {
-        display_ = std::make_unique<DisplayThread>(std::move(spec), opener_, std::move(hooks),
+        display_ = std::make_unique<DisplayThread>(std::move(placement), opener_, std::move(hooks),
                                                    kNormalPriority);
     } catch (const std::exception&) {
         return kError;

@@ -10,11 +10,11 @@ namespace vantrel {
 namespace {
 
 using platform::ControlKind;
-using platform::ControlSpec;
+using platform::ControlPlace;
 using platform::ToolWindowView;
 using C = ConsoleControl;
 
-constexpr ControlSpec kControls[] = {
+constexpr ControlPlace kControls[] = {
     /* Run            */ {ControlKind::Button, 0, 0, 100, 30, "Run"},
     /* Pause          */ {ControlKind::Button, 100, 0, 100, 30, "Pause"},
     /* Resume         */ {ControlKind::Button, 200, 0, 100, 30, "Resume"},
@@ -64,7 +64,7 @@ constexpr Action kActions[] = {
 };
 static_assert(std::size(kActions) == static_cast<size_t>(C::Count));
 
-constexpr platform::ToolWindowSpec kWindow{
+constexpr platform::ToolWindowLayout kWindow{
     "Vantrel Emulator - Expanded-Modull-Console", 0, 0, 400, 200, kControls};
 
 constexpr int id(C control) {
@@ -82,7 +82,7 @@ std::int32_t number(const ToolWindowView& view, C control) {
 
 }  // namespace
 
-const platform::ToolWindowSpec& console_window_spec() {
+const platform::ToolWindowLayout& console_window_spec() {
     return kWindow;
 }
 

@@ -34,7 +34,7 @@ enum class ConsoleControl {
 };
 
 // The console window: title, place, size and the control table.
-const platform::ToolWindowSpec& console_window_spec();
+const platform::ToolWindowLayout& console_window_spec();
 
 // The console's state and the actions of its controls, calling the module's exports.
 class TestConsole final : public platform::ToolWindowHandler {

@@ -12,7 +12,7 @@ namespace {
 
 enum class Kind { Label, Button, Field, Check };
 
-struct ControlSpec {
+struct ControlPlace {
     int number;
     Kind kind;
     int x, y, w, h;
@@ -20,7 +20,7 @@ struct ControlSpec {
 };
 
 // clang-format off
-constexpr std::array<ControlSpec, 23> kControls = {{
+constexpr std::array<ControlPlace, 23> kControls = {{
     {1,  Kind::Label,  10,  10,  190, 20, "PureBasic - Debugger :"},
     {2,  Kind::Button, 200, 10,  190, 20, "Durchsuchen"},
     {3,  Kind::Field,  10,  30,  380, 20, ""},
@@ -57,33 +57,33 @@ SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& valu
     : actions_(std::move(actions)) {
     window_ = std::make_unique<Fl_Window>(x, y, 400, 310, "Einstellungen");
     window_->begin();
-    for (const ControlSpec& spec : kControls) {
+    for (const ControlPlace& layout : kControls) {
         Fl_Widget* widget = nullptr;
-        switch (spec.kind) {
+        switch (layout.kind) {
             case Kind::Label: {
-                auto* box = new Fl_Box(spec.x, spec.y, spec.w, spec.h);
+                auto* box = new Fl_Box(layout.x, layout.y, layout.w, layout.h);
                 box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
                 widget = box;
                 break;
             }
             case Kind::Button:
-                widget = new Fl_Button(spec.x, spec.y, spec.w, spec.h);
+                widget = new Fl_Button(layout.x, layout.y, layout.w, layout.h);
                 break;
             case Kind::Field: {
-                auto* field = new Fl_Input(spec.x, spec.y, spec.w, spec.h);
+                auto* field = new Fl_Input(layout.x, layout.y, layout.w, layout.h);
                 field->textfont(kControlFont);
                 field->textsize(kControlSize);
                 widget = field;
                 break;
             }
             case Kind::Check:
-                widget = new Fl_Check_Button(spec.x, spec.y, spec.w, spec.h);
+                widget = new Fl_Check_Button(layout.x, layout.y, layout.w, layout.h);
                 break;
         }
-        widget->copy_label(cp1252_to_utf8(spec.text).c_str());
+        widget->copy_label(cp1252_to_utf8(layout.text).c_str());
         widget->labelfont(kControlFont);
         widget->labelsize(kControlSize);
-        controls_[static_cast<size_t>(spec.number)] = widget;
+        controls_[static_cast<size_t>(layout.number)] = widget;
     }
     window_->end();
 

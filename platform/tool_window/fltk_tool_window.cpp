@@ -42,11 +42,11 @@ public:
 
 class ToolWindow final : public Fl_Window, public ToolWindowView {
 public:
-    ToolWindow(const ToolWindowSpec& spec, ToolWindowHandler& handler)
-        : Fl_Window(spec.x, spec.y, spec.width, spec.height), handler_(handler) {
-        copy_label(cp1252_to_utf8(spec.title).c_str());
-        widgets_.reserve(spec.controls.size());
-        for (const ControlSpec& control : spec.controls) add_control(control);
+    ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler)
+        : Fl_Window(layout.x, layout.y, layout.width, layout.height), handler_(handler) {
+        copy_label(cp1252_to_utf8(layout.title).c_str());
+        widgets_.reserve(layout.controls.size());
+        for (const ControlPlace& control : layout.controls) add_control(control);
         end();
         callback(close_clicked, this);
     }
@@ -94,7 +94,7 @@ private:
                                                                            : nullptr;
     }
 
-    void add_control(const ControlSpec& c) {
+    void add_control(const ControlPlace& c) {
         Fl_Widget* w = nullptr;
         const std::string text = cp1252_to_utf8(c.text ? c.text : "");
         switch (c.kind) {
@@ -159,8 +159,8 @@ private:
 
 class ShownWindow final : public ShownToolWindow {
 public:
-    explicit ShownWindow(const ToolWindowSpec& spec)
-        : window_(std::make_unique<ToolWindow>(spec, no_handler_)) {
+    explicit ShownWindow(const ToolWindowLayout& layout)
+        : window_(std::make_unique<ToolWindow>(layout, no_handler_)) {
         window_->show();
         Fl::check();  // mapped and drawn before the caller goes on
         Fl::flush();
@@ -193,14 +193,14 @@ public:
         platform::message_box(std::string(caption), std::string(text), icon);
     }
 
-    std::unique_ptr<ShownToolWindow> show(const ToolWindowSpec& spec) override {
+    std::unique_ptr<ShownToolWindow> show(const ToolWindowLayout& layout) override {
         keep_fltk_loaded();
-        return std::make_unique<ShownWindow>(spec);
+        return std::make_unique<ShownWindow>(layout);
     }
 
-    void run(const ToolWindowSpec& spec, ToolWindowHandler& handler) override {
+    void run(const ToolWindowLayout& layout, ToolWindowHandler& handler) override {
         keep_fltk_loaded();
-        auto window = std::make_unique<ToolWindow>(spec, handler);
+        auto window = std::make_unique<ToolWindow>(layout, handler);
         window->show();
         while (!handler.finished() && window->shown()) Fl::wait();
         window->hide();

@@ -17,20 +17,20 @@ namespace platform {
 
 enum class ControlKind { Button, Slider, TextEntry, ProgressBar };
 
-struct ControlSpec {
+struct ControlPlace {
     ControlKind kind;
     int x, y, width, height;                    // inside the window's client area
     const char* text;                           // button label, or the entry's first text
     int minimum = 0, maximum = 0, initial = 0;  // slider and progress bar
 };
 
-struct ToolWindowSpec {
+struct ToolWindowLayout {
     const char* title;
     int x, y, width, height;  // client area; the window is not resizable
-    std::span<const ControlSpec> controls;
+    std::span<const ControlPlace> controls;
 };
 
-// The controls of an open tool window, addressed by their index in ToolWindowSpec::controls.
+// The controls of an open tool window, addressed by their index in ToolWindowLayout::controls.
 class ToolWindowView {
 public:
     virtual ~ToolWindowView() = default;
@@ -70,9 +70,9 @@ public:
                              BoxIcon icon = BoxIcon::Information) = 0;
     // Opens the window, serves its events until handler.finished(), then closes and deletes
     // it, so that nothing of it needs serving once this returns.
-    virtual void run(const ToolWindowSpec& spec, ToolWindowHandler& handler) = 0;
+    virtual void run(const ToolWindowLayout& layout, ToolWindowHandler& handler) = 0;
     // Opens the window and draws it, and returns at once.
-    virtual std::unique_ptr<ShownToolWindow> show(const ToolWindowSpec& spec) = 0;
+    virtual std::unique_ptr<ShownToolWindow> show(const ToolWindowLayout& layout) = 0;
 };
 
 // The FLTK implementation. After a run, FLTK stays usable by the rest of the process, and

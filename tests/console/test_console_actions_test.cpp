@@ -22,10 +22,10 @@ constexpr int id(C c) {
 
 class RecordingView final : public platform::ToolWindowView {
 public:
-    explicit RecordingView(const platform::ToolWindowSpec& spec) {
-        for (size_t i = 0; i < spec.controls.size(); ++i) {
-            texts[static_cast<int>(i)] = spec.controls[i].text;
-            values[static_cast<int>(i)] = spec.controls[i].initial;
+    explicit RecordingView(const platform::ToolWindowLayout& layout) {
+        for (size_t i = 0; i < layout.controls.size(); ++i) {
+            texts[static_cast<int>(i)] = layout.controls[i].text;
+            values[static_cast<int>(i)] = layout.controls[i].initial;
         }
     }
     std::string text(int control) const override { return texts.at(control); }
@@ -49,12 +49,12 @@ public:
     void message_box(std::string_view caption, std::string_view text, platform::BoxIcon) override {
         boxes.push_back({std::string(caption), std::string(text)});
     }
-    std::unique_ptr<platform::ShownToolWindow> show(const platform::ToolWindowSpec&) override {
+    std::unique_ptr<platform::ShownToolWindow> show(const platform::ToolWindowLayout&) override {
         return nullptr;
     }
-    void run(const platform::ToolWindowSpec& spec, platform::ToolWindowHandler& handler) override {
+    void run(const platform::ToolWindowLayout& layout, platform::ToolWindowHandler& handler) override {
         boxes_before_window = boxes.size();
-        RecordingView view(spec);
+        RecordingView view(layout);
         if (script) script(handler, view);
     }
 
@@ -84,20 +84,20 @@ protected:
 };
 
 TEST_F(TestConsoleActions, WindowIsTheFixedConsoleWithItsSliderAtEight) {
-    const auto& spec = vantrel::console_window_spec();
-    EXPECT_STREQ(spec.title, "Vantrel Emulator - Expanded-Modull-Console");
-    EXPECT_EQ(spec.width, 400);
-    EXPECT_EQ(spec.height, 200);
+    const auto& layout = vantrel::console_window_spec();
+    EXPECT_STREQ(layout.title, "Vantrel Emulator - Expanded-Modull-Console");
+    EXPECT_EQ(layout.width, 400);
+    EXPECT_EQ(layout.height, 200);
     EXPECT_EQ(view.value(id(C::PrioritySlider)), 8);
     // Every control lies inside the window and no two overlap, so each can be clicked.
-    for (size_t i = 0; i < spec.controls.size(); ++i) {
-        const auto& a = spec.controls[i];
+    for (size_t i = 0; i < layout.controls.size(); ++i) {
+        const auto& a = layout.controls[i];
         EXPECT_GE(a.x, 0);
         EXPECT_GE(a.y, 0);
-        EXPECT_LE(a.x + a.width, spec.width);
-        EXPECT_LE(a.y + a.height, spec.height);
-        for (size_t j = i + 1; j < spec.controls.size(); ++j) {
-            const auto& b = spec.controls[j];
+        EXPECT_LE(a.x + a.width, layout.width);
+        EXPECT_LE(a.y + a.height, layout.height);
+        for (size_t j = i + 1; j < layout.controls.size(); ++j) {
+            const auto& b = layout.controls[j];
             const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
                                a.y + a.height <= b.y || b.y + b.height <= a.y;
             EXPECT_TRUE(apart) << "controls " << i << " and " << j << " overlap";

@@ -82,7 +82,7 @@ class PlayerWindowTest : public X11Test {
     }
     // Clicks a control of the player window at its middle and lets the player handle it.
     void click_control(int number) {
-        const ControlSpec& c = kControls[number];
+        const ControlPlace& c = kControls[number];
         x_.click(kWindowX + c.x + c.width / 2, kWindowY + c.y + c.height / 2);
         pump_for(150ms);
     }
@@ -117,7 +117,7 @@ TEST_F(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
     EXPECT_EQ(status(), "cannot play /dev/cd0");
 
     // Choose the drive: open the list, move to the first item, take it.
-    const ControlSpec& list = kControls[0];
+    const ControlPlace& list = kControls[0];
     x_.click(list.x + list.width / 2, kWindowY + list.y + list.height / 2);
     x_.key("Down");
     x_.key("Return");
@@ -197,7 +197,7 @@ TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
 TEST_F(PlayerWindowTest, TheCloseBoxEndsTheLoopAndTheExitStopsTheDrive) {
     // A click on the list opens it and Escape closes it again; both wait in the server until
     // the player's loop reads them, as the open list runs a loop of its own.
-    const ControlSpec& list = kControls[0];
+    const ControlPlace& list = kControls[0];
     x_.click(list.x + list.width / 2, kWindowY + list.y + list.height / 2);
     x_.key("Escape");
     pump_for(200ms);

@@ -17,8 +17,8 @@ TEST(X11BoardWindow, TitleReachesTheWindowManagerAsUtf8AndLatin1) {
     XSession probe;
     if (!probe.connected()) GTEST_SKIP() << "no X display";
     // "Ungültig – Fenster" in Windows-1252: ü is 0xFC, the en dash 0x96.
-    const platform::WindowSpec spec{"Ung\xFCltig \x96 Fenster", 10, 20, 64, 32};
-    auto window = platform::open_board_window(spec);
+    const platform::WindowPlacement placement{"Ung\xFCltig \x96 Fenster", 10, 20, 64, 32};
+    auto window = platform::open_board_window(placement);
     const auto id = static_cast<Window>(window->id());
     ASSERT_TRUE(probe.exists(id));
     EXPECT_EQ(probe.property_text(id, "_NET_WM_NAME"), "Ung\xC3\xBCltig \xE2\x80\x93 Fenster");

@@ -75,14 +75,14 @@ TEST(InputStubTexts, MissingLibraryTextNamesBothAddressesAndTheFolder) {
 }
 
 TEST(InputStubTexts, WindowHasOneSliderOverTheUpperBand) {
-    const auto& spec = helmsdeck::stub_window_spec();
-    EXPECT_STREQ(spec.title, kTitle);
-    EXPECT_EQ(spec.x, 0);
-    EXPECT_EQ(spec.y, 640);
-    EXPECT_EQ(spec.width, 800);
-    EXPECT_EQ(spec.height, 40);
-    ASSERT_EQ(spec.controls.size(), 1u);
-    const auto& slider = spec.controls[0];
+    const auto& layout = helmsdeck::stub_window_spec();
+    EXPECT_STREQ(layout.title, kTitle);
+    EXPECT_EQ(layout.x, 0);
+    EXPECT_EQ(layout.y, 640);
+    EXPECT_EQ(layout.width, 800);
+    EXPECT_EQ(layout.height, 40);
+    ASSERT_EQ(layout.controls.size(), 1u);
+    const auto& slider = layout.controls[0];
     EXPECT_EQ(slider.kind, platform::ControlKind::Slider);
     EXPECT_EQ(slider.x, 0);
     EXPECT_EQ(slider.y, 0);
@@ -111,9 +111,9 @@ class RecordingToolkit final : public platform::ToolWindowToolkit {
         error_icon = icon == platform::BoxIcon::Error;
         window_open_during_box = window_open;
     }
-    void run(const platform::ToolWindowSpec&, platform::ToolWindowHandler&) override {}
-    std::unique_ptr<platform::ShownToolWindow> show(const platform::ToolWindowSpec& spec) override {
-        shown_title = spec.title;
+    void run(const platform::ToolWindowLayout&, platform::ToolWindowHandler&) override {}
+    std::unique_ptr<platform::ShownToolWindow> show(const platform::ToolWindowLayout& layout) override {
+        shown_title = layout.title;
         return std::make_unique<Shown>(window_open);
     }
 

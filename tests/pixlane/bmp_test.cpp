@@ -29,7 +29,7 @@ int colour_index(int x, int y) {
     return (x + 2 * y) % 4;
 }
 
-struct BmpSpec {
+struct BmpShape {
     const char* name;
     int bpp;
     bool top_down;
@@ -37,7 +37,7 @@ struct BmpSpec {
     bool bitfields;
 };
 
-std::vector<uint8_t> build_bmp(const BmpSpec& s, int w = 5, int h = 3) {
+std::vector<uint8_t> build_bmp(const BmpShape& s, int w = 5, int h = 3) {
     const int header = s.os2 ? 12 : 40;
     const int masks = s.bitfields ? 12 : 0;
     // Windows headers say how many colours follow (fewer than 2^bpp here); the OS/2 header
@@ -134,7 +134,7 @@ std::vector<uint8_t> build_bmp(const BmpSpec& s, int w = 5, int h = 3) {
 }
 
 TEST(BmpRead, UncompressedVariants) {
-    const BmpSpec specs[] = {
+    const BmpShape specs[] = {
         {"1 bit", 1, false, false, false},
         {"4 bits", 4, false, false, false},
         {"8 bits", 8, false, false, false},
@@ -148,7 +148,7 @@ TEST(BmpRead, UncompressedVariants) {
         {"OS/2 header 24 bits", 24, false, true, false},
         {"OS/2 header 4 bits", 4, false, true, false},
     };
-    for (const BmpSpec& s : specs) {
+    for (const BmpShape& s : specs) {
         SCOPED_TRACE(s.name);
         std::string error;
         const std::optional<RgbImage> img = read_bmp(build_bmp(s), &error);
