@@ -18,10 +18,10 @@ constexpr std::array<unsigned char, 256> make_lower_table() {
     for (int c = 'A'; c <= 'Z'; ++c) t[c] = static_cast<unsigned char>(c + 32);
     for (int c = 0xC0; c <= 0xDE; ++c)
         if (c != 0xD7) t[c] = static_cast<unsigned char>(c + 32);  // × has no small form
-    t[0x8A] = 0x9A;  // Š
-    t[0x8C] = 0x9C;  // Œ
-    t[0x8E] = 0x9E;  // Ž
-    t[0x9F] = 0xFF;  // Ÿ
+    t[0x8A] = 0x9A;                                                // Š
+    t[0x8C] = 0x9C;                                                // Œ
+    t[0x8E] = 0x9E;                                                // Ž
+    t[0x9F] = 0xFF;                                                // Ÿ
     return t;
 }
 constexpr auto kLower = make_lower_table();
@@ -53,7 +53,17 @@ int from_unicode(char32_t cp) {
 
 }  // namespace
 
-unsigned char cp1252_lower(unsigned char c) { return kLower[c]; }
+unsigned char cp1252_lower(unsigned char c) {
+    return kLower[c];
+}
+
+bool cp1252_equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (kLower[static_cast<unsigned char>(a[i])] != kLower[static_cast<unsigned char>(b[i])])
+            return false;
+    return true;
+}
 
 std::string cp1252_to_utf8(std::string_view text) {
     std::string out;

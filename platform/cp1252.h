@@ -11,6 +11,9 @@ namespace platform {
 // (Š Œ Ž Ÿ À-Þ except ×) to their small forms. Every other byte stays.
 unsigned char cp1252_lower(unsigned char c);
 
+// Whether two Windows-1252 texts are equal when both are lower-cased.
+bool cp1252_equal_ignoring_case(std::string_view a, std::string_view b);
+
 // Converts a Windows-1252 text to UTF-8. Bytes that 1252 leaves undefined become U+FFFD.
 std::string cp1252_to_utf8(std::string_view text);
 

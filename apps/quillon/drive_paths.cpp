@@ -8,16 +8,6 @@ namespace quillon {
 
 namespace {
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (platform::cp1252_lower(static_cast<unsigned char>(a[i])) !=
-            platform::cp1252_lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // Every match of `pattern` that begins at an index >= `first` is replaced; the text before
 // `first` stays as it is.
 std::string replace_from(std::string_view text, size_t first, std::string_view pattern,
@@ -26,7 +16,7 @@ std::string replace_from(std::string_view text, size_t first, std::string_view p
     size_t i = first;
     while (i < text.size()) {
         if (i + pattern.size() <= text.size() &&
-            same_ignoring_case(text.substr(i, pattern.size()), pattern)) {
+            platform::cp1252_equal_ignoring_case(text.substr(i, pattern.size()), pattern)) {
             out += replacement;
             i += pattern.size();
         } else {

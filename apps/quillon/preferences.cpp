@@ -26,16 +26,6 @@ std::string_view trim_trailing_blanks(std::string_view text) {
     return text.substr(0, n);
 }
 
-bool same_name(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (platform::cp1252_lower(static_cast<unsigned char>(a[i])) !=
-            platform::cp1252_lower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 // Splits at CR, LF or CR LF. A final line without terminator counts; a terminator at the
 // very end does not start another line.
 std::vector<std::string_view> split_lines(std::string_view text) {
@@ -142,7 +132,8 @@ void PreferencesDocument::select_group(std::string_view name) {
 
 long PreferencesDocument::find_group() const {
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].kind == Kind::Group && same_name(lines_[i].name, group_))
+        if (lines_[i].kind == Kind::Group &&
+            platform::cp1252_equal_ignoring_case(lines_[i].name, group_))
             return static_cast<long>(i);
     }
     return -1;
@@ -153,7 +144,8 @@ long PreferencesDocument::find_key(std::string_view key) const {
     if (group < 0) return -1;
     for (size_t i = static_cast<size_t>(group) + 1; i < lines_.size(); ++i) {
         if (lines_[i].kind == Kind::Group) break;
-        if (lines_[i].kind == Kind::Key && same_name(lines_[i].name, key))
+        if (lines_[i].kind == Kind::Key &&
+            platform::cp1252_equal_ignoring_case(lines_[i].name, key))
             return static_cast<long>(i);
     }
     return -1;

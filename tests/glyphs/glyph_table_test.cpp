@@ -59,3 +59,14 @@ TEST(Cp1252, ConvertsToAndFromUtf8) {
             all += static_cast<char>(c);
     EXPECT_EQ(platform::utf8_to_cp1252(platform::cp1252_to_utf8(all)), all);
 }
+
+TEST(Cp1252, EqualIgnoringCase) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {{"Editor", "eDITOR", true}, {"\xC4rger", "\xE4RGER", true}, {"ab", "abc", false},
+                 {"a", "b", false},          {"", "", true},                 {"\xD7", "\xF7", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::cp1252_equal_ignoring_case(c.a, c.b), c.equal) << c.a << " " << c.b;
+}
