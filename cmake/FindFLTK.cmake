@@ -1,0 +1,13 @@
+# Finds FLTK 1.3 by its header and libraries alone. FLTK's own CMake package names every
+# program of the toolkit (fluid among them), which a machine with only the -dev package lacks.
+# Gives FLTK_FOUND, FLTK_INCLUDE_DIR and FLTK_LIBRARIES (the core and the image library).
+find_path(FLTK_INCLUDE_DIR FL/Fl.H)
+find_library(FLTK_BASE_LIBRARY NAMES fltk)
+find_library(FLTK_IMAGES_LIBRARY NAMES fltk_images)
+
+include(FindPackageHandleStandardArgs)
+find_package_handle_standard_args(FLTK REQUIRED_VARS FLTK_BASE_LIBRARY FLTK_IMAGES_LIBRARY FLTK_INCLUDE_DIR)
+if(FLTK_FOUND)
+  set(FLTK_LIBRARIES ${FLTK_IMAGES_LIBRARY} ${FLTK_BASE_LIBRARY})
+endif()
+mark_as_advanced(FLTK_INCLUDE_DIR FLTK_BASE_LIBRARY FLTK_IMAGES_LIBRARY)
