@@ -15,7 +15,7 @@ foreach(module pelmora quistel)
 endforeach()
 
 # The module interface for outside hosts, found through pkg-config.
-install(FILES ${PROJECT_SOURCE_DIR}/modules/frame/vantrel_module.h
+install(FILES ${PROJECT_SOURCE_DIR}/modules/api/vantrel_module.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vantrel)
 # The prefix is found from the file's own folder: the Debian package installs below /usr while
 # a plain build is configured for /usr/local, and DESTDIR staging moves it once more.

@@ -13,9 +13,8 @@ function(add_vantrel_module target)
     SUFFIX ".dll"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
-  target_link_options(${target} PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
+    LINK_DEPENDS ${VANTREL_EXPORTS_MAP})
+  target_link_options(${target} PRIVATE -Wl,--version-script=${VANTREL_EXPORTS_MAP})
   # Sanitizer runtimes come from the host program, so only plain builds insist on no undefined.
   if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
     target_link_options(${target} PRIVATE -Wl,--no-undefined)

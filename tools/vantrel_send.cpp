@@ -16,9 +16,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "command_line.h"
-#include "module_binding.h"
-#include "program_options.h"
+#include "modules/frame/command_line.h"
+#include "modules/api/module_binding.h"
+#include "platform/os/program_options.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "board_output.h"
-#include "module_binding.h"
+#include "apps/discotrel/player_board.h"
+#include "modules/api/module_binding.h"
 
 namespace discotrel {
 

@@ -1,4 +1,4 @@
-#include "drive_table.h"
+#include "apps/discotrel/drive_table.h"
 
 namespace discotrel {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cd_audio.h"
+#include "shared/cd_audio/cd_audio.h"
 
 namespace discotrel {
 

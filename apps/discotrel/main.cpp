@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <thread>
 
-#include "bound_module.h"
-#include "cd_audio.h"
-#include "player_session.h"
-#include "program_options.h"
-#include "window_icon.h"
-#include "window_ui.h"
+#include "apps/discotrel/bound_module.h"
+#include "shared/cd_audio/cd_audio.h"
+#include "apps/discotrel/player_session.h"
+#include "platform/os/program_options.h"
+#include "platform/fltk/window_icon.h"
+#include "apps/discotrel/ui/window_ui.h"
 
 namespace {
 

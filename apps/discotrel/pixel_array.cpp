@@ -1,6 +1,6 @@
-#include "pixel_array.h"
+#include "apps/discotrel/pixel_array.h"
 
-#include "text_layout.h"
+#include "shared/glyphs/text_layout.h"
 
 namespace discotrel {
 

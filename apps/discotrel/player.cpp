@@ -1,4 +1,4 @@
-#include "player.h"
+#include "apps/discotrel/player.h"
 
 namespace discotrel {
 

@@ -1,4 +1,4 @@
-#include "board_output.h"
+#include "apps/discotrel/player_board.h"
 
 namespace discotrel {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pixel_array.h"
+#include "apps/discotrel/pixel_array.h"
 
 namespace discotrel {
 

@@ -1,4 +1,4 @@
-#include "player_session.h"
+#include "apps/discotrel/player_session.h"
 
 namespace discotrel {
 

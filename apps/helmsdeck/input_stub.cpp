@@ -1,8 +1,8 @@
-#include "input_stub.h"
+#include "apps/helmsdeck/input_stub.h"
 
 #include <memory>
 
-#include "shared_library.h"
+#include "platform/os/shared_library.h"
 
 namespace helmsdeck {
 namespace {

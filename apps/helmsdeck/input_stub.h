@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tool_window.h"
+#include "platform/fltk/tool_window.h"
 
 namespace helmsdeck {
 

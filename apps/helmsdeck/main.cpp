@@ -2,8 +2,8 @@
 // folder, or tells where to download it; ends with exit code 0 either way.
 #include <cstdlib>
 
-#include "input_stub.h"
-#include "program_options.h"
+#include "apps/helmsdeck/input_stub.h"
+#include "platform/os/program_options.h"
 
 namespace {
 

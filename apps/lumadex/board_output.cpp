@@ -1,4 +1,4 @@
-#include "board_output.h"
+#include "apps/lumadex/board_output.h"
 
 namespace lumadex {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "console_ports.h"
+#include "apps/lumadex/console_ports.h"
 
 namespace lumadex {
 

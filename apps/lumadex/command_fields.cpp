@@ -1,4 +1,4 @@
-#include "command_fields.h"
+#include "apps/lumadex/command_fields.h"
 
 namespace lumadex {
 

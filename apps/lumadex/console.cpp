@@ -1,8 +1,8 @@
-#include "console.h"
+#include "apps/lumadex/console.h"
 
-#include "line_input.h"
-#include "picture_editing.h"
-#include "swr_picture.h"
+#include "apps/lumadex/line_input.h"
+#include "apps/lumadex/picture_editing.h"
+#include "apps/lumadex/swr_picture.h"
 
 namespace lumadex {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "board_output.h"
-#include "command_fields.h"
-#include "console_ports.h"
+#include "apps/lumadex/board_output.h"
+#include "apps/lumadex/command_fields.h"
+#include "apps/lumadex/console_ports.h"
 
 namespace lumadex {
 

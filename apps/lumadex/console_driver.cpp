@@ -1,4 +1,4 @@
-#include "console_driver.h"
+#include "apps/lumadex/console_driver.h"
 
 namespace lumadex {
 

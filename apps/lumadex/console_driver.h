@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "x_session.h"
+#include "platform/x11/x_session.h"
 
 namespace lumadex {
 

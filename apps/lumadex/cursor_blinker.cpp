@@ -1,4 +1,4 @@
-#include "cursor_blinker.h"
+#include "apps/lumadex/cursor_blinker.h"
 
 #include <chrono>
 

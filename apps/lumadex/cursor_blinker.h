@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "board_output.h"
-#include "console_ports.h"
+#include "apps/lumadex/board_output.h"
+#include "apps/lumadex/console_ports.h"
 
 namespace lumadex {
 

@@ -1,4 +1,4 @@
-#include "line_input.h"
+#include "apps/lumadex/line_input.h"
 
 namespace lumadex {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "board_output.h"
-#include "console_ports.h"
+#include "apps/lumadex/board_output.h"
+#include "apps/lumadex/console_ports.h"
 
 namespace lumadex {
 

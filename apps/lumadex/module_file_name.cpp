@@ -1,4 +1,4 @@
-#include "module_file_name.h"
+#include "apps/lumadex/module_file_name.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "picture_editing.h"
+#include "apps/lumadex/picture_editing.h"
 
 namespace lumadex {
 

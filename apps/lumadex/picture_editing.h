@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "board_output.h"
-#include "console_ports.h"
-#include "swr_picture.h"
+#include "apps/lumadex/board_output.h"
+#include "apps/lumadex/console_ports.h"
+#include "apps/lumadex/swr_picture.h"
 
 namespace lumadex {
 

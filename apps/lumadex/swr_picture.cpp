@@ -1,4 +1,4 @@
-#include "swr_picture.h"
+#include "apps/lumadex/swr_picture.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "area_scale.h"
+#include "apps/pixlane/area_scale.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // pixels cut by the target pixel's edges counted by the fraction that lies inside.
 #pragma once
 
-#include "bw_picture.h"
+#include "apps/pixlane/bw_picture.h"
 
 namespace pixlane {
 

@@ -1,7 +1,7 @@
-#include "batch_mode.h"
+#include "apps/pixlane/batch_mode.h"
 
-#include "cp1252.h"
-#include "picture_files.h"
+#include "shared/text/cp1252.h"
+#include "apps/pixlane/picture_files.h"
 
 namespace pixlane {
 

@@ -1,4 +1,4 @@
-#include "bmp_format.h"
+#include "apps/pixlane/bmp_format.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bw_picture.h"
+#include "apps/pixlane/bw_picture.h"
 
 namespace pixlane {
 

@@ -1,4 +1,4 @@
-#include "bw_picture.h"
+#include "apps/pixlane/bw_picture.h"
 
 #include <algorithm>
 

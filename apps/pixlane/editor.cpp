@@ -1,7 +1,7 @@
-#include "editor.h"
+#include "apps/pixlane/editor.h"
 
-#include "cp1252.h"
-#include "picture_files.h"
+#include "shared/text/cp1252.h"
+#include "apps/pixlane/picture_files.h"
 
 namespace pixlane {
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "bw_picture.h"
-#include "file_kinds.h"
+#include "apps/pixlane/bw_picture.h"
+#include "apps/pixlane/file_kinds.h"
 
 namespace pixlane {
 

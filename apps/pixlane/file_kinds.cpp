@@ -1,4 +1,4 @@
-#include "file_kinds.h"
+#include "apps/pixlane/file_kinds.h"
 
 #include <string>
 

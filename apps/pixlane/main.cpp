@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "batch_mode.h"
-#include "cp1252.h"
-#include "editor_window.h"
-#include "program_options.h"
-#include "window_icon.h"
+#include "apps/pixlane/batch_mode.h"
+#include "shared/text/cp1252.h"
+#include "apps/pixlane/ui/editor_window.h"
+#include "platform/os/program_options.h"
+#include "platform/fltk/window_icon.h"
 
 int main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, {"pixlane", pixlane::kUsage})) return 0;

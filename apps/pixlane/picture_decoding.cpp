@@ -1,10 +1,10 @@
-#include "picture_decoding.h"
+#include "apps/pixlane/picture_decoding.h"
 
 #include <cstring>
 
-#include "area_scale.h"
-#include "bmp_format.h"
-#include "picture_codecs.h"
+#include "apps/pixlane/area_scale.h"
+#include "apps/pixlane/bmp_format.h"
+#include "platform/picture_codecs/picture_codecs.h"
 
 namespace pixlane {
 namespace {

@@ -8,8 +8,8 @@
 #include <span>
 #include <string>
 
-#include "bmp_format.h"
-#include "bw_picture.h"
+#include "apps/pixlane/bmp_format.h"
+#include "apps/pixlane/bw_picture.h"
 
 namespace pixlane {
 

@@ -1,13 +1,13 @@
-#include "picture_files.h"
+#include "apps/pixlane/picture_files.h"
 
 #include <fstream>
 
-#include "bmp_format.h"
-#include "cp1252.h"
-#include "picture_codecs.h"
-#include "picture_decoding.h"
-#include "source_text_formats.h"
-#include "swr_format.h"
+#include "apps/pixlane/bmp_format.h"
+#include "shared/text/cp1252.h"
+#include "platform/picture_codecs/picture_codecs.h"
+#include "apps/pixlane/picture_decoding.h"
+#include "apps/pixlane/source_text_formats.h"
+#include "apps/pixlane/swr_format.h"
 
 namespace pixlane {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bw_picture.h"
-#include "file_kinds.h"
+#include "apps/pixlane/bw_picture.h"
+#include "apps/pixlane/file_kinds.h"
 
 namespace pixlane {
 

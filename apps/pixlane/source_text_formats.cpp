@@ -1,4 +1,4 @@
-#include "source_text_formats.h"
+#include "apps/pixlane/source_text_formats.h"
 
 #include <optional>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "bw_picture.h"
+#include "apps/pixlane/bw_picture.h"
 
 namespace pixlane {
 

@@ -1,4 +1,4 @@
-#include "swr_format.h"
+#include "apps/pixlane/swr_format.h"
 
 #include <algorithm>
 

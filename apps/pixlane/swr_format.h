@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "bw_picture.h"
+#include "apps/pixlane/bw_picture.h"
 
 namespace pixlane {
 

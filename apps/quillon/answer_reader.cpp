@@ -1,4 +1,4 @@
-#include "answer_reader.h"
+#include "apps/quillon/answer_reader.h"
 
 namespace quillon {
 

@@ -1,8 +1,8 @@
-#include "compiler_answers.h"
+#include "apps/quillon/compiler_answers.h"
 
 #include <vector>
 
-#include "protocol_line.h"
+#include "apps/quillon/protocol_line.h"
 
 namespace quillon {
 

@@ -1,7 +1,7 @@
-#include "compiler_link.h"
+#include "apps/quillon/compiler_link.h"
 
-#include "drive_paths.h"
-#include "protocol_line.h"
+#include "apps/quillon/drive_paths.h"
+#include "apps/quillon/protocol_line.h"
 
 namespace quillon {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "answer_reader.h"
-#include "child_process.h"
-#include "compiler_answers.h"
+#include "apps/quillon/answer_reader.h"
+#include "platform/os/child_process.h"
+#include "apps/quillon/compiler_answers.h"
 
 namespace quillon {
 

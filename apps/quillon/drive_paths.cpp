@@ -1,8 +1,8 @@
-#include "drive_paths.h"
+#include "apps/quillon/drive_paths.h"
 
 #include <cstdlib>
 
-#include "cp1252.h"
+#include "shared/text/cp1252.h"
 
 namespace quillon {
 

@@ -1,12 +1,12 @@
-#include "ide.h"
+#include "apps/quillon/ide.h"
 
 #include <fstream>
 #include <sstream>
 
-#include "drive_paths.h"
-#include "menu_table.h"
-#include "protocol_line.h"
-#include "regular_file.h"
+#include "apps/quillon/drive_paths.h"
+#include "apps/quillon/menu_table.h"
+#include "apps/quillon/protocol_line.h"
+#include "platform/os/regular_file.h"
 
 namespace quillon {
 

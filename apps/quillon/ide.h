@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "compiler_link.h"
-#include "ide_settings.h"
-#include "ide_view.h"
-#include "preferences_file.h"
+#include "apps/quillon/compiler_link.h"
+#include "apps/quillon/ide_settings.h"
+#include "apps/quillon/ide_view.h"
+#include "apps/quillon/preferences_file.h"
 
 namespace quillon {
 

@@ -1,6 +1,6 @@
-#include "ide_settings.h"
+#include "apps/quillon/ide_settings.h"
 
-#include "drive_paths.h"
+#include "apps/quillon/drive_paths.h"
 
 namespace quillon {
 

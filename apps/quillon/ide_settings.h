@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "preferences.h"
+#include "apps/quillon/preferences.h"
 
 namespace quillon {
 

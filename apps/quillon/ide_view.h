@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler_answers.h"
+#include "apps/quillon/compiler_answers.h"
 
 namespace quillon {
 

@@ -1,7 +1,7 @@
 // quillon: the IDE for the outside PureBasic compiler.
-#include "ide_program.h"
-#include "program_options.h"
-#include "window_icon.h"
+#include "apps/quillon/ui/ide_program.h"
+#include "platform/os/program_options.h"
+#include "platform/fltk/window_icon.h"
 
 namespace {
 

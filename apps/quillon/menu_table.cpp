@@ -1,4 +1,4 @@
-#include "menu_table.h"
+#include "apps/quillon/menu_table.h"
 
 namespace quillon {
 

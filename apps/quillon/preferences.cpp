@@ -1,8 +1,8 @@
-#include "preferences.h"
+#include "apps/quillon/preferences.h"
 
 #include <limits>
 
-#include "cp1252.h"
+#include "shared/text/cp1252.h"
 
 namespace quillon {
 

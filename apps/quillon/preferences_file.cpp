@@ -1,4 +1,4 @@
-#include "preferences_file.h"
+#include "apps/quillon/preferences_file.h"
 
 namespace quillon {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "held_file.h"
-#include "preferences.h"
+#include "platform/os/held_file.h"
+#include "apps/quillon/preferences.h"
 
 namespace quillon {
 

@@ -1,4 +1,4 @@
-#include "protocol_line.h"
+#include "apps/quillon/protocol_line.h"
 
 namespace quillon {
 

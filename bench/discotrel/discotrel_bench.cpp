@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "../../tests/discotrel/disc_image.h"
-#include "bound_module.h"
-#include "cd_audio.h"
-#include "player_session.h"
-#include "window_ui.h"
+#include "tests/platform/cd_audio/disc_image.h"
+#include "apps/discotrel/bound_module.h"
+#include "shared/cd_audio/cd_audio.h"
+#include "apps/discotrel/player_session.h"
+#include "apps/discotrel/ui/window_ui.h"
 
 using namespace discotrel;
 

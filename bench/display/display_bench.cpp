@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "lcd_board.h"
-#include "loaded_board.h"
-#include "module_frame.h"
-#include "x_session.h"
+#include "modules/pelmora/lcd_board.h"
+#include "tests/platform/x11/loaded_board.h"
+#include "modules/frame/module_frame.h"
+#include "platform/x11/x_session.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "module_binding.h"
-#include "text_layout.h"
+#include "modules/api/module_binding.h"
+#include "shared/glyphs/text_layout.h"
 
 namespace {
 

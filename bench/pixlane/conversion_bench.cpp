@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "bw_picture.h"
-#include "picture_codecs.h"
-#include "picture_files.h"
+#include "apps/pixlane/bw_picture.h"
+#include "platform/picture_codecs/picture_codecs.h"
+#include "apps/pixlane/picture_files.h"
 
 extern char** environ;
 

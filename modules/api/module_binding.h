@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "shared_library.h"
-#include "vantrel_module.h"
+#include "platform/os/shared_library.h"
+#include "modules/api/vantrel_module.h"
 
 namespace vantrel {
 

@@ -2,8 +2,8 @@
 // The frame (module_frame.h) does everything the two boards share.
 #pragma once
 
-#include "board_picture.h"
-#include "command_line.h"
+#include "modules/frame/board_picture.h"
+#include "modules/frame/command_line.h"
 
 namespace vantrel {
 

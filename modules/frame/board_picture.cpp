@@ -1,4 +1,4 @@
-#include "board_picture.h"
+#include "modules/frame/board_picture.h"
 
 #include <algorithm>
 

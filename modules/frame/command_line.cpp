@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "modules/frame/command_line.h"
 
 namespace vantrel {
 namespace {

@@ -1,6 +1,6 @@
-#include "display_thread.h"
+#include "modules/frame/display_thread.h"
 
-#include "thread_priority.h"
+#include "platform/os/thread_priority.h"
 
 namespace vantrel {
 

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "board_picture.h"
-#include "board_window.h"
+#include "modules/frame/board_picture.h"
+#include "platform/x11/board_window.h"
 
 namespace vantrel {
 

@@ -3,9 +3,9 @@
 //
 // Two export names (pause, remove) are also C library functions, so each export is defined
 // under a private C++ name and given its plain symbol name through an assembler label.
-#include "module_frame.h"
-#include "test_console.h"
-#include "vantrel_module.h"
+#include "modules/frame/module_frame.h"
+#include "modules/frame/test_console.h"
+#include "modules/api/vantrel_module.h"
 
 namespace vantrel {
 ModuleFrame& this_module();

@@ -1,8 +1,8 @@
-#include "module_frame.h"
+#include "modules/frame/module_frame.h"
 
 #include <cstdio>
 
-#include "thread_priority.h"
+#include "platform/os/thread_priority.h"
 
 namespace vantrel {
 namespace {

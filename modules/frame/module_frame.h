@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "board_device.h"
-#include "display_thread.h"
+#include "modules/frame/board_device.h"
+#include "modules/frame/display_thread.h"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
-#include "test_console.h"
+#include "modules/frame/test_console.h"
 
 #include <string>
 #include <string_view>
 
-#include "command_line.h"
-#include "process_arguments.h"
+#include "modules/frame/command_line.h"
+#include "platform/os/process_arguments.h"
 
 namespace vantrel {
 namespace {

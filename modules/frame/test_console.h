@@ -3,8 +3,8 @@
 // "test" as its first parameter, and the load completes once it has ended.
 #pragma once
 
-#include "module_frame.h"
-#include "tool_window.h"
+#include "modules/frame/module_frame.h"
+#include "platform/fltk/tool_window.h"
 
 namespace vantrel {
 

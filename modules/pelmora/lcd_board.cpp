@@ -1,10 +1,10 @@
-#include "lcd_board.h"
+#include "modules/pelmora/lcd_board.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "module_frame.h"
-#include "text_layout.h"
+#include "modules/frame/module_frame.h"
+#include "shared/glyphs/text_layout.h"
 
 namespace pelmora {
 namespace {

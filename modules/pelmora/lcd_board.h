@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "board_device.h"
-#include "glyph_table.h"
+#include "modules/frame/board_device.h"
+#include "shared/glyphs/glyph_table.h"
 
 namespace pelmora {
 

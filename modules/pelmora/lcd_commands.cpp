@@ -1,8 +1,8 @@
 // The LCD board's command table: name, whether it waits for the display, and what it does.
 #include <string_view>
 
-#include "lcd_board.h"
-#include "module_frame.h"
+#include "modules/pelmora/lcd_board.h"
+#include "modules/frame/module_frame.h"
 
 namespace pelmora {
 namespace {

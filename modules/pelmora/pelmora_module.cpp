@@ -1,6 +1,6 @@
 // The LCD matrix board module's one instance and its texts.
-#include "lcd_board.h"
-#include "module_frame.h"
+#include "modules/pelmora/lcd_board.h"
+#include "modules/frame/module_frame.h"
 
 namespace pelmora {
 

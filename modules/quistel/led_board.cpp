@@ -1,6 +1,6 @@
-#include "led_board.h"
+#include "modules/quistel/led_board.h"
 
-#include "module_frame.h"
+#include "modules/frame/module_frame.h"
 
 namespace quistel {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "board_device.h"
+#include "modules/frame/board_device.h"
 
 namespace quistel {
 

@@ -1,5 +1,5 @@
 // The LED board module's texts.
-#include "led_board.h"
+#include "modules/quistel/led_board.h"
 
 namespace quistel {
 

@@ -1,4 +1,4 @@
-#include "cdio_drive.h"
+#include "platform/cd_audio/cdio_drive.h"
 
 #include <cdio/cdio.h>
 #include <cdio/paranoia/cdda.h>
@@ -8,7 +8,7 @@
 #include <cctype>
 #include <vector>
 
-#include "pcm_output.h"
+#include "platform/cd_audio/pcm_output.h"
 
 namespace platform::cd {
 

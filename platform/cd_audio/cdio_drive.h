@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "disc_transport.h"
+#include "shared/cd_audio/disc_transport.h"
 
 namespace platform::cd {
 

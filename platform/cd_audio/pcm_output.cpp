@@ -1,4 +1,4 @@
-#include "pcm_output.h"
+#include "platform/cd_audio/pcm_output.h"
 
 #include <alsa/asoundlib.h>
 

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "cd_audio.h"
-#include "cdio_drive.h"
-#include "transport_layer.h"
+#include "shared/cd_audio/cd_audio.h"
+#include "platform/cd_audio/cdio_drive.h"
+#include "shared/cd_audio/transport_layer.h"
 
 namespace platform::cd {
 

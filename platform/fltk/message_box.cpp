@@ -1,4 +1,4 @@
-#include "message_box.h"
+#include "platform/fltk/message_box.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "cp1252.h"
+#include "shared/text/cp1252.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "picture_window.h"
+#include "platform/fltk/picture_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -7,7 +7,7 @@
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
-#include "cp1252.h"
+#include "shared/text/cp1252.h"
 
 namespace platform {
 namespace {

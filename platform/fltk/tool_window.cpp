@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
-#include "cp1252.h"
-#include "message_box.h"
-#include "tool_window.h"
+#include "shared/text/cp1252.h"
+#include "platform/fltk/message_box.h"
+#include "platform/fltk/tool_window.h"
 
 namespace platform {
 namespace {

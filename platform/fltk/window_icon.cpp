@@ -1,4 +1,4 @@
-#include "window_icon.h"
+#include "platform/fltk/window_icon.h"
 
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Window.H>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "window_icon_data.h"
+#include "platform/fltk/window_icon_data.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "held_file.h"
+#include "platform/os/held_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

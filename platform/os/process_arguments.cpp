@@ -1,4 +1,4 @@
-#include "process_arguments.h"
+#include "platform/os/process_arguments.h"
 
 #include <fstream>
 #include <iterator>

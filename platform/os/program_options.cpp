@@ -1,8 +1,8 @@
-#include "program_options.h"
+#include "platform/os/program_options.h"
 
 #include <cstdio>
 
-#include "cp1252.h"
+#include "shared/text/cp1252.h"
 
 namespace platform {
 

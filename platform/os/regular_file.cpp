@@ -1,4 +1,4 @@
-#include "regular_file.h"
+#include "platform/os/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

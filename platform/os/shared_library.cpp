@@ -1,4 +1,4 @@
-#include "shared_library.h"
+#include "platform/os/shared_library.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "shutdown_signals.h"
+#include "platform/os/shutdown_signals.h"
 
 #include <pthread.h>
 #include <signal.h>

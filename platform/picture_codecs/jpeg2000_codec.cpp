@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "picture_codecs.h"
+#include "platform/picture_codecs/picture_codecs.h"
 
 namespace platform {
 namespace {

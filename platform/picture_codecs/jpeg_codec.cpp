@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "picture_codecs.h"
+#include "platform/picture_codecs/picture_codecs.h"
 
 // After the standard headers: jpeglib.h expects size_t and FILE to be declared.
 #include <jerror.h>

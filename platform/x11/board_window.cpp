@@ -1,7 +1,7 @@
-#include "board_window.h"
+#include "platform/x11/board_window.h"
 
 #ifdef VANTREL_HAVE_X11
-#include "x11_board_window.h"
+#include "platform/x11/x11_board_window.h"
 #endif
 
 namespace platform {

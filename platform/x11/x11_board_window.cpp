@@ -5,7 +5,7 @@
 // so those go to the X server directly and never wait for the display thread, paused or busy.
 // The inner size is kept from the window's ConfigureNotify events; the size only changes when
 // the user resizes the window, and then the display thread is the one that must know it first.
-#include "x11_board_window.h"
+#include "platform/x11/x11_board_window.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -27,7 +27,7 @@
 #include <mutex>
 #include <thread>
 
-#include "cp1252.h"
+#include "shared/text/cp1252.h"
 
 // XESetError (a per-connection error hook) is declared for extension writers only, beside
 // macros that clash with the standard library's names.

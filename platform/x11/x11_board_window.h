@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "board_window.h"
+#include "platform/x11/board_window.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "fake_drive.h"
+#include "shared/cd_audio/fake_drive.h"
 
 #include <algorithm>
 
-#include "transport_layer.h"
+#include "shared/cd_audio/transport_layer.h"
 
 namespace platform::cd {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cd_audio.h"
-#include "disc_transport.h"
+#include "shared/cd_audio/cd_audio.h"
+#include "shared/cd_audio/disc_transport.h"
 
 namespace platform::cd {
 

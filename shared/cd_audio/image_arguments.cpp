@@ -1,6 +1,6 @@
 #include <string_view>
 
-#include "cd_audio.h"
+#include "shared/cd_audio/cd_audio.h"
 
 namespace platform::cd {
 

@@ -1,4 +1,4 @@
-#include "transport_layer.h"
+#include "shared/cd_audio/transport_layer.h"
 
 #include <algorithm>
 

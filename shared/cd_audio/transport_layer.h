@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "cd_audio.h"
-#include "disc_transport.h"
+#include "shared/cd_audio/cd_audio.h"
+#include "shared/cd_audio/disc_transport.h"
 
 namespace platform::cd {
 

@@ -1,4 +1,4 @@
-#include "glyph_table.h"
+#include "shared/glyphs/glyph_table.h"
 
 #include <string_view>
 

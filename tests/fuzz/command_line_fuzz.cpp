@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "board_window.h"
-#include "lcd_board.h"
-#include "module_frame.h"
+#include "platform/x11/board_window.h"
+#include "modules/pelmora/lcd_board.h"
+#include "modules/frame/module_frame.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "console_driver.h"
-#include "disc_image.h"
-#include "x_session.h"
+#include "apps/lumadex/console_driver.h"
+#include "tests/platform/cd_audio/disc_image.h"
+#include "platform/x11/x_session.h"
 
 namespace {
 

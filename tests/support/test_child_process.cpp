@@ -1,4 +1,4 @@
-#include "test_child_process.h"
+#include "tests/support/test_child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "stand_in_program.h"
+#include "tools/quillon/stand_in_program.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "message_box.h"
-#include "preferences.h"
+#include "platform/fltk/message_box.h"
+#include "apps/quillon/preferences.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || std::string(argv[1]) != "-o") {

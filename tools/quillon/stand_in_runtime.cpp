@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "message_box.h"
-#include "stand_in_program.h"
+#include "platform/fltk/message_box.h"
+#include "tools/quillon/stand_in_program.h"
 
 namespace {
 

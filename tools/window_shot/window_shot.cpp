@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "x_session.h"
+#include "platform/x11/x_session.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {

@@ -1,4 +1,4 @@
-#include "player_window.h"
+#include "apps/discotrel/ui/player_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -8,7 +8,7 @@
 
 #include <deque>
 
-#include "cp1252.h"
+#include "shared/text/cp1252.h"
 
 namespace platform {
 

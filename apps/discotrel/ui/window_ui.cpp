@@ -1,6 +1,6 @@
-#include "window_ui.h"
+#include "apps/discotrel/ui/window_ui.h"
 
-#include "message_box.h"
+#include "platform/fltk/message_box.h"
 
 namespace discotrel {
 

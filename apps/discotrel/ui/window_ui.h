@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "player_session.h"
-#include "player_window.h"
+#include "apps/discotrel/player_session.h"
+#include "apps/discotrel/ui/player_window.h"
 
 namespace discotrel {
 

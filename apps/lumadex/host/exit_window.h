@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "message_box.h"
+#include "platform/fltk/message_box.h"
 
 namespace platform {
 

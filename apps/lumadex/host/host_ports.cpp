@@ -6,16 +6,16 @@
 #include <memory>
 #include <thread>
 
-#include "console.h"
-#include "console_program.h"
-#include "cursor_blinker.h"
-#include "embedded_modules.h"
-#include "exit_window.h"
-#include "global_keyboard.h"
-#include "module_file_name.h"
-#include "module_host.h"
-#include "regular_file.h"
-#include "shutdown_signals.h"
+#include "apps/lumadex/console.h"
+#include "apps/lumadex/console_program.h"
+#include "apps/lumadex/cursor_blinker.h"
+#include "apps/lumadex/host/embedded_modules.h"
+#include "apps/lumadex/host/exit_window.h"
+#include "platform/x11/global_keyboard.h"
+#include "apps/lumadex/module_file_name.h"
+#include "apps/lumadex/host/module_host.h"
+#include "platform/os/regular_file.h"
+#include "platform/os/shutdown_signals.h"
 
 namespace lumadex {
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "module_binding.h"
+#include "modules/api/module_binding.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
-#include "editor_window.h"
+#include "apps/pixlane/ui/editor_window.h"
 
-#include "file_requester.h"
-#include "message_box.h"
+#include "platform/fltk/file_requester.h"
+#include "platform/fltk/message_box.h"
 
 namespace pixlane {
 

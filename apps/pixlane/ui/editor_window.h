@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "editor.h"
-#include "picture_window.h"
+#include "apps/pixlane/editor.h"
+#include "platform/fltk/picture_window.h"
 
 namespace pixlane {
 

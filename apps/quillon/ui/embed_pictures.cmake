@@ -1,6 +1,6 @@
 # Writes a C++ file that holds the IDE's PNG pictures as byte arrays.
 # -D PICTURE_DIR=<folder with picture_NN.png> -D OUTPUT=<file.cpp> -D COUNT=<n>
-set(body "// Generated from assets/quillon at build time; do not edit.\n#include \"picture_data.h\"\n\nnamespace platform {\nnamespace {\n")
+set(body "// Generated from assets/quillon at build time; do not edit.\n#include \"apps/quillon/ui/picture_data.h\"\n\nnamespace platform {\nnamespace {\n")
 set(table "")
 math(EXPR last "${COUNT} - 1")
 foreach(slot RANGE ${last})

@@ -1,11 +1,11 @@
-#include "file_requester.h"
+#include "apps/quillon/ui/ide_file_requester.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 
 #include <vector>
 
-#include "cp1252.h"
+#include "shared/text/cp1252.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
-#include "ide_program.h"
+#include "apps/quillon/ui/ide_program.h"
 
 #include <FL/Fl.H>
 
 #include <filesystem>
 #include <system_error>
 
-#include "drive_paths.h"
-#include "message_box.h"
+#include "apps/quillon/drive_paths.h"
+#include "platform/fltk/message_box.h"
 
 namespace platform {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "ide.h"
-#include "ide_window.h"
-#include "preferences_file.h"
+#include "apps/quillon/ide.h"
+#include "apps/quillon/ui/ide_window.h"
+#include "apps/quillon/preferences_file.h"
 
 namespace platform {
 

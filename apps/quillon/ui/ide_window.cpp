@@ -1,4 +1,4 @@
-#include "ide_window.h"
+#include "apps/quillon/ui/ide_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "cp1252.h"
-#include "file_requester.h"
-#include "menu_table.h"
-#include "message_box.h"
+#include "shared/text/cp1252.h"
+#include "apps/quillon/ui/ide_file_requester.h"
+#include "apps/quillon/menu_table.h"
+#include "platform/fltk/message_box.h"
 
 // Last: Xlib defines names such as None and Status as macros.
 #include <FL/x.H>

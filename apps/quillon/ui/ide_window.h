@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "ide.h"
-#include "ide_view.h"
-#include "png_pictures.h"
-#include "settings_window.h"
+#include "apps/quillon/ide.h"
+#include "apps/quillon/ide_view.h"
+#include "apps/quillon/ui/png_pictures.h"
+#include "apps/quillon/ui/settings_window.h"
 
 namespace platform {
 

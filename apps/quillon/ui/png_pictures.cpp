@@ -1,8 +1,8 @@
-#include "png_pictures.h"
+#include "apps/quillon/ui/png_pictures.h"
 
 #include <png.h>
 
-#include "picture_data.h"
+#include "apps/quillon/ui/picture_data.h"
 
 namespace platform {
 

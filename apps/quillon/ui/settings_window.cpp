@@ -1,10 +1,10 @@
-#include "settings_window.h"
+#include "apps/quillon/ui/settings_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 
-#include "cp1252.h"
-#include "file_requester.h"
+#include "shared/text/cp1252.h"
+#include "apps/quillon/ui/ide_file_requester.h"
 
 namespace platform {
 

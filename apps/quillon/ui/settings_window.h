@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "ide.h"
+#include "apps/quillon/ide.h"
 
 namespace platform {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "board_output.h"
-#include "bound_module.h"
-#include "glyph_table.h"
+#include "apps/discotrel/player_board.h"
+#include "apps/discotrel/bound_module.h"
+#include "shared/glyphs/glyph_table.h"
 
 namespace discotrel_test {
 

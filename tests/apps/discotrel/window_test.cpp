@@ -11,13 +11,13 @@
 #include <fstream>
 #include <thread>
 
-#include "board_recorder.h"
-#include "disc_image.h"
-#include "fake_drive.h"
-#include "player_session.h"
-#include "scratch_folder.h"
-#include "window_ui.h"
-#include "x_session.h"
+#include "tests/apps/discotrel/board_recorder.h"
+#include "tests/platform/cd_audio/disc_image.h"
+#include "shared/cd_audio/fake_drive.h"
+#include "apps/discotrel/player_session.h"
+#include "tests/support/scratch_folder.h"
+#include "apps/discotrel/ui/window_ui.h"
+#include "platform/x11/x_session.h"
 
 // clang-format off
 // Last: Xlib defines names such as None and Status as macros.

@@ -1,6 +1,6 @@
 // The input stub: its texts, its flow with a recording toolkit and the real library loader,
 // and the built program under Xvfb with and without the library folder.
-#include "input_stub.h"
+#include "apps/helmsdeck/input_stub.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "scratch_folder.h"
-#include "test_child_process.h"
-#include "x_session.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/test_child_process.h"
+#include "platform/x11/x_session.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <set>
 
-#include "command_fields.h"
-#include "line_input.h"
-#include "module_file_name.h"
-#include "swr_picture.h"
+#include "apps/lumadex/command_fields.h"
+#include "apps/lumadex/line_input.h"
+#include "apps/lumadex/module_file_name.h"
+#include "apps/lumadex/swr_picture.h"
 
 namespace lumadex {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "console.h"
-#include "console_ports.h"
+#include "apps/lumadex/console.h"
+#include "apps/lumadex/console_ports.h"
 
 namespace lumadex::testing {
 

@@ -12,9 +12,9 @@
 #include <set>
 #include <thread>
 
-#include "console_driver.h"
-#include "scratch_folder.h"
-#include "text_layout.h"
+#include "apps/lumadex/console_driver.h"
+#include "tests/support/scratch_folder.h"
+#include "shared/glyphs/text_layout.h"
 
 namespace lumadex::testing {
 namespace {

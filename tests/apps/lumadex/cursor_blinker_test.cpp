@@ -1,12 +1,12 @@
 // The blinker's thread: what it sends, and that stopping waits for a send in progress.
-#include "cursor_blinker.h"
+#include "apps/lumadex/cursor_blinker.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
-#include "console_fakes.h"
+#include "tests/apps/lumadex/console_fakes.h"
 
 namespace lumadex::testing {
 namespace {

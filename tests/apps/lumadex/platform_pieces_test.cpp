@@ -12,10 +12,10 @@
 #include <iterator>
 #include <thread>
 
-#include "module_file_name.h"
-#include "module_host.h"
-#include "regular_file.h"
-#include "scratch_folder.h"
+#include "apps/lumadex/module_file_name.h"
+#include "apps/lumadex/host/module_host.h"
+#include "platform/os/regular_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace {
 

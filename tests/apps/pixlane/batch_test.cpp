@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "bmp_format.h"
-#include "picture_codecs.h"
-#include "picture_files.h"
-#include "source_text_formats.h"
-#include "swr_format.h"
-#include "test_pictures.h"
+#include "apps/pixlane/bmp_format.h"
+#include "platform/picture_codecs/picture_codecs.h"
+#include "apps/pixlane/picture_files.h"
+#include "apps/pixlane/source_text_formats.h"
+#include "apps/pixlane/swr_format.h"
+#include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
 namespace {

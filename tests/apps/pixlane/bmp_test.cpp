@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
-#include "bmp_format.h"
-#include "test_pictures.h"
+#include "apps/pixlane/bmp_format.h"
+#include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
 namespace {

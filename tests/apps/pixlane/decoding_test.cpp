@@ -2,12 +2,12 @@
 // reduced-size decoding against the full one; broken files of every kind.
 #include <gtest/gtest.h>
 
-#include "area_scale.h"
-#include "bmp_format.h"
-#include "picture_codecs.h"
-#include "picture_decoding.h"
-#include "picture_files.h"
-#include "test_pictures.h"
+#include "apps/pixlane/area_scale.h"
+#include "apps/pixlane/bmp_format.h"
+#include "platform/picture_codecs/picture_codecs.h"
+#include "apps/pixlane/picture_decoding.h"
+#include "apps/pixlane/picture_files.h"
+#include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
 namespace {

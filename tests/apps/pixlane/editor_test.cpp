@@ -1,16 +1,16 @@
 // The editor's menu items with a scripted user: requesters answered from a list, message
 // boxes and the display recorded.
-#include "editor.h"
+#include "apps/pixlane/editor.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "bmp_format.h"
-#include "picture_codecs.h"
-#include "picture_files.h"
-#include "swr_format.h"
-#include "test_pictures.h"
+#include "apps/pixlane/bmp_format.h"
+#include "platform/picture_codecs/picture_codecs.h"
+#include "apps/pixlane/picture_files.h"
+#include "apps/pixlane/swr_format.h"
+#include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
 namespace {

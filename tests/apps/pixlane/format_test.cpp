@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "source_text_formats.h"
-#include "swr_format.h"
-#include "test_pictures.h"
+#include "apps/pixlane/source_text_formats.h"
+#include "apps/pixlane/swr_format.h"
+#include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
 namespace {

@@ -10,7 +10,7 @@
 
 #include <thread>
 
-#include "x_session.h"
+#include "platform/x11/x_session.h"
 
 extern char** environ;
 

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "area_scale.h"
-#include "bmp_format.h"
-#include "picture_files.h"
-#include "test_pictures.h"
+#include "apps/pixlane/area_scale.h"
+#include "apps/pixlane/bmp_format.h"
+#include "apps/pixlane/picture_files.h"
+#include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
 namespace {

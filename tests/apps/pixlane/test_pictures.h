@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "bw_picture.h"
-#include "scratch_folder.h"
+#include "apps/pixlane/bw_picture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace pixlane {
 

@@ -8,12 +8,12 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
-#include "editor_window.h"
-#include "file_requester.h"
-#include "picture_files.h"
-#include "swr_format.h"
-#include "test_pictures.h"
-#include "x_session.h"
+#include "apps/pixlane/ui/editor_window.h"
+#include "platform/fltk/file_requester.h"
+#include "apps/pixlane/picture_files.h"
+#include "apps/pixlane/swr_format.h"
+#include "tests/apps/pixlane/test_pictures.h"
+#include "platform/x11/x_session.h"
 
 namespace pixlane {
 namespace {

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
-#include "drive_paths.h"
-#include "ide.h"
-#include "link_fixture.h"
-#include "menu_table.h"
+#include "apps/quillon/drive_paths.h"
+#include "apps/quillon/ide.h"
+#include "tests/apps/quillon/link_fixture.h"
+#include "apps/quillon/menu_table.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -7,10 +7,10 @@
 #include <deque>
 #include <thread>
 
-#include "answer_reader.h"
-#include "compiler_answers.h"
-#include "compiler_link.h"
-#include "link_fixture.h"
+#include "apps/quillon/answer_reader.h"
+#include "apps/quillon/compiler_answers.h"
+#include "apps/quillon/compiler_link.h"
+#include "tests/apps/quillon/link_fixture.h"
 
 using namespace std::chrono_literals;
 using quillon::BoxKind;

@@ -10,17 +10,17 @@
 #include <sstream>
 #include <thread>
 
-#include "drive_paths.h"
-#include "file_requester.h"
-#include "ide_program.h"
-#include "link_fixture.h"
-#include "menu_table.h"
-#include "picture_data.h"
+#include "apps/quillon/drive_paths.h"
+#include "apps/quillon/ui/ide_file_requester.h"
+#include "apps/quillon/ui/ide_program.h"
+#include "tests/apps/quillon/link_fixture.h"
+#include "apps/quillon/menu_table.h"
+#include "apps/quillon/ui/picture_data.h"
 
 // Last: Xlib defines names such as None and Status as macros.
 #include <FL/x.H>
 
-#include "x_session.h"
+#include "platform/x11/x_session.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "compiler_link.h"
-#include "scratch_folder.h"
+#include "apps/quillon/compiler_link.h"
+#include "tests/support/scratch_folder.h"
 
 namespace quillon_test {
 

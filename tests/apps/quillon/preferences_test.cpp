@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "drive_paths.h"
-#include "ide_settings.h"
-#include "preferences.h"
-#include "preferences_file.h"
-#include "scratch_folder.h"
+#include "apps/quillon/drive_paths.h"
+#include "apps/quillon/ide_settings.h"
+#include "apps/quillon/preferences.h"
+#include "apps/quillon/preferences_file.h"
+#include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
 using quillon::IdeSettings;

@@ -1,6 +1,6 @@
-#include "bmp_format.h"
-#include "fuzz_input.h"
-#include "picture_decoding.h"
+#include "apps/pixlane/bmp_format.h"
+#include "tests/fuzz/pixlane/fuzz_input.h"
+#include "apps/pixlane/picture_decoding.h"
 
 namespace {
 const std::vector<uint8_t>& valid() {

@@ -1,7 +1,7 @@
 // The PBI and ASM readers over any text; the first byte picks the reader.
 #include <string_view>
 
-#include "source_text_formats.h"
+#include "apps/pixlane/source_text_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "answer_reader.h"
-#include "compiler_answers.h"
+#include "apps/quillon/answer_reader.h"
+#include "apps/quillon/compiler_answers.h"
 
 namespace {
 

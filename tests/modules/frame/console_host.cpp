@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "module_binding.h"
+#include "modules/api/module_binding.h"
 
 #ifdef CONSOLE_HOST_USES_FLTK
 #include <FL/Fl.H>

@@ -1,7 +1,7 @@
 // Smooth scaling of the board picture to the window's inner size.
 #include <gtest/gtest.h>
 
-#include "board_picture.h"
+#include "modules/frame/board_picture.h"
 
 using vantrel::Picture;
 using vantrel::rgb;

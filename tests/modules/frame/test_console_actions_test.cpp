@@ -7,9 +7,9 @@
 #include <map>
 #include <thread>
 
-#include "lcd_board.h"
-#include "module_frame.h"
-#include "test_console.h"
+#include "modules/pelmora/lcd_board.h"
+#include "modules/frame/module_frame.h"
+#include "modules/frame/test_console.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The LCD board's drawing commands, read back from the board picture and the Array.
 #include <algorithm>
 
-#include "board_fixture.h"
-#include "command_line.h"
+#include "tests/modules/pelmora/board_fixture.h"
+#include "modules/frame/command_line.h"
 
 using pelmora::kLightOff;
 using pelmora::kLightOn;

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "module_binding.h"
+#include "modules/api/module_binding.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The text commands: glyph shapes, layout, clamps, lower-casing, the Array's asterisk.
-#include "board_fixture.h"
+#include "tests/modules/pelmora/board_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The LED board's commands on its picture, with a headless display.
-#include "led_board.h"
+#include "modules/quistel/led_board.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "module_frame.h"
+#include "modules/frame/module_frame.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <chrono>
 #include <thread>
 
-#include "cd_audio.h"
-#include "disc_image.h"
-#include "scratch_folder.h"
+#include "shared/cd_audio/cd_audio.h"
+#include "tests/platform/cd_audio/disc_image.h"
+#include "tests/support/scratch_folder.h"
 
 using namespace platform::cd;
 using namespace std::chrono_literals;

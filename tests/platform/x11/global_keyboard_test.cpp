@@ -10,11 +10,11 @@
 #include <X11/keysym.h>
 // clang-format on
 
-#include "global_keyboard.h"
+#include "platform/x11/global_keyboard.h"
 
 #include <thread>
 
-#include "x_session.h"
+#include "platform/x11/x_session.h"
 
 namespace {
 

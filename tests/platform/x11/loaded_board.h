@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "module_binding.h"
-#include "x_session.h"
+#include "modules/api/module_binding.h"
+#include "platform/x11/x_session.h"
 
 namespace display_test {
 

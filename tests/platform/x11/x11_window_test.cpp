@@ -3,8 +3,8 @@
 
 #include <thread>
 
-#include "board_window.h"
-#include "x_session.h"
+#include "platform/x11/board_window.h"
+#include "platform/x11/x_session.h"
 
 namespace display_test {
 namespace {

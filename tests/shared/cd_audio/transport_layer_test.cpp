@@ -2,7 +2,7 @@
 // positions in TMSF and MSF, play ranges, pause, the tray, failures.
 #include <gtest/gtest.h>
 
-#include "fake_drive.h"
+#include "shared/cd_audio/fake_drive.h"
 
 using namespace platform::cd;
 
