@@ -25,5 +25,5 @@ constexpr platform::ProgramAbout kAbout{
 int main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, kAbout)) return 0;
     platform::use_program_icon("quillon");
-    return platform::IdeProgram().run();
+    return quillon::IdeProgram().run();
 }

@@ -10,7 +10,7 @@
 
 #include "shared/text/cp1252.h"
 
-namespace platform {
+namespace discotrel {
 
 namespace {
 
@@ -61,7 +61,7 @@ struct PlayerWindow::Impl {
 PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_unique<Impl>()) {
     Impl& im = *impl_;
     im.labels.reserve(layout.controls.size() + 1);
-    im.labels.push_back(cp1252_to_utf8(layout.title));
+    im.labels.push_back(platform::cp1252_to_utf8(layout.title));
     im.window = std::make_unique<Fl_Window>(layout.x, layout.y, layout.width, layout.height,
                                             im.labels.back().c_str());
     im.button_ids.reserve(layout.controls.size());
@@ -73,7 +73,7 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
                 [](Fl_Widget* w, void*) { static_cast<DriveChoice*>(w)->report(); });
             continue;
         }
-        im.labels.push_back(cp1252_to_utf8(c.text));
+        im.labels.push_back(platform::cp1252_to_utf8(c.text));
         auto* button = new Fl_Button(c.x, c.y, c.width, c.height, im.labels.back().c_str());
         im.button_ids.emplace_back(&im, c.number);
         button->callback(
@@ -108,7 +108,7 @@ void PlayerWindow::add_item(const std::string& text) {
     // Menu item texts are parsed for '/', '&' and '_' unless added as a plain label.
     impl_->choice->add("x");
     const int index = impl_->choice->size() - 2;
-    impl_->labels.push_back(cp1252_to_utf8(text));
+    impl_->labels.push_back(platform::cp1252_to_utf8(text));
     impl_->choice->replace(index, impl_->labels.back().c_str());
     impl_->choice->value(-1);
 }
@@ -125,4 +125,4 @@ std::uint64_t PlayerWindow::native_id() const {
     return impl_->window->shown() ? static_cast<std::uint64_t>(fl_xid(impl_->window.get())) : 0;
 }
 
-}  // namespace platform
+}  // namespace discotrel

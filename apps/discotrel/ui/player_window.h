@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace discotrel {
 
 struct ControlLayout {
     int number;
@@ -53,4 +53,4 @@ class PlayerWindow {
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace platform
+}  // namespace discotrel

@@ -17,13 +17,13 @@ class WindowUi : public PlayerUi {
     void close_window() override { window_.reset(); }
 
     // The open window (tests click it); nullptr before open_window().
-    platform::PlayerWindow* window() { return window_.get(); }
+    discotrel::PlayerWindow* window() { return window_.get(); }
 
   private:
-    std::unique_ptr<platform::PlayerWindow> window_;
+    std::unique_ptr<discotrel::PlayerWindow> window_;
 };
 
 // The window's layout from the player's control table.
-platform::PlayerWindowLayout player_window_layout();
+discotrel::PlayerWindowLayout player_window_layout();
 
 }  // namespace discotrel

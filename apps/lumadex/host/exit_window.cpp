@@ -9,7 +9,7 @@
 #include <future>
 #include <mutex>
 
-namespace platform {
+namespace lumadex {
 
 namespace {
 
@@ -19,7 +19,7 @@ bool started = false;
 
 struct BoxRequest {
     std::string caption, text;
-    BoxIcon icon;
+    platform::BoxIcon icon;
     std::promise<void> closed;
 };
 
@@ -31,7 +31,7 @@ void fltk_fatal(const char*, ...) {
 
 void show_requested_box(void* data) {
     auto* request = static_cast<BoxRequest*>(data);
-    message_box(request->caption, request->text, request->icon);
+    platform::message_box(request->caption, request->text, request->icon);
     request->closed.set_value();
 }
 
@@ -58,7 +58,7 @@ void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_los
 }
 
 void ExitWindow::message_box_from_other_thread(const std::string& caption, const std::string& text,
-                                               BoxIcon icon) {
+                                               platform::BoxIcon icon) {
     {
         std::unique_lock lock(started_mutex);
         started_cv.wait(lock, [] { return started; });
@@ -69,4 +69,4 @@ void ExitWindow::message_box_from_other_thread(const std::string& caption, const
     closed.wait();
 }
 
-}  // namespace platform
+}  // namespace lumadex

@@ -7,7 +7,7 @@
 
 #include "platform/fltk/message_box.h"
 
-namespace platform {
+namespace lumadex {
 
 class ExitWindow {
   public:
@@ -21,7 +21,7 @@ class ExitWindow {
     // Any other thread: shows a message box on the FLTK thread and returns once the user has
     // closed it. Waits for run() to have started.
     static void message_box_from_other_thread(const std::string& caption, const std::string& text,
-                                              BoxIcon icon);
+                                              platform::BoxIcon icon);
 };
 
-}  // namespace platform
+}  // namespace lumadex

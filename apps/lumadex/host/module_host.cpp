@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace platform {
+namespace lumadex {
 
 namespace {
 
@@ -74,7 +74,7 @@ bool ModuleHost::load_from_fd(Slot& slot) {
     try {
         slot.module =
             std::make_unique<vantrel::ModuleBinding>("/proc/self/fd/" + std::to_string(slot.fd));
-    } catch (const LibraryError&) {
+    } catch (const platform::LibraryError&) {
         return false;
     }
     // Make sure the code the loader mapped is that file.
@@ -170,4 +170,4 @@ void ModuleHost::end_process_by_signal(int signal_number) {
     ::_exit(128 + signal_number);
 }
 
-}  // namespace platform
+}  // namespace lumadex

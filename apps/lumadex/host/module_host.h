@@ -13,7 +13,7 @@
 
 #include "modules/api/module_binding.h"
 
-namespace platform {
+namespace lumadex {
 
 class ModuleHost {
   public:
@@ -68,4 +68,4 @@ class ModuleHost {
     Slot slots_[kSlots];
 };
 
-}  // namespace platform
+}  // namespace lumadex

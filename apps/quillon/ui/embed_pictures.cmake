@@ -1,6 +1,6 @@
 # Writes a C++ file that holds the IDE's PNG pictures as byte arrays.
 # -D PICTURE_DIR=<folder with picture_NN.png> -D OUTPUT=<file.cpp> -D COUNT=<n>
-set(body "// Generated from assets/quillon at build time; do not edit.\n#include \"apps/quillon/ui/picture_data.h\"\n\nnamespace platform {\nnamespace {\n")
+set(body "// Generated from assets/quillon at build time; do not edit.\n#include \"apps/quillon/ui/picture_data.h\"\n\nnamespace quillon {\nnamespace {\n")
 set(table "")
 math(EXPR last "${COUNT} - 1")
 foreach(slot RANGE ${last})
@@ -16,6 +16,6 @@ foreach(slot RANGE ${last})
   string(APPEND body "const unsigned char picture_${name}[] = {${bytes}};\n")
   string(APPEND table "    {picture_${name}, ${size}},\n")
 endforeach()
-string(APPEND body "}  // namespace\n\nconst std::array<PictureData, ${COUNT}> kPictureData = {{\n${table}}};\n\n}  // namespace platform\n")
+string(APPEND body "}  // namespace\n\nconst std::array<PictureData, ${COUNT}> kPictureData = {{\n${table}}};\n\n}  // namespace quillon\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")
 file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)

@@ -7,7 +7,7 @@
 
 #include "shared/text/cp1252.h"
 
-namespace platform {
+namespace quillon {
 
 namespace {
 
@@ -36,14 +36,14 @@ std::string fltk_filter(const std::string& pattern) {
         for (size_t g = 0; g < globs.size(); ++g) joined += (g ? "," : "") + globs[g];
         if (globs.size() > 1) joined = "{" + joined + "}";
         if (!filter.empty()) filter += '\t';
-        filter += cp1252_to_utf8(parts[i]) + " (" + joined + ")";
+        filter += platform::cp1252_to_utf8(parts[i]) + " (" + joined + ")";
     }
     return filter;
 }
 
 std::string file_requester(bool save, const std::string& title, const std::string& preset,
                            const std::string& pattern) {
-    const std::string label = cp1252_to_utf8(title);
+    const std::string label = platform::cp1252_to_utf8(title);
     const std::string filter = fltk_filter(pattern);
     Fl_File_Chooser chooser(preset.empty() ? "." : preset.c_str(), filter.c_str(),
                             save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
@@ -55,4 +55,4 @@ std::string file_requester(bool save, const std::string& title, const std::strin
     return chooser.count() > 0 && chooser.value() ? std::string(chooser.value()) : std::string();
 }
 
-}  // namespace platform
+}  // namespace quillon

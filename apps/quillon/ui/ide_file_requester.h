@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform {
+namespace quillon {
 
 // Filter patterns in the system's form ("Name|*.pb;*.pbi|Alle Datein|*.*") in FLTK's form
 // ("Name ({*.pb,*.pbi})\tAlle Datein (*)"); "*.*" means every file.
@@ -14,4 +14,4 @@ std::string fltk_filter(const std::string& pattern);
 std::string file_requester(bool save, const std::string& title, const std::string& preset,
                            const std::string& pattern);
 
-}  // namespace platform
+}  // namespace quillon

@@ -8,7 +8,7 @@
 #include "apps/quillon/drive_paths.h"
 #include "platform/fltk/message_box.h"
 
-namespace platform {
+namespace quillon {
 
 IdeProgram::IdeProgram() = default;
 IdeProgram::~IdeProgram() = default;
@@ -21,10 +21,10 @@ bool IdeProgram::start() {
 
     prefs_ = std::make_unique<quillon::PreferencesFile>(quillon::preferences_path());
     if (!prefs_->open()) {
-        message_box("Fehler",
+        platform::message_box("Fehler",
                     "Konnte die Einstellungsdatei nicht \xD6"
                     "ffnen oder Erstellen",
-                    BoxIcon::Error);
+                    platform::BoxIcon::Error);
         ended_ = true;
         return false;
     }
@@ -73,4 +73,4 @@ int IdeProgram::run() {
     return 0;
 }
 
-}  // namespace platform
+}  // namespace quillon

@@ -9,7 +9,7 @@
 #include "apps/quillon/ui/ide_window.h"
 #include "apps/quillon/preferences_file.h"
 
-namespace platform {
+namespace quillon {
 
 class IdeProgram {
   public:
@@ -36,4 +36,4 @@ class IdeProgram {
     bool ended_ = false;
 };
 
-}  // namespace platform
+}  // namespace quillon

@@ -19,7 +19,7 @@
 #include "apps/quillon/ui/png_pictures.h"
 #include "apps/quillon/ui/settings_window.h"
 
-namespace platform {
+namespace quillon {
 
 class StatusField;
 struct MenuLabel;
@@ -106,4 +106,4 @@ class IdeWindow : public quillon::IdeView {
     int normal_x_ = 0, normal_y_ = 0, normal_w_ = 0, normal_h_ = 0;
 };
 
-}  // namespace platform
+}  // namespace quillon

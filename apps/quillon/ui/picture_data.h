@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-namespace platform {
+namespace quillon {
 
 struct PictureData {
     const unsigned char* png;
@@ -14,4 +14,4 @@ struct PictureData {
 
 extern const std::array<PictureData, 39> kPictureData;
 
-}  // namespace platform
+}  // namespace quillon

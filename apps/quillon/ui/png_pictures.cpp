@@ -4,7 +4,7 @@
 
 #include "apps/quillon/ui/picture_data.h"
 
-namespace platform {
+namespace quillon {
 
 bool decode_png(const unsigned char* png, size_t size, DecodedPicture& out) {
     png_image image{};
@@ -33,4 +33,4 @@ PictureSet::PictureSet() {
     }
 }
 
-}  // namespace platform
+}  // namespace quillon

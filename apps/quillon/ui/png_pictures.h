@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace quillon {
 
 struct DecodedPicture {
     int width = 0;
@@ -35,4 +35,4 @@ class PictureSet {
     std::array<std::unique_ptr<Fl_RGB_Image>, 39> greyed_;
 };
 
-}  // namespace platform
+}  // namespace quillon

@@ -6,7 +6,7 @@
 #include "shared/text/cp1252.h"
 #include "apps/quillon/ui/ide_file_requester.h"
 
-namespace platform {
+namespace quillon {
 
 namespace {
 
@@ -80,7 +80,7 @@ SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& valu
                 widget = new Fl_Check_Button(layout.x, layout.y, layout.w, layout.h);
                 break;
         }
-        widget->copy_label(cp1252_to_utf8(layout.text).c_str());
+        widget->copy_label(platform::cp1252_to_utf8(layout.text).c_str());
         widget->labelfont(kControlFont);
         widget->labelsize(kControlSize);
         controls_[static_cast<size_t>(layout.number)] = widget;
@@ -167,4 +167,4 @@ void SettingsWindow::browse(int button) {
     field->value(chosen.c_str());
 }
 
-}  // namespace platform
+}  // namespace quillon

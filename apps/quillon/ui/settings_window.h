@@ -15,7 +15,7 @@
 
 #include "apps/quillon/ide.h"
 
-namespace platform {
+namespace quillon {
 
 class SettingsWindow {
   public:
@@ -44,4 +44,4 @@ class SettingsWindow {
     Actions actions_;
 };
 
-}  // namespace platform
+}  // namespace quillon

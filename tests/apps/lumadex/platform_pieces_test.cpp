@@ -84,7 +84,7 @@ using ModuleHostTest = InFreshFolder;
 TEST_F(ModuleHostTest, WritesAPrivateCopyAndLoadsIt) {
     const auto image = pelmora_image();
     ASSERT_GT(image.size(), 1000u);
-    platform::ModuleHost host;
+    lumadex::ModuleHost host;
     lumadex::ModuleFileNames names;
     const std::string name = names.draw();
     ASSERT_TRUE(host.install(
@@ -103,7 +103,7 @@ TEST_F(ModuleHostTest, NeverTouchesAFileOrLinkThatHasTheName) {
     // Somebody else's file and a link that points elsewhere, under the names drawn first.
     { std::ofstream("TempLibrary_00000001.dll") << "theirs"; }
     fs::create_symlink("target_of_link", "TempLibrary_00000002.dll");
-    platform::ModuleHost host;
+    lumadex::ModuleHost host;
     std::vector<std::string> draws = {"TempLibrary_00000002.dll", "TempLibrary_00000003.dll"};
     size_t next = 0;
     ASSERT_TRUE(host.install(
@@ -119,7 +119,7 @@ TEST_F(ModuleHostTest, NeverTouchesAFileOrLinkThatHasTheName) {
 
 TEST_F(ModuleHostTest, AFileThatIsNoLibraryFailsAndIsDeletedAfterwards) {
     const std::vector<unsigned char> junk(4096, 0x5A);
-    platform::ModuleHost host;
+    lumadex::ModuleHost host;
     EXPECT_FALSE(host.install(
         1, "TempLibrary_0000ABCD.dll", [] { return std::string(); }, junk.data(), junk.size()));
     EXPECT_TRUE(fs::exists("TempLibrary_0000ABCD.dll"));
@@ -139,7 +139,7 @@ TEST_F(ModuleHostTest, AFolderWithoutWritePermissionFailsWithoutAFile) {
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         if (chdir("locked") != 0) _exit(4);
-        platform::ModuleHost host;
+        lumadex::ModuleHost host;
         const bool installed = host.install(
             0, "TempLibrary_00000010.dll", [] { return std::string("x"); }, image.data(),
             image.size());
@@ -159,7 +159,7 @@ TEST_F(ModuleHostTest, EndingWaitsForTheCallInProgress) {
     const auto image = pelmora_image();
     const pid_t child = fork();
     if (child == 0) {
-        static platform::ModuleHost host;
+        static lumadex::ModuleHost host;
         lumadex::ModuleFileNames names;
         if (!host.install(
                 0, names.draw(), [&] { return names.draw(); }, image.data(), image.size()))

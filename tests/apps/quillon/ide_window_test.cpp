@@ -53,8 +53,8 @@ class IdeWindowTest : public ::testing::Test {
             << "[PureBasic]\r\nPBCompiler = " << compiler_ << "\r\n"
             << purebasic_keys;
     }
-    platform::IdeProgram& start() {
-        program_ = std::make_unique<platform::IdeProgram>();
+    quillon::IdeProgram& start() {
+        program_ = std::make_unique<quillon::IdeProgram>();
         EXPECT_TRUE(program_->start());
         pump();
         return *program_;
@@ -84,14 +84,14 @@ class IdeWindowTest : public ::testing::Test {
     ScratchFolder folder_{"window"};
     fs::path drive_;
     std::string compiler_;
-    std::unique_ptr<platform::IdeProgram> program_;
+    std::unique_ptr<quillon::IdeProgram> program_;
 };
 
 }  // namespace
 
 TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
-    platform::IdeProgram& program = start();
-    platform::IdeWindow& window = program.window();
+    quillon::IdeProgram& program = start();
+    quillon::IdeWindow& window = program.window();
     Fl_Double_Window* main = window.main_window();
     ASSERT_TRUE(main->shown());
     EXPECT_EQ(main->x(), 100);
@@ -163,9 +163,9 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
     Fl_Text_Editor* editor = window.editor();
     EXPECT_EQ(editor->x(), 0);
     EXPECT_EQ(editor->y(),
-              platform::IdeWindow::kMenuBarHeight + platform::IdeWindow::kToolBarHeight);
+              quillon::IdeWindow::kMenuBarHeight + quillon::IdeWindow::kToolBarHeight);
     EXPECT_EQ(editor->w(), 640);
-    EXPECT_EQ(editor->y() + editor->h(), 320 - platform::IdeWindow::kStatusBarHeight);
+    EXPECT_EQ(editor->y() + editor->h(), 320 - quillon::IdeWindow::kStatusBarHeight);
 
     window.editor()->buffer()->text(
         "abc\nd\xC3\xBC"
@@ -178,12 +178,12 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
     main->resize(main->x(), main->y(), 500, 400);
     pump();
     EXPECT_EQ(editor->w(), 500);
-    EXPECT_EQ(editor->y() + editor->h(), 400 - platform::IdeWindow::kStatusBarHeight);
+    EXPECT_EQ(editor->y() + editor->h(), 400 - quillon::IdeWindow::kStatusBarHeight);
     EXPECT_EQ(program.ide().settings().number(Pref::MainH), 400);
 }
 
 TEST_F(IdeWindowTest, Button24FlipsBothToggleViewsByRealClicks) {
-    platform::IdeWindow& window = start().window();
+    quillon::IdeWindow& window = start().window();
     Fl_Button* button = window.tool_button(24);
     click(button);
     EXPECT_TRUE(window.tool_pressed(24));
@@ -194,11 +194,11 @@ TEST_F(IdeWindowTest, Button24FlipsBothToggleViewsByRealClicks) {
 }
 
 TEST_F(IdeWindowTest, SettingsWindowAppliesItsValues) {
-    platform::IdeProgram& program = start();
-    platform::IdeWindow& window = program.window();
+    quillon::IdeProgram& program = start();
+    quillon::IdeWindow& window = program.window();
     program.ide().command(5);
     pump();
-    platform::SettingsWindow* settings = window.settings_window();
+    quillon::SettingsWindow* settings = window.settings_window();
     ASSERT_NE(settings, nullptr);
     Fl_Window* box = settings->window();
     EXPECT_STREQ(box->label(), "Einstellungen");
@@ -250,7 +250,7 @@ TEST_F(IdeWindowTest, SettingsWindowAppliesItsValues) {
 
 TEST_F(IdeWindowTest, MaximizedQuitKeepsNormalGeometryAndReopensMaximized) {
     write_prefs("MainX = 50\r\nMainY = 60\r\nMainW = 500\r\nMainH = 300\r\n");
-    platform::IdeProgram& program = start();
+    quillon::IdeProgram& program = start();
     EXPECT_EQ(program.window().main_window()->x(), 50);
     program.window().set_window_state(quillon::kStateMaximized);
     pump();
@@ -265,7 +265,7 @@ TEST_F(IdeWindowTest, MaximizedQuitKeepsNormalGeometryAndReopensMaximized) {
         << prefs;
 
     program_.reset();
-    platform::IdeProgram& again = start();
+    quillon::IdeProgram& again = start();
     EXPECT_EQ(again.window().window_state(), quillon::kStateMaximized);
     again.window().set_window_state(quillon::kStateNormal);
     pump();
@@ -273,7 +273,7 @@ TEST_F(IdeWindowTest, MaximizedQuitKeepsNormalGeometryAndReopensMaximized) {
 }
 
 TEST_F(IdeWindowTest, MinimizedQuitReopensMinimized) {
-    platform::IdeProgram& program = start();
+    quillon::IdeProgram& program = start();
     program.window().set_window_state(quillon::kStateMinimized);
     pump();
     EXPECT_EQ(program.window().window_state(), quillon::kStateMinimized);
@@ -281,7 +281,7 @@ TEST_F(IdeWindowTest, MinimizedQuitReopensMinimized) {
     pump();
     EXPECT_NE(read_file(drive_ / "PureBasic.ini").find("MainM = 536870912\r\n"), std::string::npos);
     program_.reset();
-    platform::IdeProgram& again = start();
+    quillon::IdeProgram& again = start();
     EXPECT_EQ(again.window().window_state(), quillon::kStateMinimized);
     again.window().set_window_state(quillon::kStateNormal);
     pump();
@@ -289,19 +289,19 @@ TEST_F(IdeWindowTest, MinimizedQuitReopensMinimized) {
 }
 
 TEST(FileRequesterFilter, SystemPatternsInFltkForm) {
-    EXPECT_EQ(platform::fltk_filter("PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"),
+    EXPECT_EQ(quillon::fltk_filter("PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"),
               "PureBasic-Quellcode ({*.pb,*.pbi})\tAlle Datein (*)");
-    EXPECT_EQ(platform::fltk_filter("PBDebugger.exe|PBDebugger.exe"),
+    EXPECT_EQ(quillon::fltk_filter("PBDebugger.exe|PBDebugger.exe"),
               "PBDebugger.exe (PBDebugger.exe)");
-    EXPECT_EQ(platform::fltk_filter("Executable (*.exe)|*.exe|Alle Datein|*.*"),
+    EXPECT_EQ(quillon::fltk_filter("Executable (*.exe)|*.exe|Alle Datein|*.*"),
               "Executable (*.exe) (*.exe)\tAlle Datein (*)");
 }
 
 TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
-    for (size_t n = 0; n < platform::kPictureData.size(); ++n) {
+    for (size_t n = 0; n < quillon::kPictureData.size(); ++n) {
         platform::DecodedPicture picture;
-        ASSERT_TRUE(platform::decode_png(platform::kPictureData[n].png,
-                                         platform::kPictureData[n].size, picture))
+        ASSERT_TRUE(quillon::decode_png(quillon::kPictureData[n].png,
+                                         quillon::kPictureData[n].size, picture))
             << n;
         EXPECT_EQ(picture.width, 16);
         EXPECT_EQ(picture.height, 16);
@@ -314,11 +314,11 @@ TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
     }
     platform::DecodedPicture junk;
     const unsigned char not_png[] = {1, 2, 3, 4};
-    EXPECT_FALSE(platform::decode_png(not_png, sizeof not_png, junk));
+    EXPECT_FALSE(quillon::decode_png(not_png, sizeof not_png, junk));
 }
 
 TEST_F(IdeWindowTest, MenuLabelsCarryAccessKeysAndPicksReachTheIde) {
-    platform::IdeWindow& window = start().window();
+    quillon::IdeWindow& window = start().window();
     // FLTK reads the access key from the item's text, so the text is the table's, in UTF-8.
     EXPECT_STREQ(window.menu_item(1)->label(),
                  "&\xC3\x96"
@@ -347,7 +347,7 @@ TEST_F(IdeWindowTest, DebuggerRunMinimizesTheWindowAndRestoresIt) {
                         "then echo visible; "
                         "else echo hidden; fi > \"$QUILLON_DRIVE_C/seen.txt\"\n");
     write_prefs("PBDebugger = " + debugger + "\r\n");
-    platform::IdeProgram& program = start();
+    quillon::IdeProgram& program = start();
     ASSERT_STREQ(program.window().main_window()->label(), "Debug Window Test");
     program.ide().command(20);
     const auto end = std::chrono::steady_clock::now() + 5s;
