@@ -8,7 +8,8 @@ std::string_view bind_failure_text(BindFailure failure) {
             return "Konnte Pelmora Library nicht \xF6"
                    "ffnen\r\nDatei nicht gefunden '.\\Pelmora.dll'";
         case BindFailure::CardId:
-            return "Konnte Pelmora Library nicht includieren\r\nCard-ID ist nicht '13516878'";
+            return "Konnte Pelmora Library nicht includieren\r\nCard-ID ist nicht "
+                   "'" VANTREL_CARD_LCD_MATRIX "'";
         case BindFailure::Start:
             return "Konnte Pelmora Library nicht starten\r\nKonnte Thread nicht starten";
         case BindFailure::None:

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "apps/discotrel/pixel_array.h"
+#include "modules/api/vantrel_module.h"
 
 namespace discotrel {
 
@@ -25,7 +26,7 @@ enum class BindFailure { None, Load, CardId, Start };
 // The message of a failed binding (Windows-1252), shown with the caption kFailureCaption.
 std::string_view bind_failure_text(BindFailure failure);
 inline constexpr std::string_view kFailureCaption = "Fehler";
-inline constexpr std::string_view kCardId = "13516878";
+inline constexpr std::string_view kCardId = VANTREL_CARD_LCD_MATRIX;
 
 // Field n (from 1) of a TAB-separated text; "" when the text has fewer fields.
 std::string_view tab_field(std::string_view text, int n);

@@ -19,6 +19,10 @@
 
 #include <stdint.h>
 
+/* The interface's version. Raised whenever an export is added, removed or changes its
+ * parameters or the meaning of its answer, so a host can tell which modules it understands. */
+#define VANTREL_MODULE_ABI_VERSION 1
+
 /* The export list, written once: X(name, parameter list, argument list).
  * Hosts use it to declare function pointers and bind them; the module to define them.
  *

@@ -1,12 +1,13 @@
 // The LCD matrix board module's one instance and its texts.
 #include "modules/pelmora/lcd_board.h"
+#include "modules/api/vantrel_module.h"
 #include "modules/frame/module_frame.h"
 
 namespace pelmora {
 
 const vantrel::ModuleTexts& LcdBoard::texts() const {
     static const vantrel::ModuleTexts texts = {
-        "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t13516878",
+        "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t" VANTREL_CARD_LCD_MATRIX,
         "LCD-Matrix-Board-Modull v0.0.2.0 for Vantrel Emulator \n\rCreated by Qadrilon Tamsel",
         "LCD-Matrix-Board-Modull is closed ...",
         "LCD-Matrix-Board-Modull is paused ...",
