@@ -1,0 +1,130 @@
+// scripts/check-layers on small planted trees, and on this checkout itself: every upward
+// include or link, every include without its folder and every second header of one name
+// makes it fail with a line that names the file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/scratch_folder.h"
+#include "tests/support/test_child_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct Result {
+    int status = -1;
+    std::string output;
+};
+
+// Runs the check on `root` with its standard error joined to the output.
+Result check(const fs::path& root) {
+    test_support::ChildProcess child(
+        {"/bin/bash", "-c", "exec \"$0\" \"$1\" 2>&1", CHECK_LAYERS, root.string()});
+    Result result;
+    while (auto line = child.read_line(20s)) result.output += *line + "\n";
+    result.status = child.wait(20s).value_or(-1);
+    return result;
+}
+
+// A tree whose layers are in order: each layer uses only those below it.
+void plant_clean_tree(const fs::path& root) {
+    auto put = [&](const std::string& path, const std::string& text) {
+        fs::create_directories((root / path).parent_path());
+        test_support::write_file(root / path, text);
+    };
+    put("shared/text/cp1252.h", "#pragma once\n#include <string>\n");
+    put("shared/text/CMakeLists.txt", "add_library(vantrel_text STATIC cp1252.cpp)\n");
+    put("platform/os/regular_file.h", "#pragma once\n#include \"shared/text/cp1252.h\"\n");
+    put("platform/os/CMakeLists.txt",
+        "add_library(vantrel_files STATIC regular_file.cpp)\n"
+        "target_link_libraries(vantrel_files\n  PUBLIC vantrel_text)\n");
+    put("modules/frame/module_frame.h", "#pragma once\n#include \"platform/os/regular_file.h\"\n");
+    put("modules/CMakeLists.txt",
+        "add_library(vantrel_frame STATIC frame/module_frame.cpp)\n"
+        "target_link_libraries(vantrel_frame PUBLIC vantrel_files)\n");
+    put("apps/lumadex/console.cpp",
+        "#include \"apps/lumadex/console.h\"\n#include \"modules/frame/module_frame.h\"\n"
+        "#include \"platform/os/regular_file.h\"\n#include <vector>\n");
+    put("apps/lumadex/console.h", "#pragma once\n");
+    put("apps/lumadex/CMakeLists.txt",
+        "add_library(lumadex_core STATIC console.cpp)\n"
+        "target_link_libraries(lumadex_core PUBLIC vantrel_frame vantrel_files)\n");
+}
+
+TEST(CheckLayers, ThisCheckoutIsClean) {
+    const Result result = check(SOURCE_DIR);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "");
+}
+
+TEST(CheckLayers, APlantedTreeInOrderIsClean) {
+    test_support::ScratchFolder root("check-layers");
+    plant_clean_tree(root.path());
+    const Result result = check(root.path());
+    EXPECT_EQ(result.status, 0) << result.output;
+}
+
+TEST(CheckLayers, EveryPlantedFaultFailsTheCheckAndIsNamed) {
+    struct Case {
+        const char* what;
+        const char* file;  // appended to, or created
+        const char* text;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {"platform includes a program", "platform/os/regular_file.h",
+         "#include \"apps/lumadex/console.h\"\n",
+         "platform/os/regular_file.h:3: includes \"apps/lumadex/console.h\" from a layer above "
+         "platform/"},
+        {"platform includes a module", "platform/os/regular_file.cpp",
+         "#include \"modules/frame/module_frame.h\"\n",
+         "platform/os/regular_file.cpp:1: includes \"modules/frame/module_frame.h\" from a layer "
+         "above platform/"},
+        {"platform links a program's library", "platform/os/CMakeLists.txt",
+         "target_link_libraries(vantrel_files PRIVATE lumadex_core)\n",
+         "platform/os/CMakeLists.txt: links lumadex_core from a layer above platform/"},
+        {"platform names a module's folder", "platform/os/CMakeLists.txt",
+         "target_include_directories(vantrel_files PRIVATE ${PROJECT_SOURCE_DIR}/modules/frame)\n",
+         "platform/os/CMakeLists.txt: names a folder above platform/"},
+        {"shared includes the platform", "shared/text/cp1252.h",
+         "#include \"platform/os/regular_file.h\"\n",
+         "shared/text/cp1252.h:3: includes \"platform/os/regular_file.h\" from a layer above "
+         "shared/"},
+        {"shared links the platform", "shared/text/CMakeLists.txt",
+         "target_link_libraries(vantrel_text PUBLIC vantrel_files)\n",
+         "shared/text/CMakeLists.txt: links vantrel_files from a layer above shared/"},
+        {"a module includes a program", "modules/frame/module_frame.h",
+         "#include \"apps/lumadex/console.h\"\n",
+         "modules/frame/module_frame.h:3: includes \"apps/lumadex/console.h\" from a layer above "
+         "modules/"},
+        {"a module links a program's library", "modules/CMakeLists.txt",
+         "add_dependencies(vantrel_frame lumadex_core)\n",
+         "modules/CMakeLists.txt: links lumadex_core from a layer above modules/"},
+        {"an include without its folder", "apps/lumadex/console.cpp", "#include \"console.h\"\n",
+         "apps/lumadex/console.cpp:5: include without its folder: \"console.h\""},
+        {"two headers of one name", "apps/lumadex/cp1252.h", "#pragma once\n",
+         "more than one header named cp1252.h: apps/lumadex/cp1252.h shared/text/cp1252.h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::ScratchFolder root("check-layers");
+        plant_clean_tree(root.path());
+        const fs::path file = root.path() / c.file;
+        fs::create_directories(file.parent_path());
+        test_support::write_file(file, test_support::read_file(file) + c.text);
+
+        const Result result = check(root.path());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.output.find(c.reported), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("check-layers: 1 fault(s)"), std::string::npos)
+            << result.output;
+    }
+}
+
+}  // namespace
