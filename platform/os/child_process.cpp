@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/os/descriptor_io.h"
+
 extern char** environ;
 
 namespace platform {
@@ -152,16 +154,8 @@ long ChildProcess::read_some(char* buffer, size_t size, std::chrono::millisecond
 }
 
 bool ChildProcess::write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        if (input_fd_ < 0) return false;
-        const ssize_t n = ::write(input_fd_, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
+    if (bytes.empty()) return true;
+    return input_fd_ >= 0 && write_all(input_fd_, bytes);
 }
 
 void ChildProcess::terminate() {

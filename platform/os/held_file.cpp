@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/os/descriptor_io.h"
+
 namespace platform {
 
 namespace {
@@ -23,18 +25,6 @@ bool read_all(int fd, std::string& out) {
         }
         out.append(buffer, static_cast<size_t>(n));
     }
-}
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace

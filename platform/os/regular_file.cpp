@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/os/descriptor_io.h"
+
 namespace platform {
 
 namespace {
@@ -48,16 +50,9 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& pa
 bool replace_regular_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const int fd = open_regular(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return false;
-    bool ok = ::ftruncate(fd, 0) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    const bool ok =
+        ::ftruncate(fd, 0) == 0 &&
+        write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     return ::close(fd) == 0 && ok;
 }
 

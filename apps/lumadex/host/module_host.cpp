@@ -11,24 +11,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/os/descriptor_io.h"
+
 namespace lumadex {
 
 namespace {
 
 constexpr int kNameDraws = 16;
-
-bool write_all(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The device and inode of the file mapped at an address of this process, from
 // /proc/self/maps; false when the address lies in no file mapping.
@@ -105,7 +94,7 @@ bool ModuleHost::install(int slot_number, std::string name,
     slot.name = name;
     slot.fd = fd;
     // The umask may take bits away, never add them; make the mode exactly owner-only.
-    if (::fchmod(fd, 0700) != 0 || !write_all(fd, image, size)) return false;
+    if (::fchmod(fd, 0700) != 0 || !platform::write_all(fd, {reinterpret_cast<const char*>(image), size})) return false;
     return load_from_fd(slot);
 }
 

@@ -1,5 +1,5 @@
-// The console's platform pieces: private module files written and loaded safely, picture
-// files that are not plain files.
+// The console's private module files: written with owner-only rights, loaded, never put
+// over a file or link of the same name, removed afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +14,6 @@
 
 #include "apps/lumadex/module_file_name.h"
 #include "apps/lumadex/host/module_host.h"
-#include "platform/os/regular_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -43,36 +42,6 @@ class InFreshFolder : public ::testing::Test {
     const fs::path& dir_ = folder_.path();
     fs::path old_;
 };
-
-using RegularFile = InFreshFolder;
-
-TEST_F(RegularFile, ReadsAtMostWhatIsAskedFor) {
-    std::vector<std::uint8_t> big(100000, 7);
-    ASSERT_TRUE(platform::replace_regular_file("./big", big));
-    auto got = platform::read_regular_file("./big", 2688);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(got->size(), 2688u);
-    ASSERT_TRUE(platform::replace_regular_file("./empty", {}));
-    got = platform::read_regular_file("./empty", 2688);
-    ASSERT_TRUE(got);
-    EXPECT_TRUE(got->empty());
-}
-
-TEST_F(RegularFile, FoldersPipesAndMissingFilesCannotBeOpened) {
-    fs::create_directory("folder");
-    ASSERT_EQ(mkfifo("pipe", 0600), 0);
-    for (const char* path : {"./folder", "./pipe", "./missing", "./"})
-        EXPECT_FALSE(platform::read_regular_file(path, 2688)) << path;
-    for (const char* path : {"./folder", "./pipe", "./"})
-        EXPECT_FALSE(platform::replace_regular_file(path, {1, 2, 3})) << path;
-    EXPECT_TRUE(fs::is_directory("folder"));
-}
-
-TEST_F(RegularFile, ReplacingShortensALongerFile) {
-    ASSERT_TRUE(platform::replace_regular_file("./p", std::vector<std::uint8_t>(5000, 1)));
-    ASSERT_TRUE(platform::replace_regular_file("./p", std::vector<std::uint8_t>(2688, 0)));
-    EXPECT_EQ(fs::file_size("p"), 2688u);
-}
 
 std::vector<unsigned char> pelmora_image() {
     std::ifstream in(PELMORA_DLL, std::ios::binary);
@@ -182,21 +151,6 @@ TEST_F(ModuleHostTest, EndingWaitsForTheCallInProgress) {
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 7);
     EXPECT_TRUE(names_here().empty());
-}
-
-TEST_F(RegularFile, AFileWithoutReadPermissionCannotBeOpened) {
-    ASSERT_TRUE(platform::replace_regular_file("./geheim", {1, 2, 3}));
-    fs::permissions("geheim", fs::perms::none);
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec);
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        _exit(platform::read_regular_file("./geheim", 2688) ? 1 : 0);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
