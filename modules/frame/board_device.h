@@ -7,7 +7,19 @@
 
 namespace vantrel {
 
-class ModuleFrame;
+// What a board uses of its frame: the picture it draws into, the request to show it, and
+// whether the display is up (commands that need the window do nothing before).
+class BoardSurface {
+public:
+    virtual SharedPicture& picture() = 0;
+    // Hands the picture to the display thread, if one runs; never waits for it.
+    virtual void show() = 0;
+    // Set once the first display thread has its window; never cleared.
+    virtual bool display_up() const = 0;
+
+protected:
+    ~BoardSurface() = default;
+};
 
 struct ModuleTexts {
     const char* info_line;      // init
@@ -41,13 +53,13 @@ public:
     // draw; the display thread shows the picture right after it.
     virtual void display_started() = 0;
 
-    void attach(ModuleFrame& frame) { frame_ = &frame; }
+    void attach(BoardSurface& surface) { surface_ = &surface; }
 
 protected:
-    ModuleFrame& frame() const { return *frame_; }
+    BoardSurface& surface() const { return *surface_; }
 
 private:
-    ModuleFrame* frame_ = nullptr;
+    BoardSurface* surface_ = nullptr;
 };
 
 }  // namespace vantrel

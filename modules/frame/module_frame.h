@@ -15,7 +15,7 @@
 
 namespace vantrel {
 
-class ModuleFrame {
+class ModuleFrame : public BoardSurface {
 public:
     explicit ModuleFrame(BoardDevice& device, WindowOpener opener = platform::open_board_window);
     ~ModuleFrame();  // ends the display thread before the module goes away
@@ -46,12 +46,10 @@ public:
     const char* writeregister(std::int32_t v);
     const char* setcommand(const char* line);
 
-    // For the board device.
-    SharedPicture& picture() { return picture_; }
-    // Set once the first display thread has its window; never cleared.
-    bool display_up() const { return display_up_.load(std::memory_order_acquire); }
-    // Hands the picture to the display thread, if one runs; never waits for it.
-    void show() {
+    // The board device's surface.
+    SharedPicture& picture() override { return picture_; }
+    bool display_up() const override { return display_up_.load(std::memory_order_acquire); }
+    void show() override {
         if (display_) display_->request_show();
     }
 

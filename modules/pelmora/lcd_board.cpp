@@ -14,7 +14,7 @@ bool on_board(long long x, long long y) { return x >= 0 && x < kDotsX && y >= 0 
 }  // namespace
 
 void LcdBoard::create_picture() {
-    frame().picture().edit([&](vantrel::Picture& p) {
+    surface().picture().edit([&](vantrel::Picture& p) {
         if (p.empty()) p.create(kPictureWidth, kPictureHeight, colours_.background);
     });
 }
@@ -33,7 +33,7 @@ void LcdBoard::set_dot(Target target, long long x, long long y, bool lit) {
         byte = lit ? byte | bit : byte & ~bit;
         return;
     }
-    const bool drawn = frame().picture().edit([&](vantrel::Picture& p) {
+    const bool drawn = surface().picture().edit([&](vantrel::Picture& p) {
         if (p.empty()) return false;
         paint_dot(p, static_cast<int>(x), static_cast<int>(y),
                   lit ? colours_.dot : colours_.background);
@@ -42,7 +42,7 @@ void LcdBoard::set_dot(Target target, long long x, long long y, bool lit) {
         shown = lit ? shown | bit : shown & ~bit;
         return true;
     });
-    if (drawn) frame().show();
+    if (drawn) surface().show();
 }
 
 void LcdBoard::draw_box(Target target, long long x, long long y, long long w, long long h,
@@ -106,7 +106,7 @@ bool LcdBoard::array_dot(int x, int y) const {
 }
 
 void LcdBoard::update_board() {
-    frame().picture().change([&](vantrel::Picture& p) {
+    surface().picture().change([&](vantrel::Picture& p) {
         if (p.empty()) return false;
         // Only the Array bytes that differ from what the board shows are painted again: the
         // CD player sends the whole picture on every pass, and most passes change nothing.
@@ -123,11 +123,11 @@ void LcdBoard::update_board() {
         return changed;
     });
     // Shown whether or not a dot changed; the display passes an unchanged picture over.
-    frame().show();
+    surface().show();
 }
 
 void LcdBoard::fill_board() {
-    frame().picture().edit([&](vantrel::Picture& p) {
+    surface().picture().edit([&](vantrel::Picture& p) {
         std::fill(p.pixels.begin(), p.pixels.end(), colours_.background);
         painted_.fill(0);
         painted_valid_ = !p.empty();
@@ -136,11 +136,11 @@ void LcdBoard::fill_board() {
 
 void LcdBoard::clear_board() {
     fill_board();
-    frame().show();
+    surface().show();
 }
 
 void LcdBoard::set_light(bool on) {
-    frame().picture().edit([&](vantrel::Picture& p) {
+    surface().picture().edit([&](vantrel::Picture& p) {
         const ColourPair from = on ? kLightOff : kLightOn, to = on ? kLightOn : kLightOff;
         for (std::uint32_t& px : p.pixels) {
             if (px == from.background) {
@@ -151,12 +151,12 @@ void LcdBoard::set_light(bool on) {
         }
         colours_ = to;
     });
-    frame().show();
+    surface().show();
 }
 
 void LcdBoard::scroll_board(long long rows, bool up) {
     if (rows < 0) return;
-    frame().picture().edit([&](vantrel::Picture& p) {
+    surface().picture().edit([&](vantrel::Picture& p) {
         if (p.empty()) return;
         painted_valid_ = false;  // the dot rows moved; the next update paints every dot
         const long long shift = std::min(4 * rows, static_cast<long long>(p.height));
@@ -171,7 +171,7 @@ void LcdBoard::scroll_board(long long rows, bool up) {
             std::fill(px, px + gap, colours_.background);
         }
     });
-    frame().show();
+    surface().show();
 }
 
 void LcdBoard::scroll_array(long long rows, bool up) {
@@ -188,12 +188,12 @@ void LcdBoard::scroll_array(long long rows, bool up) {
 }
 
 ColourPair LcdBoard::colours() const {
-    return const_cast<LcdBoard*>(this)->frame().picture().read(
+    return const_cast<LcdBoard*>(this)->surface().picture().read(
         [&](const vantrel::Picture&) { return colours_; });
 }
 
 std::uint32_t LcdBoard::picture_pixel(int x, int y) {
-    return frame().picture().read([&](const vantrel::Picture& p) { return p.at(x, y); });
+    return surface().picture().read([&](const vantrel::Picture& p) { return p.at(x, y); });
 }
 
 }  // namespace pelmora

@@ -69,7 +69,7 @@ void LcdBoard::execute(const CommandLine& line) {
     const std::string_view name = line.name();
     for (const Command& command : kCommands) {
         if (command.name != name) continue;
-        if (command.needs_display && !frame().display_up()) return;
+        if (command.needs_display && !surface().display_up()) return;
         command.run(*this, line);
         return;
     }

@@ -12,7 +12,7 @@ bool is_led(std::int32_t led) {
 }  // namespace
 
 void LedBoard::create_picture() {
-    frame().picture().edit([](vantrel::Picture& p) {
+    surface().picture().edit([](vantrel::Picture& p) {
         if (p.empty()) p.create(kPictureWidth, kPictureHeight, vantrel::rgb(0, 0, 0));
     });
 }
@@ -25,16 +25,16 @@ void LedBoard::set_state(std::int32_t led, bool lit) {
     if (!is_led(led)) return;
     const std::uint32_t colour =
         lit ? pixel_of_colour_number(colours_[static_cast<size_t>(led)]) : vantrel::rgb(0, 0, 0);
-    const bool drawn = frame().picture().edit([&](vantrel::Picture& p) {
+    const bool drawn = surface().picture().edit([&](vantrel::Picture& p) {
         if (p.empty()) return false;
         p.fill_rect(led * kLedWidth, 0, kLedWidth, kPictureHeight, colour);
         return true;
     });
-    if (drawn) frame().show();
+    if (drawn) surface().show();
 }
 
 std::uint32_t LedBoard::picture_pixel(int x, int y) {
-    return frame().picture().read([&](const vantrel::Picture& p) { return p.at(x, y); });
+    return surface().picture().read([&](const vantrel::Picture& p) { return p.at(x, y); });
 }
 
 }  // namespace quistel

@@ -29,7 +29,7 @@ void LedBoard::execute(const CommandLine& line) {
     const std::string_view name = line.name();
     for (const Command& command : kCommands) {
         if (command.name != name) continue;
-        if (!frame().display_up()) return;
+        if (!surface().display_up()) return;
         command.run(*this, line);
         return;
     }
