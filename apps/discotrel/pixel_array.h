@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "shared/board/board_geometry.h"
+
 namespace discotrel {
 
-constexpr int kBoardWidth = 128;
-constexpr int kBoardHeight = 64;
+constexpr int kBoardWidth = board::kLcdWidth;
+constexpr int kBoardHeight = board::kLcdHeight;
 
 class PixelArray {
   public:

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/board/board_geometry.h"
+
 namespace lumadex {
 
 class SwrPicture {
   public:
-    static constexpr int kWidth = 96;
-    static constexpr int kHeight = 28;
-    static constexpr std::size_t kBytes = kWidth * kHeight;  // 2688
+    static constexpr int kWidth = board::kSwrWidth;
+    static constexpr int kHeight = board::kSwrHeight;
+    static constexpr std::size_t kBytes = board::kSwrBytes;
     // Where the console puts the picture's top-left pixel on the LCD board.
     static constexpr int kBoardX = 16;
     static constexpr int kBoardY = 20;

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/board/board_geometry.h"
+
 namespace pixlane {
 
-inline constexpr int kPictureWidth = 96;
-inline constexpr int kPictureHeight = 28;
+inline constexpr int kPictureWidth = board::kSwrWidth;
+inline constexpr int kPictureHeight = board::kSwrHeight;
 inline constexpr int kPixelCount = kPictureWidth * kPictureHeight;
 
 // Row after row from the top; true is black. A new picture is all white.

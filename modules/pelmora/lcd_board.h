@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "modules/frame/board_device.h"
+#include "shared/board/board_geometry.h"
 #include "shared/glyphs/glyph_table.h"
 
 namespace pelmora {
 
-constexpr int kDotsX = 128;
-constexpr int kDotsY = 64;
+constexpr int kDotsX = board::kLcdWidth;
+constexpr int kDotsY = board::kLcdHeight;
 constexpr int kPictureWidth = 4 * kDotsX + 1;   // 513
 constexpr int kPictureHeight = 4 * kDotsY + 1;  // 257
 constexpr int kArrayBytes = kDotsX / 8 * kDotsY;
