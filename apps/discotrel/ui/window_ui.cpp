@@ -4,8 +4,8 @@
 
 namespace discotrel {
 
-discotrel::PlayerWindowLayout player_window_layout() {
-    discotrel::PlayerWindowLayout layout{
+PlayerWindowLayout player_window_layout() {
+    PlayerWindowLayout layout{
         std::string(kWindowTitle), kWindowX, kWindowY, kWindowWidth, kWindowHeight, {}};
     for (const ControlPlace& c : kControls)
         layout.controls.push_back(
@@ -14,7 +14,7 @@ discotrel::PlayerWindowLayout player_window_layout() {
 }
 
 void WindowUi::open_window() {
-    window_ = std::make_unique<discotrel::PlayerWindow>(player_window_layout());
+    window_ = std::make_unique<PlayerWindow>(player_window_layout());
 }
 
 void WindowUi::add_drive(const std::string& root) {
@@ -23,13 +23,13 @@ void WindowUi::add_drive(const std::string& root) {
 
 WindowEvent WindowUi::wait_event(std::chrono::milliseconds timeout) {
     if (!window_) return {};
-    const discotrel::PlayerWindowEvent e = window_->wait_event(timeout.count() / 1000.0);
+    const PlayerWindowEvent e = window_->wait_event(timeout.count() / 1000.0);
     switch (e.kind) {
-        case discotrel::PlayerWindowEvent::Kind::Control:
+        case PlayerWindowEvent::Kind::Control:
             return {WindowEvent::Kind::Control, e.control, e.chosen_item};
-        case discotrel::PlayerWindowEvent::Kind::Close:
+        case PlayerWindowEvent::Kind::Close:
             return {WindowEvent::Kind::Close};
-        case discotrel::PlayerWindowEvent::Kind::None:
+        case PlayerWindowEvent::Kind::None:
             break;
     }
     return {};

@@ -17,13 +17,13 @@ class WindowUi : public PlayerUi {
     void close_window() override { window_.reset(); }
 
     // The open window (tests click it); nullptr before open_window().
-    discotrel::PlayerWindow* window() { return window_.get(); }
+    PlayerWindow* window() { return window_.get(); }
 
   private:
-    std::unique_ptr<discotrel::PlayerWindow> window_;
+    std::unique_ptr<PlayerWindow> window_;
 };
 
 // The window's layout from the player's control table.
-discotrel::PlayerWindowLayout player_window_layout();
+PlayerWindowLayout player_window_layout();
 
 }  // namespace discotrel

@@ -26,13 +26,13 @@ constexpr int kLedSlot = 1;
 
 class HostSlot final : public ModulePort {
   public:
-    HostSlot(lumadex::ModuleHost& host, int slot) : host_(host), slot_(slot) {}
+    HostSlot(ModuleHost& host, int slot) : host_(host), slot_(slot) {}
     void init() override { host_.init(slot_); }
     void start(std::int32_t x, std::int32_t y) override { host_.start(slot_, x, y); }
     void command(const std::string& line) override { host_.command(slot_, line); }
 
   private:
-    lumadex::ModuleHost& host_;
+    ModuleHost& host_;
     int slot_;
 };
 
@@ -82,13 +82,13 @@ class CurrentFolderFiles final : public PictureFilePort {
 class FltkDialogs final : public DialogPort {
   public:
     void show_error_box(const std::string& caption, const std::string& text) override {
-        lumadex::ExitWindow::message_box_from_other_thread(caption, text,
+        ExitWindow::message_box_from_other_thread(caption, text,
                                                             platform::BoxIcon::Error);
     }
 };
 
-lumadex::ModuleHost& module_host() {
-    static lumadex::ModuleHost host;
+ModuleHost& module_host() {
+    static ModuleHost host;
     return host;
 }
 
@@ -101,7 +101,7 @@ void display_lost() {
 }  // namespace
 
 int run_console_program() {
-    lumadex::ModuleHost& host = module_host();
+    ModuleHost& host = module_host();
     // First, before any other thread exists: an ending signal deletes the module files.
     platform::watch_shutdown_signals([&host](int s) { host.end_process_by_signal(s); });
 
@@ -149,7 +149,7 @@ int run_console_program() {
         host.end_process(0);
     }).detach();
 
-    lumadex::ExitWindow::run([&host] { host.end_process(0); }, display_lost);
+    ExitWindow::run([&host] { host.end_process(0); }, display_lost);
     host.end_process(0);
 }
 

@@ -14,12 +14,11 @@ IdeProgram::IdeProgram() = default;
 IdeProgram::~IdeProgram() = default;
 
 bool IdeProgram::start() {
-    using quillon::Pref;
     // The drive root stands for "C:\", which always exists.
     std::error_code ignored;
-    std::filesystem::create_directories(quillon::drive_root(), ignored);
+    std::filesystem::create_directories(drive_root(), ignored);
 
-    prefs_ = std::make_unique<quillon::PreferencesFile>(quillon::preferences_path());
+    prefs_ = std::make_unique<PreferencesFile>(preferences_path());
     if (!prefs_->open()) {
         platform::message_box("Fehler",
                     "Konnte die Einstellungsdatei nicht \xD6"
@@ -28,9 +27,9 @@ bool IdeProgram::start() {
         ended_ = true;
         return false;
     }
-    const quillon::IdeSettings settings = quillon::read_settings(prefs_->document());
+    const IdeSettings settings = read_settings(prefs_->document());
     window_ = std::make_unique<IdeWindow>();
-    ide_ = std::make_unique<quillon::Ide>(*window_, *prefs_, settings);
+    ide_ = std::make_unique<Ide>(*window_, *prefs_, settings);
     window_->build(*ide_, settings);
     ide_->show_toggles();
     window_->show(settings.number(Pref::MainM));

@@ -25,14 +25,14 @@ class IdeProgram {
     // Waits for events and runs passes until the program ends; the exit code.
     int run();
 
-    quillon::Ide& ide() { return *ide_; }
+    Ide& ide() { return *ide_; }
     IdeWindow& window() { return *window_; }
-    quillon::PreferencesFile& preferences() { return *prefs_; }
+    PreferencesFile& preferences() { return *prefs_; }
 
   private:
-    std::unique_ptr<quillon::PreferencesFile> prefs_;
+    std::unique_ptr<PreferencesFile> prefs_;
     std::unique_ptr<IdeWindow> window_;
-    std::unique_ptr<quillon::Ide> ide_;
+    std::unique_ptr<Ide> ide_;
     bool ended_ = false;
 };
 

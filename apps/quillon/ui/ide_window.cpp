@@ -170,8 +170,7 @@ IdeWindow::~IdeWindow() {
     for (const auto& label : menu_labels_) label_index().erase(label->text.c_str());
 }
 
-void IdeWindow::build(quillon::Ide& ide, const quillon::IdeSettings& settings) {
-    using quillon::Pref;
+void IdeWindow::build(Ide& ide, const IdeSettings& settings) {
     ide_ = &ide;
     const int w = static_cast<int>(settings.number(Pref::MainW));
     const int h = static_cast<int>(settings.number(Pref::MainH));
@@ -217,8 +216,8 @@ void IdeWindow::build_menu() {
     menu_labels_.clear();
     menu_index_.fill(-1);
     bool open_menu = false;
-    for (size_t i = 0; i < quillon::kMenuTable.size(); ++i) {
-        const quillon::MenuEntry& entry = quillon::kMenuTable[i];
+    for (size_t i = 0; i < kMenuTable.size(); ++i) {
+        const MenuEntry& entry = kMenuTable[i];
         if (entry.menu) {
             if (open_menu) menu_items_.push_back(Fl_Menu_Item{});
             Fl_Menu_Item title{};
@@ -274,8 +273,8 @@ Fl_Image* IdeWindow::menu_picture(int item) const {
 void IdeWindow::build_tool_bar() {
     auto* bar = new Fl_Group(0, kMenuBarHeight, window_->w(), kToolBarHeight);
     int x = 2;
-    tips_.reserve(quillon::kToolBar.size());
-    for (const quillon::ToolEntry& tool : quillon::kToolBar) {
+    tips_.reserve(kToolBar.size());
+    for (const ToolEntry& tool : kToolBar) {
         if (tool.button < 0) {
             auto* separator = new Fl_Box(FL_THIN_DOWN_BOX, x + 3, kMenuBarHeight + 4, 2,
                                          kToolBarHeight - 8, nullptr);
@@ -309,12 +308,12 @@ void IdeWindow::build_tool_bar() {
 
 void IdeWindow::show(int64_t state) {
     window_->show();
-    if (state == quillon::kStateMinimized) {
+    if (state == kStateMinimized) {
         set_window_state(state);
         return;
     }
     window_->wait_for_expose();
-    if (state == quillon::kStateMaximized) maximize(true);
+    if (state == kStateMaximized) maximize(true);
 }
 
 void IdeWindow::after_event() {
@@ -330,7 +329,7 @@ void IdeWindow::update_caret_status() {
         return static_cast<size_t>(buffer_->count_displayed_characters(0, position));
     };
     left_status_->text(
-        platform::cp1252_to_utf8(quillon::caret_status(text, characters(start), characters(end))));
+        platform::cp1252_to_utf8(caret_status(text, characters(start), characters(end))));
 }
 
 void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
@@ -368,9 +367,9 @@ void IdeWindow::set_compiler_status(const std::string& text) {
 }
 
 void IdeWindow::show_box(const std::string& caption, const std::string& text,
-                         quillon::BoxKind kind) {
-    const platform::BoxIcon icon = kind == quillon::BoxKind::Error         ? platform::BoxIcon::Error
-                         : kind == quillon::BoxKind::Information ? platform::BoxIcon::Information
+                         BoxKind kind) {
+    const platform::BoxIcon icon = kind == BoxKind::Error         ? platform::BoxIcon::Error
+                         : kind == BoxKind::Information ? platform::BoxIcon::Information
                                                                  : platform::BoxIcon::NoIcon;
     platform::message_box(caption, text, icon);
 }
@@ -430,9 +429,9 @@ bool IdeWindow::maximized() const {
 }
 
 int64_t IdeWindow::window_state() {
-    if (iconic()) return quillon::kStateMinimized;
-    if (maximized()) return quillon::kStateMaximized;
-    return quillon::kStateNormal;
+    if (iconic()) return kStateMinimized;
+    if (maximized()) return kStateMaximized;
+    return kStateNormal;
 }
 
 void IdeWindow::maximize(bool on) {
@@ -457,7 +456,7 @@ void IdeWindow::maximize(bool on) {
 
 void IdeWindow::set_window_state(int64_t state) {
     if (!window_->shown()) return;
-    if (state == quillon::kStateMinimized) {
+    if (state == kStateMinimized) {
         if (window_manager_running()) {
             window_->iconize();
         } else {
@@ -476,14 +475,14 @@ void IdeWindow::set_window_state(int64_t state) {
         }
         XFlush(fl_display);
     }
-    maximize(state == quillon::kStateMaximized);
+    maximize(state == kStateMaximized);
 }
 
 void IdeWindow::open_settings() {
     // A second opening drops the open window and its unapplied changes.
     close_settings();
     SettingsWindow::Actions actions;
-    actions.apply = [this](const quillon::SettingsValues& values) { ide_->apply_settings(values); };
+    actions.apply = [this](const SettingsValues& values) { ide_->apply_settings(values); };
     actions.close = [this] { close_settings(); };
     actions.close_request = [this] { ide_->request_quit(); };
     settings_ = std::make_unique<SettingsWindow>(window_->x() + 100, window_->y() + 100,

@@ -24,14 +24,14 @@ namespace quillon {
 class StatusField;
 struct MenuLabel;
 
-class IdeWindow : public quillon::IdeView {
+class IdeWindow : public IdeView {
   public:
     IdeWindow();
     ~IdeWindow() override;
 
     // Builds window, menu bar, tool bar, status bar and editor at the stored geometry (not
     // shown yet); commands go to `ide`.
-    void build(quillon::Ide& ide, const quillon::IdeSettings& settings);
+    void build(Ide& ide, const IdeSettings& settings);
     // Shows the main window in the stored state.
     void show(int64_t state);
     // After every event: the left status field; settings windows closed meanwhile are freed.
@@ -42,13 +42,13 @@ class IdeWindow : public quillon::IdeView {
     // Closes every window.
     void close_all();
 
-    // quillon::IdeView
+    // IdeView
     std::string editor_text() override;
     void set_editor_text(const std::string& text) override;
     void set_title(const std::string& title) override;
     void set_compiler_status(const std::string& text) override;
     void show_box(const std::string& caption, const std::string& text,
-                  quillon::BoxKind kind) override;
+                  BoxKind kind) override;
     std::string open_requester(const std::string& title, const std::string& preset,
                                const std::string& pattern) override;
     std::string save_requester(const std::string& title, const std::string& preset,
@@ -84,7 +84,7 @@ class IdeWindow : public quillon::IdeView {
     void close_settings();
 
     PictureSet pictures_;
-    quillon::Ide* ide_ = nullptr;
+    Ide* ide_ = nullptr;
     std::unique_ptr<Fl_Double_Window> window_;
     Fl_Menu_Bar* menu_bar_ = nullptr;
     std::vector<Fl_Menu_Item> menu_items_;

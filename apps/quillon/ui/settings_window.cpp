@@ -53,7 +53,7 @@ constexpr Fl_Fontsize kControlSize = 13;
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& values, Actions actions)
+SettingsWindow::SettingsWindow(int x, int y, const SettingsValues& values, Actions actions)
     : actions_(std::move(actions)) {
     window_ = std::make_unique<Fl_Window>(x, y, 400, 310, "Einstellungen");
     window_->begin();
@@ -142,8 +142,8 @@ Fl_Check_Button* SettingsWindow::check_box(int number) const {
     return static_cast<Fl_Check_Button*>(control(number));
 }
 
-quillon::SettingsValues SettingsWindow::values() const {
-    quillon::SettingsValues values;
+SettingsValues SettingsWindow::values() const {
+    SettingsValues values;
     values.debugger_path = path_field(3)->value();
     values.compiler_path = path_field(6)->value();
     for (int n = 7; n <= 14; ++n)

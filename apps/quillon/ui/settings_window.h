@@ -20,16 +20,16 @@ namespace quillon {
 class SettingsWindow {
   public:
     struct Actions {
-        std::function<void(const quillon::SettingsValues&)> apply;
+        std::function<void(const SettingsValues&)> apply;
         std::function<void()> close;          // OK after applying, or Abbrechen
         std::function<void()> close_request;  // the window system asks to close it
     };
 
     // Opens at (x, y) with `values` in the controls.
-    SettingsWindow(int x, int y, const quillon::SettingsValues& values, Actions actions);
+    SettingsWindow(int x, int y, const SettingsValues& values, Actions actions);
     ~SettingsWindow();
 
-    quillon::SettingsValues values() const;
+    SettingsValues values() const;
     Fl_Window* window() const { return window_.get(); }
     // Controls by their number (1 to 23); null for labels.
     Fl_Widget* control(int number) const;

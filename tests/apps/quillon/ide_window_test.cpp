@@ -299,7 +299,7 @@ TEST(FileRequesterFilter, SystemPatternsInFltkForm) {
 
 TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
     for (size_t n = 0; n < quillon::kPictureData.size(); ++n) {
-        platform::DecodedPicture picture;
+        quillon::DecodedPicture picture;
         ASSERT_TRUE(quillon::decode_png(quillon::kPictureData[n].png,
                                          quillon::kPictureData[n].size, picture))
             << n;
@@ -312,7 +312,7 @@ TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
         }
         EXPECT_TRUE(opaque) << "picture " << n << " draws something";
     }
-    platform::DecodedPicture junk;
+    quillon::DecodedPicture junk;
     const unsigned char not_png[] = {1, 2, 3, 4};
     EXPECT_FALSE(quillon::decode_png(not_png, sizeof not_png, junk));
 }
