@@ -163,7 +163,8 @@ TEST_P(PlayerWindowTest, EveryButtonShowsItsLabel) {
         if (c.kind != ControlKind::Button) continue;
         int differing = 0;
         for (int y = c.y; y < c.y + c.height; ++y)
-            for (int x = c.x; x < c.x + c.width; ++x) differing += seen.raw(x, y) != expected.raw(x, y);
+            for (int x = c.x; x < c.x + c.width; ++x)
+                differing += seen.raw(x, y) != expected.raw(x, y);
         EXPECT_EQ(differing, 0) << "button \"" << c.text << "\" with " << GetParam() << " drives";
     }
 }
