@@ -112,8 +112,13 @@ void PlayerWindow::add_item(const std::string& text) {
     impl_->choice->value(-1);
 }
 
-PlayerWindowEvent PlayerWindow::wait_event(double seconds) {
-    if (impl_->events.empty()) Fl::wait(seconds);
+PlayerWindowEvent PlayerWindow::wait_event(std::optional<double> seconds) {
+    if (impl_->events.empty()) {
+        if (seconds)
+            Fl::wait(*seconds);
+        else
+            Fl::wait();
+    }
     if (impl_->events.empty()) return {};
     PlayerWindowEvent e = impl_->events.front();
     impl_->events.pop_front();

@@ -85,13 +85,13 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
-            if (!session_->pass()) return false;
+            if (!session_->pass(10ms)) return false;
         }
         return done();
     }
     void pump_for(std::chrono::milliseconds d) {
         const auto end = std::chrono::steady_clock::now() + d;
-        while (std::chrono::steady_clock::now() < end) session_->pass();
+        while (std::chrono::steady_clock::now() < end) session_->pass(10ms);
     }
     // Clicks a control of the player window at its middle and lets the player handle it.
     void click_control(int number) {
