@@ -169,7 +169,11 @@ bool CdioDrive::playing() {
 std::int32_t CdioDrive::halt() {
     if (!worker_.joinable()) return halted_at_;
     halted_at_ = position();
-    halt_requested_ = true;
+    {
+        const std::lock_guard lock(halt_mutex_);
+        halt_requested_ = true;
+    }
+    halt_wake_.notify_all();
     worker_.join();
     active_ = false;
     audible_ = false;
@@ -236,9 +240,15 @@ void CdioDrive::run_play(std::int32_t from, std::int32_t to, std::optional<CueIm
                      cdio_read_audio_sector(cdio->p, dst, sector + i) != DRIVER_OP_SUCCESS)
                 std::fill(dst, dst + kFramesPerSector * 2, 0);
         }
-        // Never more than a little ahead of real time.
-        while (!halt_requested_ && written - clock_frames() > kLeadFrames)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Never more than a little ahead of real time: sleep until the clock has come near
+        // enough, or a halt wakes the thread at once.
+        {
+            std::unique_lock lock(halt_mutex_);
+            for (long long ahead;
+                 !halt_requested_ && (ahead = written - clock_frames() - kLeadFrames) > 0;)
+                halt_wake_.wait_for(
+                    lock, std::chrono::microseconds(ahead * 1000000 / kSampleRate + 1000));
+        }
         if (halt_requested_) break;
         out.write(buffer.data(), static_cast<std::size_t>(n) * kFramesPerSector);
         written += static_cast<long long>(n) * kFramesPerSector;

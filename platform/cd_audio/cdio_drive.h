@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,8 @@ class CdioDrive : public DiscTransport {
 
     std::thread worker_;
     std::atomic<bool> halt_requested_{false};
+    std::mutex halt_mutex_;  // with halt_wake_: a halt ends the play thread's wait at once
+    std::condition_variable halt_wake_;
     std::atomic<bool> active_{false};
     std::atomic<bool> audible_{false};
     std::atomic<long long> heard_frames_{0};
