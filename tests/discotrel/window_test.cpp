@@ -230,25 +230,48 @@ TEST_P(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
         return;
     }
     std::printf("board read back from the module's X window\n");
-    pump_for(300ms);
-    const platform::Capture image = x_.capture(board);
-    ASSERT_TRUE(image.valid());
     // Each dot is a 3 × 3 square at (4x + 1, 4y + 1) of a 513 × 257 picture, scaled to the
     // window; a dot is lit when its middle is nearer the dot colour than the background.
-    Board seen{};
-    for (int x = 0; x < 128; ++x)
-        for (int y = 0; y < 64; ++y) {
-            const int px = int((4 * x + 2) * double(g.width) / 513.0);
-            const int py = int((4 * y + 2) * double(g.height) / 257.0);
-            const std::uint32_t p = image.raw(px, py);
-            const int r = int(p >> 16 & 0xff), gr = int(p >> 8 & 0xff), bl = int(p & 0xff);
-            const int to_dot = std::abs(r - 31) + std::abs(gr - 43) + std::abs(bl - 23);
-            const int to_bg = std::abs(r - 140) + std::abs(gr - 166) + std::abs(bl - 106);
-            seen[x][y] = to_dot < to_bg;
-        }
+    auto board_on_screen = [&] {
+        pump_for(300ms);
+        const platform::Capture image = x_.capture(board);
+        Board seen{};
+        if (!image.valid()) return seen;
+        for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < 64; ++y) {
+                const int px = int((4 * x + 2) * double(g.width) / 513.0);
+                const int py = int((4 * y + 2) * double(g.height) / 257.0);
+                const std::uint32_t p = image.raw(px, py);
+                const int r = int(p >> 16 & 0xff), gr = int(p >> 8 & 0xff), bl = int(p & 0xff);
+                const int to_dot = std::abs(r - 31) + std::abs(gr - 43) + std::abs(bl - 23);
+                const int to_bg = std::abs(r - 140) + std::abs(gr - 166) + std::abs(bl - 106);
+                seen[x][y] = to_dot < to_bg;
+            }
+        return seen;
+    };
+    // The board on the screen is the player's own picture, dot for dot.
+    auto shows_the_players_picture = [&](const Board& seen) {
+        for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < 64; ++y)
+                if (seen[x][y] != (session_->board().pixels().at(x, y) != 0)) return false;
+        return true;
+    };
+    Board seen = board_on_screen();
     EXPECT_EQ(status_line(seen), "cannot play " + last_root());
+    EXPECT_TRUE(shows_the_players_picture(seen));
     for (int x = 0; x < 128; ++x)
         for (int y = 0; y < 64; ++y) ASSERT_EQ(seen[x][y], module_->board[x][y]) << x << "," << y;
+
+    // While a track plays, with the seconds moving on.
+    session_->player().control(0, 0);
+    session_->player().control(3);
+    for (const long long ms : {0LL, 83'400LL, 700LL}) {
+        fake_.clock.advance_ms(ms);
+        seen = board_on_screen();
+        EXPECT_EQ(status_line(seen), "play track 1 / 12");
+        EXPECT_TRUE(shows_the_players_picture(seen)) << time_line(seen);
+    }
+    EXPECT_EQ(time_line(seen), "84 / 200   1 / 12");
 }
 
 TEST_P(PlayerWindowTest, TheCloseBoxEndsTheLoopAndTheExitStopsTheDrive) {
