@@ -19,6 +19,8 @@ class PixelArray {
     static constexpr int kColumns = kBoardWidth + 1;
     static constexpr int kRows = kBoardHeight + 1;
 
+    bool operator==(const PixelArray&) const = default;
+
     std::int32_t at(int x, int y) const { return cells_[x * kRows + y]; }
     void set(int x, int y, std::int32_t value) { cells_[x * kRows + y] = value; }
 

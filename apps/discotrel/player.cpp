@@ -129,7 +129,7 @@ void Player::resume() {
 }
 
 void Player::poll() {
-    if (!playing_ || paused_) return;
+    if (!polling()) return;
     const int s = drives_.status();
     if (s <= 0) {
         playing_ = false;

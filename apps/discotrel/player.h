@@ -56,6 +56,8 @@ class Player {
     // Stops every drive found at start.
     void exit_steps();
 
+    // The status poll has something to do: a track plays and is not paused.
+    bool polling() const { return playing_ && !paused_; }
     bool playing() const { return playing_; }
     bool paused() const { return paused_; }
     int current_track() const { return current_track_; }

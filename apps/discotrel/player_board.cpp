@@ -31,6 +31,7 @@ BindFailure BoardOutput::bind(BoardModule& module, const Sleep& sleep) {
     if (tab_field(module.init(), 7) != kCardId) return BindFailure::CardId;
     if (tab_field(module.start(0, 0), 1) != "ready") return BindFailure::Start;
     module_ = &module;
+    sent_.reset();
     sleep(std::chrono::milliseconds(500));
     pixels_.clear();
     pixels_.fill_box(0, 0, kBoardWidth, kBoardHeight, 1);
@@ -40,8 +41,9 @@ BindFailure BoardOutput::bind(BoardModule& module, const Sleep& sleep) {
 }
 
 void BoardOutput::send_pixel_array() {
-    if (!module_) return;
+    if (!module_ || sent_ == pixels_) return;
     discotrel::send_pixel_array(pixels_, [this](const char* line) { module_->setcommand(line); });
+    sent_ = pixels_;
 }
 
 void BoardOutput::show_text(int x, int y, std::string_view text, std::int32_t value) {

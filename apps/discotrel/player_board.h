@@ -1,9 +1,10 @@
 // The player's board: the LCD matrix board module bound by name, checked and started, and
-// the pixel array that every update uploads whole.
+// the pixel array, uploaded whole whenever the picture changed.
 #pragma once
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,12 +54,15 @@ class BoardOutput {
     void show_text(int x, int y, std::string_view text, std::int32_t value);
     // Replaces a line's text: clears its box, then shows the text there.
     void show_line(const BoardLine& line, std::string_view text);
+    // Uploads the whole picture, unless it is the very picture uploaded last: the board
+    // shows that already, and a second upload would change no dot.
     void send_pixel_array();
 
     const PixelArray& pixels() const { return pixels_; }
 
   private:
     PixelArray pixels_;
+    std::optional<PixelArray> sent_;  // the picture the board shows since the last upload
     BoardModule* module_ = nullptr;
 };
 

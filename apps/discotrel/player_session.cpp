@@ -34,8 +34,11 @@ bool PlayerSession::start() {
     return true;
 }
 
-bool PlayerSession::pass() {
-    const WindowEvent event = ui_.wait_event(std::chrono::milliseconds(1));
+bool PlayerSession::pass(std::optional<std::chrono::milliseconds> longest_wait) {
+    std::optional<std::chrono::milliseconds> wait;
+    if (player_.polling()) wait = kPollInterval;
+    if (longest_wait && (!wait || *longest_wait < *wait)) wait = longest_wait;
+    const WindowEvent event = ui_.wait_event(wait);
     bool quit = false;
     if (event.kind == WindowEvent::Kind::Control)
         player_.control(event.control, event.chosen_item);

@@ -30,14 +30,18 @@ class PlayerUi {
     // Opens the window with the drive list and the buttons of kControls.
     virtual void open_window() = 0;
     virtual void add_drive(const std::string& root) = 0;
-    // Waits at most timeout for one window event; other messages end the wait and count as
-    // none.
-    virtual WindowEvent wait_event(std::chrono::milliseconds timeout) = 0;
+    // Waits at most timeout (without one: until it comes) for one window event; other
+    // messages end the wait and count as none.
+    virtual WindowEvent wait_event(std::optional<std::chrono::milliseconds> timeout) = 0;
     // A modal box with the error icon; returns once it is closed.
     virtual void error_box(std::string_view caption, std::string_view text) = 0;
     // Closes the window at the end of the program, before the board module is released.
     virtual void close_window() = 0;
 };
+
+// How often the status poll runs while a track plays: a new second on the drive reaches the
+// board within one frame (60 a second), as it did when the loop polled without pause.
+inline constexpr std::chrono::milliseconds kPollInterval{10};
 
 class PlayerSession {
   public:
@@ -51,9 +55,10 @@ class PlayerSession {
     // Start-up: enumerate, pixel array, window, drive list, binding. False when the program
     // has to end (its message has been shown).
     bool start();
-    // One pass of the event loop: wait at most 1 ms, handle the event, poll. False once the
-    // window has been closed.
-    bool pass();
+    // One pass of the event loop: wait for a window event (while the poll has something to
+    // do, at most kPollInterval; never longer than longest_wait), handle it, poll. False once
+    // the window has been closed. Idle, the player sleeps until the user does something.
+    bool pass(std::optional<std::chrono::milliseconds> longest_wait = std::nullopt);
     // Stops every drive found at start.
     void finish();
 

@@ -39,8 +39,9 @@ class CountingModule : public BoardModule {
     std::unique_ptr<BoardModule> real_;
 };
 
-// One time-line update while a track plays: second 83 of a 245-second track 3 of 12, with
-// the status line "Play Track 3 / 12" and the frame; about 1,058 command lines.
+// One time-line update while a track plays: second 83 (then 84, so that every update changes
+// the picture) of a 245-second track 3 of 12, with the status line "Play Track 3 / 12" and
+// the frame; about 1,058 command lines.
 void BM_ShowTextOfAPlayingTrack(benchmark::State& state) {
     auto real = load_board_module("Pelmora.dll");
     if (!real) {
@@ -55,11 +56,36 @@ void BM_ShowTextOfAPlayingTrack(benchmark::State& state) {
     }
     board.show_line(kStatusLine, "Play Track 3 / 12");
     module.lines = 0;
-    for (auto _ : state) board.show_line(kTimeLine, "83 / 245   3 / 12");
+    const char* const lines[] = {"83 / 245   3 / 12", "84 / 245   3 / 12"};
+    long long i = 0;
+    for (auto _ : state) board.show_line(kTimeLine, lines[i++ & 1]);
     state.counters["lines_per_update"] =
         benchmark::Counter(double(module.lines) / double(state.iterations()));
 }
 BENCHMARK(BM_ShowTextOfAPlayingTrack)->Unit(benchmark::kMillisecond);
+
+// The same line drawn again, as most polls of a playing track do: the picture is compared
+// with the one on the board and nothing is sent.
+void BM_ShowUnchangedTimeLine(benchmark::State& state) {
+    auto real = load_board_module("Pelmora.dll");
+    if (!real) {
+        state.SkipWithError("Pelmora.dll not found beside the benchmark");
+        return;
+    }
+    CountingModule module(std::move(real));
+    BoardOutput board;
+    if (board.bind(module, real_sleep) != BindFailure::None) {
+        state.SkipWithError("the module did not start");
+        return;
+    }
+    board.show_line(kStatusLine, "Play Track 3 / 12");
+    board.show_line(kTimeLine, "83 / 245   3 / 12");
+    module.lines = 0;
+    for (auto _ : state) board.show_line(kTimeLine, "83 / 245   3 / 12");
+    state.counters["lines_per_update"] =
+        benchmark::Counter(double(module.lines) / double(state.iterations()));
+}
+BENCHMARK(BM_ShowUnchangedTimeLine)->Unit(benchmark::kMicrosecond);
 
 double cpu_seconds(int who = RUSAGE_SELF) {
     rusage u{};

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <iostream>
 #include <vector>
 
+#include "shared/cd_audio/cue_image.h"
 #include "platform/cd_audio/pcm_output.h"
 
 namespace platform::cd {
@@ -60,19 +63,30 @@ constexpr int kSectorsPerRead = 8;
 
 }  // namespace
 
+// A cue sheet is read by this layer itself (cue_image.h): libcdio's reader takes the audio
+// from a file named like the sheet, whatever the sheet names. Other images and the drives go
+// through libcdio.
 struct CdioDrive::Source {
     std::string root;
     driver_id_t driver;
-    std::unique_ptr<CdioHandle> handle;
+    std::unique_ptr<CdioHandle> handle;  // none for a cue sheet
+    std::optional<CueImage> cue;         // the sheet as last read; none while unusable
     bool image() const { return driver != DRIVER_DEVICE; }
+    bool cue_sheet() const { return driver == DRIVER_BINCUE; }
 };
 
 std::shared_ptr<CdioDrive> CdioDrive::open(const std::string& root, const std::string& pcm) {
     auto source = std::make_unique<Source>();
     source->root = root;
     source->driver = driver_for(root);
-    source->handle = std::make_unique<CdioHandle>(root, source->driver);
-    if (!source->handle->p) return nullptr;
+    if (source->cue_sheet()) {
+        // A sheet that is there is a drive; whether it can be played is its disc's affair.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(root, ec)) return nullptr;
+    } else {
+        source->handle = std::make_unique<CdioHandle>(root, source->driver);
+        if (!source->handle->p) return nullptr;
+    }
     return std::shared_ptr<CdioDrive>(new CdioDrive(std::move(source), pcm));
 }
 
@@ -85,8 +99,12 @@ CdioDrive::~CdioDrive() {
 
 std::optional<Toc> CdioDrive::read_toc() {
     if (source_->image()) {
+        // Read once per closing of the image's tray: a sheet mended meanwhile counts then.
         if (tray_open_) return std::nullopt;
-        if (!toc_) toc_ = toc_of(source_->handle->p);
+        if (!image_read_) {
+            image_read_ = true;
+            toc_ = read_image_toc();
+        }
         return toc_;
     }
     // A drive: the player asks many times a second, so the drive is asked about its disc at
@@ -101,6 +119,19 @@ std::optional<Toc> CdioDrive::read_toc() {
         }
     }
     return toc_;
+}
+
+std::optional<Toc> CdioDrive::read_image_toc() {
+    if (!source_->cue_sheet()) return toc_of(source_->handle->p);
+    source_->cue.reset();
+    auto image = open_cue_image(source_->root);
+    if (auto* why = std::get_if<std::string>(&image)) {
+        // The drive reads as not ready; the user learns why here.
+        std::cerr << *why << '\n';
+        return std::nullopt;
+    }
+    source_->cue = std::move(std::get<CueImage>(image));
+    return source_->cue->disc.toc;
 }
 
 long long CdioDrive::clock_frames() const {
@@ -119,7 +150,9 @@ bool CdioDrive::play(std::int32_t from, std::int32_t to) {
     halt_requested_ = false;
     active_ = true;
     started_ = std::chrono::steady_clock::now();
-    worker_ = std::thread([this, from, to] { run_play(from, to); });
+    std::optional<CueImage> cue = source_->cue;  // the play thread reads its own copy
+    worker_ = std::thread(
+        [this, from, to, cue = std::move(cue)]() mutable { run_play(from, to, std::move(cue)); });
     return true;
 }
 
@@ -136,7 +169,11 @@ bool CdioDrive::playing() {
 std::int32_t CdioDrive::halt() {
     if (!worker_.joinable()) return halted_at_;
     halted_at_ = position();
-    halt_requested_ = true;
+    {
+        const std::lock_guard lock(halt_mutex_);
+        halt_requested_ = true;
+    }
+    halt_wake_.notify_all();
     worker_.join();
     active_ = false;
     audible_ = false;
@@ -146,6 +183,7 @@ std::int32_t CdioDrive::halt() {
 bool CdioDrive::move_tray(bool open) {
     halt();
     toc_.reset();
+    image_read_ = false;
     if (source_->image()) {
         tray_open_ = open;  // an image's tray is the layer's own
         return true;
@@ -160,17 +198,20 @@ bool CdioDrive::move_tray(bool open) {
     return rc == DRIVER_OP_SUCCESS;
 }
 
-// The play thread: its own libcdio handle and paranoia reader, so it shares nothing with
-// the requests on the player's thread but the atomics.
-void CdioDrive::run_play(std::int32_t from, std::int32_t to) {
-    CdioHandle cdio(source_->root, source_->driver);
+// The play thread: its own libcdio handle and paranoia reader (or its own cue image reader),
+// so it shares nothing with the requests on the player's thread but the atomics.
+void CdioDrive::run_play(std::int32_t from, std::int32_t to, std::optional<CueImage> cue) {
+    std::optional<CueImageReader> cue_reader;
+    if (cue) cue_reader.emplace(std::move(*cue));
+    std::unique_ptr<CdioHandle> cdio;
+    if (!cue_reader) cdio = std::make_unique<CdioHandle>(source_->root, source_->driver);
     PcmOutput out(pcm_);
     audible_ = !out.silent();
 
     cdrom_drive_t* drive = nullptr;
     cdrom_paranoia_t* paranoia = nullptr;
-    if (cdio.p) {
-        drive = cdio_cddap_identify_cdio(cdio.p, CDDA_MESSAGE_FORGETIT, nullptr);
+    if (cdio && cdio->p) {
+        drive = cdio_cddap_identify_cdio(cdio->p, CDDA_MESSAGE_FORGETIT, nullptr);
         if (drive && cdio_cddap_open(drive) == 0) {
             paranoia = cdio_paranoia_init(drive);
             // An image reads back exactly; a drive gets the full checks.
@@ -187,16 +228,27 @@ void CdioDrive::run_play(std::int32_t from, std::int32_t to) {
         const int n = std::min(kSectorsPerRead, to - sector);
         for (int i = 0; i < n; ++i) {
             std::int16_t* dst = buffer.data() + i * kFramesPerSector * 2;
+            if (cue_reader) {
+                if (!cue_reader->read_sector(sector + i, dst))
+                    std::fill(dst, dst + kFramesPerSector * 2, 0);
+                continue;
+            }
             const std::int16_t* read = paranoia ? cdio_paranoia_read(paranoia, nullptr) : nullptr;
             if (read)
                 std::copy(read, read + kFramesPerSector * 2, dst);
-            else if (!cdio.p ||
-                     cdio_read_audio_sector(cdio.p, dst, sector + i) != DRIVER_OP_SUCCESS)
+            else if (!cdio || !cdio->p ||
+                     cdio_read_audio_sector(cdio->p, dst, sector + i) != DRIVER_OP_SUCCESS)
                 std::fill(dst, dst + kFramesPerSector * 2, 0);
         }
-        // Never more than a little ahead of real time.
-        while (!halt_requested_ && written - clock_frames() > kLeadFrames)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Never more than a little ahead of real time: sleep until the clock has come near
+        // enough, or a halt wakes the thread at once.
+        {
+            std::unique_lock lock(halt_mutex_);
+            for (long long ahead;
+                 !halt_requested_ && (ahead = written - clock_frames() - kLeadFrames) > 0;)
+                halt_wake_.wait_for(
+                    lock, std::chrono::microseconds(ahead * 1000000 / kSampleRate + 1000));
+        }
         if (halt_requested_) break;
         out.write(buffer.data(), static_cast<std::size_t>(n) * kFramesPerSector);
         written += static_cast<long long>(n) * kFramesPerSector;

@@ -1,16 +1,19 @@
-// A real drive or a disc image through libcdio. The table of contents comes from libcdio;
-// a play reads its audio with cdio-paranoia on a thread of its own and writes it to the PCM
-// output. The position is the frames actually heard, never ahead of the clock, so a silent
-// output or a device that takes data faster than it plays still keeps real time.
+// A real drive or a disc image. The table of contents comes from libcdio, or for a cue sheet
+// from the sheet and its files; a play reads its audio with cdio-paranoia (or from the cue
+// sheet's files) on a thread of its own and writes it to the PCM output. The position is the frames
+// actually heard, never ahead of the clock, so a silent output or a device that takes data faster
+// than it plays still keeps real time.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "shared/cd_audio/cue_image.h"
 #include "shared/cd_audio/disc_transport.h"
 
 namespace platform::cd {
@@ -35,17 +38,21 @@ class CdioDrive : public DiscTransport {
 
   private:
     CdioDrive(std::unique_ptr<Source> source, std::string pcm);
-    void run_play(std::int32_t from, std::int32_t to);
+    void run_play(std::int32_t from, std::int32_t to, std::optional<CueImage> cue);
+    std::optional<Toc> read_image_toc();
     long long clock_frames() const;
 
     std::unique_ptr<Source> source_;
     std::string pcm_;
-    bool tray_open_ = false;  // an image's tray
+    bool tray_open_ = false;   // an image's tray
+    bool image_read_ = false;  // an image's disc has been read since its tray closed
     std::optional<Toc> toc_;
     std::chrono::steady_clock::time_point next_media_check_{};
 
     std::thread worker_;
     std::atomic<bool> halt_requested_{false};
+    std::mutex halt_mutex_;  // with halt_wake_: a halt ends the play thread's wait at once
+    std::condition_variable halt_wake_;
     std::atomic<bool> active_{false};
     std::atomic<bool> audible_{false};
     std::atomic<long long> heard_frames_{0};

@@ -33,6 +33,8 @@ class FakeDrive : public DiscTransport {
 
     // Script: a disc with these track lengths in seconds, or no disc.
     void insert_disc(const std::vector<int>& track_seconds);
+    // A disc with exactly this table of contents, sound or not.
+    void insert_toc(const Toc& toc) { disc_ = toc; }
     void remove_disc() { disc_.reset(); }
     // The next n reads of the table of contents fail, as while a drive loads a disc.
     void loading(int reads) { loading_reads_ = reads; }

@@ -4,6 +4,22 @@
 
 namespace platform::cd {
 
+namespace {
+
+// A table of contents that contradicts itself (a track that starts before the one before it,
+// at or past the end of the disc, or a disc past 99:59:74) describes no disc whose times could
+// be shown; the drive reads as not ready instead.
+bool consistent(const Toc& toc) {
+    constexpr std::int32_t kLongestDisc = 100 * kFramesPerMinute;
+    if (toc.track_count() == 0 || toc.track_starts[0] < 0 || toc.leadout > kLongestDisc)
+        return false;
+    for (int t = 1; t < toc.track_count(); ++t)
+        if (toc.track_starts[t] <= toc.track_starts[t - 1]) return false;
+    return toc.track_starts.back() < toc.leadout;
+}
+
+}  // namespace
+
 TransportLayer::TransportLayer(std::vector<std::string> roots, DriveOpener opener)
     : roots_(std::move(roots)), opener_(std::move(opener)) {}
 
@@ -33,7 +49,7 @@ const Toc* TransportLayer::toc(Device& d) {
     if (d.door_open) return nullptr;
     // Asked anew each time: a tray opened by hand or a disc still loading shows at once.
     d.toc = d.drive->read_toc();
-    if (d.toc && d.toc->track_count() == 0) d.toc.reset();
+    if (d.toc && !consistent(*d.toc)) d.toc.reset();
     return d.toc ? &*d.toc : nullptr;
 }
 

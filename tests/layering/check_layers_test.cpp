@@ -106,7 +106,7 @@ TEST(CheckLayers, EveryPlantedFaultFailsTheCheckAndIsNamed) {
         {"a module links a program's library", "modules/CMakeLists.txt",
          "add_dependencies(vantrel_frame lumadex_core)\n",
          "modules/CMakeLists.txt: links lumadex_core from a layer above modules/"},
-        {"an include without its folder", "apps/lumadex/console.cpp", "#include \"console.h\"\n",
+        {"an include without its folder", "apps/lumadex/console.cpp", "#include \"apps/lumadex/console.h\"\n",
          "apps/lumadex/console.cpp:5: include without its folder: \"console.h\""},
         {"two headers of one name", "apps/lumadex/cp1252.h", "#pragma once\n",
          "more than one header named cp1252.h: apps/lumadex/cp1252.h shared/text/cp1252.h"},

@@ -54,17 +54,16 @@ struct PlayerWindow::Impl {
     std::unique_ptr<Fl_Window> window;
     DriveChoice* choice = nullptr;
     std::deque<PlayerWindowEvent> events;
-    std::vector<std::string> labels;  // UTF-8 labels; FLTK keeps only pointers
-    std::vector<std::pair<Impl*, int>> button_ids;
+    // Stable places for the buttons' callback data: items are never moved once added.
+    std::deque<std::pair<Impl*, int>> button_ids;
 };
 
 PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_unique<Impl>()) {
     Impl& im = *impl_;
-    im.labels.reserve(layout.controls.size() + 1);
-    im.labels.push_back(platform::cp1252_to_utf8(layout.title));
-    im.window = std::make_unique<Fl_Window>(layout.x, layout.y, layout.width, layout.height,
-                                            im.labels.back().c_str());
-    im.button_ids.reserve(layout.controls.size());
+    im.window = std::make_unique<Fl_Window>(layout.x, layout.y, layout.width, layout.height);
+    // FLTK keeps its own copies of every label (copy_label), so no text it draws can go
+    // away while the window lives, whatever is added later.
+    im.window->copy_label(platform::cp1252_to_utf8(layout.title).c_str());
     for (const ControlLayout& c : layout.controls) {
         if (c.drop_down) {
             im.choice = new DriveChoice(c.x, c.y, c.width, c.height, im.events, c.number);
@@ -73,8 +72,8 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
                 [](Fl_Widget* w, void*) { static_cast<DriveChoice*>(w)->report(); });
             continue;
         }
-        im.labels.push_back(platform::cp1252_to_utf8(c.text));
-        auto* button = new Fl_Button(c.x, c.y, c.width, c.height, im.labels.back().c_str());
+        auto* button = new Fl_Button(c.x, c.y, c.width, c.height);
+        button->copy_label(platform::cp1252_to_utf8(c.text).c_str());
         im.button_ids.emplace_back(&im, c.number);
         button->callback(
             [](Fl_Widget*, void* data) {
@@ -105,16 +104,21 @@ PlayerWindow::~PlayerWindow() {
 
 void PlayerWindow::add_item(const std::string& text) {
     if (!impl_->choice) return;
-    // Menu item texts are parsed for '/', '&' and '_' unless added as a plain label.
+    // Menu item texts are parsed for '/', '&' and '_' unless added as a plain label; the
+    // list's own copy of the item (replace copies once the menu is its own) keeps the text.
     impl_->choice->add("x");
     const int index = impl_->choice->size() - 2;
-    impl_->labels.push_back(platform::cp1252_to_utf8(text));
-    impl_->choice->replace(index, impl_->labels.back().c_str());
+    impl_->choice->replace(index, platform::cp1252_to_utf8(text).c_str());
     impl_->choice->value(-1);
 }
 
-PlayerWindowEvent PlayerWindow::wait_event(double seconds) {
-    if (impl_->events.empty()) Fl::wait(seconds);
+PlayerWindowEvent PlayerWindow::wait_event(std::optional<double> seconds) {
+    if (impl_->events.empty()) {
+        if (seconds)
+            Fl::wait(*seconds);
+        else
+            Fl::wait();
+    }
     if (impl_->events.empty()) return {};
     PlayerWindowEvent e = impl_->events.front();
     impl_->events.pop_front();

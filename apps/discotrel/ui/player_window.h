@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,11 @@ class PlayerWindow {
 
     // Appends an item to the drop-down list; no item becomes chosen.
     void add_item(const std::string& text);
-    // Waits at most `seconds` for window events and answers one of them. The drop-down
-    // reports every event of its own: opening, choosing, closing, gaining (by a click or a
-    // key) and losing the input focus. Other messages end the wait and answer None.
-    PlayerWindowEvent wait_event(double seconds);
+    // Waits at most `seconds` (without a limit: until one comes) for window events and
+    // answers one of them. The drop-down reports every event of its own: opening, choosing,
+    // closing, gaining (by a click or a key) and losing the input focus. Other messages end
+    // the wait and answer None.
+    PlayerWindowEvent wait_event(std::optional<double> seconds);
 
     // The X11 window id (tests find and click the window through it).
     std::uint64_t native_id() const;

@@ -21,9 +21,11 @@ void WindowUi::add_drive(const std::string& root) {
     if (window_) window_->add_item(root);
 }
 
-WindowEvent WindowUi::wait_event(std::chrono::milliseconds timeout) {
+WindowEvent WindowUi::wait_event(std::optional<std::chrono::milliseconds> timeout) {
     if (!window_) return {};
-    const PlayerWindowEvent e = window_->wait_event(timeout.count() / 1000.0);
+    std::optional<double> seconds;
+    if (timeout) seconds = double(timeout->count()) / 1000.0;
+    const PlayerWindowEvent e = window_->wait_event(seconds);
     switch (e.kind) {
         case PlayerWindowEvent::Kind::Control:
             return {WindowEvent::Kind::Control, e.control, e.chosen_item};

@@ -12,7 +12,7 @@ class WindowUi : public PlayerUi {
   public:
     void open_window() override;
     void add_drive(const std::string& root) override;
-    WindowEvent wait_event(std::chrono::milliseconds timeout) override;
+    WindowEvent wait_event(std::optional<std::chrono::milliseconds> timeout) override;
     void error_box(std::string_view caption, std::string_view text) override;
     void close_window() override { window_.reset(); }
 

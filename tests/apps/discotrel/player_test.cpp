@@ -26,14 +26,15 @@ class FakeUi : public PlayerUi {
     std::vector<std::string> items;
     std::vector<std::pair<std::string, std::string>> boxes;
     std::deque<WindowEvent> events;
+    std::vector<std::optional<std::chrono::milliseconds>> waits;  // each pass's time-out
 
     void open_window() override { opened = true; }
     void add_drive(const std::string& root) override {
         EXPECT_TRUE(opened) << "drive added before the window opened";
         items.push_back(root);
     }
-    WindowEvent wait_event(std::chrono::milliseconds timeout) override {
-        EXPECT_EQ(timeout.count(), 1);
+    WindowEvent wait_event(std::optional<std::chrono::milliseconds> timeout) override {
+        waits.push_back(timeout);
         if (events.empty()) return {};
         WindowEvent e = events.front();
         events.pop_front();
@@ -190,6 +191,79 @@ TEST_F(PlayerTest, TheTimeLineShowsSecondsLengthAndTrack) {
     passes();
     EXPECT_EQ(time(), "83 / 245   3 / 12");
     EXPECT_EQ(status(), "play track 3 / 12");
+}
+
+// The board shows the player's picture after every pass, as when every pass uploaded it;
+// it is uploaded only when that picture changed.
+TEST_F(PlayerTest, TheBoardIsUploadedWhenThePictureChangesAndShowsItAfterEveryPass) {
+    ASSERT_TRUE(start());
+    click(kList, 0);
+    click(kStarten);
+    auto board_shows_the_picture = [&] {
+        for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < 64; ++y)
+                if (module_->board[x][y] != (session_.board().pixels().at(x, y) != 0)) return false;
+        return true;
+    };
+    EXPECT_EQ(time(), "0 / 200   1 / 12");
+    const size_t first = uploads();
+    struct Step {
+        double seconds;      // the clock moves on
+        size_t new_uploads;  // then one pass
+        const char* time_line;
+    };
+    const Step steps[] = {
+        {0, 0, "0 / 200   1 / 12"},   {0.5, 0, "0 / 200   1 / 12"},
+        {0.6, 1, "1 / 200   1 / 12"}, {0.3, 0, "1 / 200   1 / 12"},
+        {60, 1, "61 / 200   1 / 12"}, {138.5, 1, "199 / 200   1 / 12"},
+        {0.5, 1, "0 / 200   2 / 12"},  // the disc moved on into track 2 by itself
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.time_line);
+        const size_t before = uploads();
+        advance_s(step.seconds);
+        passes();
+        EXPECT_EQ(uploads() - before, step.new_uploads);
+        EXPECT_EQ(time(), step.time_line);
+        EXPECT_TRUE(board_shows_the_picture());
+    }
+    EXPECT_EQ(uploads() - first, 4u);
+    click(kStopen);
+    EXPECT_EQ(status(), "stop drive /dev/cd0");
+    EXPECT_TRUE(board_shows_the_picture());
+}
+
+// Idle the loop sleeps until the user does something; while a track plays it polls often
+// enough that each new second reaches the board within one frame.
+TEST_F(PlayerTest, TheLoopWaitsForEventsAndPollsWithinAFrameOnlyWhileATrackPlays) {
+    using std::chrono::milliseconds;
+    ASSERT_TRUE(start());
+    auto last_wait = [&] { return ui_.waits.back(); };
+    auto polled = [&] {
+        passes();
+        const auto w = last_wait();
+        return w && *w > milliseconds(0) && *w <= milliseconds(16);
+    };
+    passes();
+    EXPECT_FALSE(last_wait()) << "idle: no time-out";
+    click(kList, 0);
+    EXPECT_FALSE(last_wait());
+    click(kStarten);
+    EXPECT_TRUE(polled());
+    click(kPause);
+    EXPECT_TRUE(last_wait()) << "the pass that paused was polling";
+    passes();
+    EXPECT_FALSE(last_wait()) << "paused: nothing to poll";
+    click(kWeiter);
+    EXPECT_TRUE(polled());
+    advance_s(300);  // resumed play ends at the start of track 2
+    passes();
+    EXPECT_FALSE(player().playing());
+    passes();
+    EXPECT_FALSE(last_wait()) << "the play ended";
+    // A test or a benchmark may bound each wait.
+    ASSERT_TRUE(session_.pass(milliseconds(3)));
+    EXPECT_EQ(last_wait(), milliseconds(3));
 }
 
 TEST_F(PlayerTest, PauseKeepsTheBoardAndResumePlaysToTheNextTrackStart) {

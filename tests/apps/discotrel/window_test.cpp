@@ -21,6 +21,11 @@
 
 // clang-format off
 // Last: Xlib defines names such as None and Status as macros.
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
 #include <X11/Xutil.h>  // the size hints
 // clang-format on
 
@@ -43,15 +48,23 @@ class X11Test : public ::testing::Test {
     platform::XSession x_;
 };
 
-// ---- The window in this process, over the fake drive and the built Pelmora.dll ----
+// ---- The window in this process, over fake drives and the built Pelmora.dll ----
 
-class PlayerWindowTest : public X11Test {
+// "/dev/cd0" … as many roots as asked for.
+std::vector<std::string> drive_roots(int count) {
+    std::vector<std::string> roots;
+    for (int i = 0; i < count; ++i) roots.push_back("/dev/cd" + std::to_string(i));
+    return roots;
+}
+
+// Runs with the number of drives as its parameter; each holds a disc of 12 tracks, and the
+// last drive found is the current one after start-up.
+class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<int> {
   protected:
     void SetUp() override {
         X11Test::SetUp();
         if (!x_.connected()) return;
-        std::vector<int> tracks(12, 200);
-        fake_.drives[0]->insert_disc(tracks);
+        for (auto& drive : fake_.drives) drive->insert_disc(std::vector<int>(12, 200));
         session_ = std::make_unique<PlayerSession>(
             *fake_.layer, ui_,
             [this]() -> std::unique_ptr<BoardModule> {
@@ -72,13 +85,13 @@ class PlayerWindowTest : public X11Test {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             if (done()) return true;
-            if (!session_->pass()) return false;
+            if (!session_->pass(10ms)) return false;
         }
         return done();
     }
     void pump_for(std::chrono::milliseconds d) {
         const auto end = std::chrono::steady_clock::now() + d;
-        while (std::chrono::steady_clock::now() < end) session_->pass();
+        while (std::chrono::steady_clock::now() < end) session_->pass(10ms);
     }
     // Clicks a control of the player window at its middle and lets the player handle it.
     void click_control(int number) {
@@ -87,16 +100,18 @@ class PlayerWindowTest : public X11Test {
         pump_for(150ms);
     }
     std::string status() const { return status_line(module_->board); }
+    // The root of the drive that is current after start-up.
+    std::string last_root() const { return fake_.layer->drive_roots().back(); }
 
     const std::string pelmora_ = std::string(PELMORA_DIR) + "/Pelmora.dll";
-    platform::cd::FakeCdAudio fake_{{"/dev/cd0"}};
+    platform::cd::FakeCdAudio fake_{drive_roots(GetParam())};
     WindowUi ui_;
     std::unique_ptr<PlayerSession> session_;
     RecordingModule* module_ = nullptr;
     Window window_ = 0;
 };
 
-TEST_F(PlayerWindowTest, PlaceSizeTitleAndControls) {
+TEST_P(PlayerWindowTest, PlaceSizeTitleAndControls) {
     ASSERT_TRUE(x_.exists(window_));
     const platform::Rect g = x_.geometry(window_);
     EXPECT_EQ(g.x, 0);
@@ -112,9 +127,51 @@ TEST_F(PlayerWindowTest, PlaceSizeTitleAndControls) {
     EXPECT_EQ(hints.min_height, hints.max_height);
 }
 
-TEST_F(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
+// The player window as plain FLTK draws it with the control table's own texts, read back from
+// the X server: a window made here, away from the player's, with the same widgets.
+platform::Capture reference_picture(const platform::XSession& x) {
+    Fl_Window reference(600, 600, kWindowWidth, kWindowHeight);
+    for (const ControlPlace& c : kControls) {
+        if (c.kind == ControlKind::DriveList)
+            new Fl_Choice(c.x, c.y, c.width, c.height);
+        else
+            new Fl_Button(c.x, c.y, c.width, c.height, c.text);
+    }
+    reference.end();
+    reference.show();
+    const Window w = fl_xid(&reference);
+    const auto end = std::chrono::steady_clock::now() + 3s;
+    while (!x.viewable(w) && std::chrono::steady_clock::now() < end) Fl::wait(0.01);
+    for (int i = 0; i < 20; ++i) Fl::wait(0.005);
+    Fl::flush();
+    platform::Capture picture = x.capture(w);
+    reference.hide();
+    Fl::flush();
+    return picture;
+}
+
+// Every button shows its own text, pixel for pixel as an FLTK button with that text, however
+// many drives the list holds.
+TEST_P(PlayerWindowTest, EveryButtonShowsItsLabel) {
+    const platform::Capture seen = x_.capture(window_);
+    ASSERT_TRUE(seen.valid());
+    const platform::Capture expected = reference_picture(x_);
+    ASSERT_TRUE(expected.valid());
+    ASSERT_EQ(seen.width(), expected.width());
+    ASSERT_EQ(seen.height(), expected.height());
+    for (const ControlPlace& c : kControls) {
+        if (c.kind != ControlKind::Button) continue;
+        int differing = 0;
+        for (int y = c.y; y < c.y + c.height; ++y)
+            for (int x = c.x; x < c.x + c.width; ++x)
+                differing += seen.raw(x, y) != expected.raw(x, y);
+        EXPECT_EQ(differing, 0) << "button \"" << c.text << "\" with " << GetParam() << " drives";
+    }
+}
+
+TEST_P(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
     click_control(3);  // Starten: nothing chosen yet
-    EXPECT_EQ(status(), "cannot play /dev/cd0");
+    EXPECT_EQ(status(), "cannot play " + last_root());
 
     // Choose the drive: open the list, move to the first item, take it.
     const ControlPlace& list = kControls[0];
@@ -150,9 +207,9 @@ TEST_F(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
     EXPECT_EQ(time_line(module_->board), "83 / 200   2 / 12");
 }
 
-TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
+TEST_P(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
     click_control(3);
-    ASSERT_EQ(status(), "cannot play /dev/cd0");
+    ASSERT_EQ(status(), "cannot play " + last_root());
     // The module's own window, if it has one on this display.
     auto module = load_board_module(pelmora_);
     ASSERT_TRUE(module);
@@ -173,41 +230,69 @@ TEST_F(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
         return;
     }
     std::printf("board read back from the module's X window\n");
-    pump_for(300ms);
-    const platform::Capture image = x_.capture(board);
-    ASSERT_TRUE(image.valid());
     // Each dot is a 3 × 3 square at (4x + 1, 4y + 1) of a 513 × 257 picture, scaled to the
     // window; a dot is lit when its middle is nearer the dot colour than the background.
-    Board seen{};
-    for (int x = 0; x < 128; ++x)
-        for (int y = 0; y < 64; ++y) {
-            const int px = int((4 * x + 2) * double(g.width) / 513.0);
-            const int py = int((4 * y + 2) * double(g.height) / 257.0);
-            const std::uint32_t p = image.raw(px, py);
-            const int r = int(p >> 16 & 0xff), gr = int(p >> 8 & 0xff), bl = int(p & 0xff);
-            const int to_dot = std::abs(r - 31) + std::abs(gr - 43) + std::abs(bl - 23);
-            const int to_bg = std::abs(r - 140) + std::abs(gr - 166) + std::abs(bl - 106);
-            seen[x][y] = to_dot < to_bg;
-        }
-    EXPECT_EQ(status_line(seen), "cannot play /dev/cd0");
+    auto board_on_screen = [&] {
+        pump_for(300ms);
+        const platform::Capture image = x_.capture(board);
+        Board seen{};
+        if (!image.valid()) return seen;
+        for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < 64; ++y) {
+                const int px = int((4 * x + 2) * double(g.width) / 513.0);
+                const int py = int((4 * y + 2) * double(g.height) / 257.0);
+                const std::uint32_t p = image.raw(px, py);
+                const int r = int(p >> 16 & 0xff), gr = int(p >> 8 & 0xff), bl = int(p & 0xff);
+                const int to_dot = std::abs(r - 31) + std::abs(gr - 43) + std::abs(bl - 23);
+                const int to_bg = std::abs(r - 140) + std::abs(gr - 166) + std::abs(bl - 106);
+                seen[x][y] = to_dot < to_bg;
+            }
+        return seen;
+    };
+    // The board on the screen is the player's own picture, dot for dot.
+    auto shows_the_players_picture = [&](const Board& seen) {
+        for (int x = 0; x < 128; ++x)
+            for (int y = 0; y < 64; ++y)
+                if (seen[x][y] != (session_->board().pixels().at(x, y) != 0)) return false;
+        return true;
+    };
+    Board seen = board_on_screen();
+    EXPECT_EQ(status_line(seen), "cannot play " + last_root());
+    EXPECT_TRUE(shows_the_players_picture(seen));
     for (int x = 0; x < 128; ++x)
         for (int y = 0; y < 64; ++y) ASSERT_EQ(seen[x][y], module_->board[x][y]) << x << "," << y;
+
+    // While a track plays, with the seconds moving on.
+    session_->player().control(0, 0);
+    session_->player().control(3);
+    for (const long long ms : {0LL, 83'400LL, 700LL}) {
+        fake_.clock.advance_ms(ms);
+        seen = board_on_screen();
+        EXPECT_EQ(status_line(seen), "play track 1 / 12");
+        EXPECT_TRUE(shows_the_players_picture(seen)) << time_line(seen);
+    }
+    EXPECT_EQ(time_line(seen), "84 / 200   1 / 12");
 }
 
-TEST_F(PlayerWindowTest, TheCloseBoxEndsTheLoopAndTheExitStopsTheDrive) {
+TEST_P(PlayerWindowTest, TheCloseBoxEndsTheLoopAndTheExitStopsTheDrive) {
     // A click on the list opens it and Escape closes it again; both wait in the server until
     // the player's loop reads them, as the open list runs a loop of its own.
     const ControlPlace& list = kControls[0];
     x_.click(list.x + list.width / 2, kWindowY + list.y + list.height / 2);
     x_.key("Escape");
     pump_for(200ms);
-    click_control(3);
-    ASSERT_TRUE(fake_.drives[0]->running());
+    click_control(3);  // no item chosen: the last drive plays
+    ASSERT_TRUE(fake_.drives.back()->running());
     x_.close_request(window_);
     EXPECT_FALSE(pump_until([] { return false; }, 2s)) << "the loop did not end";
     session_->finish();
-    EXPECT_FALSE(fake_.drives[0]->running());
+    for (const auto& drive : fake_.drives) EXPECT_FALSE(drive->running());
 }
+
+INSTANTIATE_TEST_SUITE_P(Drives, PlayerWindowTest, ::testing::Values(2, 10),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Drives";
+                         });
 
 // ---- The program as a child process ----
 

@@ -3,7 +3,9 @@
 // resume positions, stop, the image's tray.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "shared/cd_audio/cd_audio.h"
@@ -122,30 +124,152 @@ TEST_F(CdioLayer, TheImagesTrayOpensAndClosesInTheLayer) {
     EXPECT_EQ(status(Item::NumberOfTracks), 3u);
 }
 
-// The audio that reaches the device is the image's audio of the played range: the output
-// goes through ALSA's tee plugin into a file beside the null device.
-TEST(CdioAudio, PlaysTheImagesSamplesOfTheRange) {
-    const test_support::ScratchFolder scratch("discotrel-tee");
-    const auto& folder = scratch.path();
-    const std::string image = discotrel_test::write_cue_bin_image(folder, {1, 1, 1});
-    const auto heard = folder / "heard.raw";
-    {
-        auto cd = open_system_cd_audio({image}, "tee:null,'" + heard.string() + "',raw");
-        const auto id = cd->open(image);
-        ASSERT_TRUE(id);
-        ASSERT_TRUE(cd->set_time_format(*id, TimeFormat::Tmsf));
-        ASSERT_TRUE(cd->play(*id, pack_tmsf(2, 0, 0, 0), pack_tmsf(3, 0, 0, 0)));
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (static_cast<Mode>(cd->status(*id, Item::Mode).value_or(0)) == Mode::Playing &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(50ms);
+// The audio that reaches the device is the image's audio of the played range, from whichever
+// files the sheet names: the output goes through ALSA's tee plugin into a file beside the null
+// device. Tracks 1 and 2 are played, across the border between two files where there is one.
+TEST(CdioAudio, PlaysTheSamplesOfTheRangeFromTheFilesTheSheetNames) {
+    struct Layout {
+        const char* name;
+        discotrel_test::ImageFiles files;
+    };
+    const Layout layouts[] = {
+        {"disc.bin beside disc.cue", {}},
+        {"a .bin of another name", {"audio.bin", false, false}},
+        {"one .bin per track", {"", true, false}},
+        {"one WAVE file per track", {"", true, true}},
+    };
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const test_support::ScratchFolder scratch("discotrel-tee");
+        const auto& folder = scratch.path();
+        const std::string image = discotrel_test::write_cue_image(folder, {1, 1, 1}, layout.files);
+        EXPECT_FALSE(std::filesystem::exists(folder / "disc.bin") &&
+                     layout.files.bin_name != "disc.bin");
+        const auto heard = folder / "heard.raw";
+        {
+            auto cd = open_system_cd_audio({image}, "tee:null,'" + heard.string() + "',raw");
+            const auto id = cd->open(image);
+            ASSERT_TRUE(id);
+            ASSERT_TRUE(cd->set_time_format(*id, TimeFormat::Tmsf));
+            ASSERT_EQ(cd->status(*id, Item::NumberOfTracks), 3u);
+            ASSERT_TRUE(cd->play(*id, pack_tmsf(1, 0, 0, 0), pack_tmsf(3, 0, 0, 0)));
+            const auto deadline = std::chrono::steady_clock::now() + 6s;
+            while (static_cast<Mode>(cd->status(*id, Item::Mode).value_or(0)) == Mode::Playing &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(50ms);
+        }
+        std::ifstream out(heard, std::ios::binary);
+        const std::string got((std::istreambuf_iterator<char>(out)), {});
+        const std::string expected =
+            discotrel_test::tone_bytes(0, 1) + discotrel_test::tone_bytes(1, 1);
+        ASSERT_EQ(got.size(), expected.size()) << "tracks 1 and 2 should have been played";
+        EXPECT_TRUE(got == expected) << "the samples differ from the image's";
     }
-    std::ifstream bin(folder / "disc.bin", std::ios::binary), out(heard, std::ios::binary);
-    const std::string all((std::istreambuf_iterator<char>(bin)), {});
-    const std::string got((std::istreambuf_iterator<char>(out)), {});
-    const size_t second = 44100 * 4;
-    ASSERT_EQ(got.size(), second) << "one second of track 2 should have been played";
-    EXPECT_TRUE(got == all.substr(second, second)) << "the samples differ from the image";
+}
+
+// Sheets that cannot be played are drives that are not ready: listed, no tracks, no play, and
+// a line on standard error that says why. Closing the tray reads the sheet again.
+class CdioCueSheet : public ::testing::Test {
+  protected:
+    void SetUp() override { image_ = discotrel_test::write_cue_image(folder_.path(), {2, 2}); }
+    void write_sheet(const std::string& text) { std::ofstream(image_, std::ios::trunc) << text; }
+    // Opens the image with a fresh layer; answers what it wrote on standard error.
+    std::string open_image() {
+        testing::internal::CaptureStderr();
+        cd_ = open_system_cd_audio({image_}, "null");
+        const auto id = cd_->open(image_);
+        if (id) {
+            id_ = *id;
+            cd_->set_time_format(id_, TimeFormat::Tmsf);
+            mode_ = static_cast<Mode>(cd_->status(id_, Item::Mode).value_or(0));
+        }
+        opened_ = id.has_value();
+        return testing::internal::GetCapturedStderr();
+    }
+
+    test_support::ScratchFolder folder_{"discotrel-cue"};
+    std::string image_;
+    std::unique_ptr<CdAudio> cd_;
+    DeviceId id_ = 0;
+    bool opened_ = false;
+    Mode mode_ = Mode::Stopped;
+};
+
+TEST_F(CdioCueSheet, BrokenSheetsAreDrivesThatAreNotReady) {
+    struct Broken {
+        const char* name;
+        std::string sheet;
+        const char* message;  // a part of the line on standard error
+    };
+    const std::vector<Broken> cases = {
+        // disc.bin lies beside it, but the sheet names another file.
+        {"a missing file", "FILE \"missing.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         "missing.bin cannot be read"},
+        {"an index beyond any CD",
+         "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+         "INDEX 01 4294967295:00:00\n",
+         "line 5: time 4294967295:00:00 is no CD time"},
+        {"an index past the data",
+         "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+         "INDEX 01 40:00:00\n",
+         "past the end of disc.bin (300 sectors)"},
+        {"garbage", std::string("\0\x01\xff\"\"\"FILE\nTRACK\nINDEX\n\0", 20), "cannot be played"},
+        {"an empty file", "", "no FILE"},
+        {"a WAVE that is a raw file", "FILE \"disc.bin\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         "disc.bin is no RIFF WAVE"},
+    };
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_sheet(c.sheet);
+        const std::string error = open_image();
+        ASSERT_TRUE(opened_) << "the sheet is a drive";
+        EXPECT_EQ(mode_, Mode::NotReady);
+        EXPECT_FALSE(cd_->status(id_, Item::NumberOfTracks));
+        EXPECT_FALSE(cd_->status(id_, Item::Length));
+        EXPECT_FALSE(cd_->play(id_, pack_tmsf(1, 0, 0, 0), std::nullopt));
+        EXPECT_NE(error.find(image_ + " cannot be played"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        cd_.reset();
+    }
+}
+
+TEST_F(CdioCueSheet, LengthsComeFromTheDataAndAMendedSheetCountsAfterTheTrayCloses) {
+    // The last track runs to the end of the data, not to a time the sheet could name.
+    write_sheet(
+        "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
+        "INDEX 01 00:01:00\n");
+    EXPECT_EQ(open_image(), "");
+    ASSERT_TRUE(cd_->set_time_format(id_, TimeFormat::Msf));
+    EXPECT_EQ(cd_->status(id_, Item::Length), pack_msf(0, 4, 0));
+    EXPECT_EQ(cd_->status(id_, Item::Length, 2), pack_msf(0, 3, 0));
+
+    write_sheet("FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 09:00:00\n");
+    EXPECT_EQ(cd_->status(id_, Item::NumberOfTracks), 2u) << "read once until the tray moves";
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(cd_->set_door(id_, true));
+    ASSERT_TRUE(cd_->set_door(id_, false));
+    EXPECT_EQ(static_cast<Mode>(cd_->status(id_, Item::Mode).value_or(0)), Mode::NotReady);
+    EXPECT_EQ(static_cast<Mode>(cd_->status(id_, Item::Mode).value_or(0)), Mode::NotReady);
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "said once: " << error;
+
+    write_sheet("FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    ASSERT_TRUE(cd_->set_door(id_, true));
+    ASSERT_TRUE(cd_->set_door(id_, false));
+    EXPECT_EQ(cd_->status(id_, Item::NumberOfTracks), 1u);
+}
+
+TEST_F(CdioCueSheet, OneFilePerTrackGivesEachTrackItsFilesLength) {
+    image_ =
+        discotrel_test::write_cue_image(folder_.path() / "per-track", {2, 3, 1}, {"", true, true});
+    EXPECT_EQ(open_image(), "");
+    EXPECT_EQ(mode_, Mode::Stopped);
+    ASSERT_TRUE(cd_->set_time_format(id_, TimeFormat::Msf));
+    EXPECT_EQ(cd_->status(id_, Item::NumberOfTracks), 3u);
+    EXPECT_EQ(cd_->status(id_, Item::Position, 2), pack_msf(0, 2, 0));
+    EXPECT_EQ(cd_->status(id_, Item::Position, 3), pack_msf(0, 5, 0));
+    EXPECT_EQ(cd_->status(id_, Item::Length, 2), pack_msf(0, 3, 0));
+    EXPECT_EQ(cd_->status(id_, Item::Length), pack_msf(0, 6, 0));
 }
 
 TEST(CdioRoots, AMissingImageIsNoDrive) {

@@ -108,4 +108,34 @@ TEST_F(FakeLayer, TheTrayAndADriveThatIsNotReady) {
     EXPECT_EQ(mode(), Mode::NotReady);
 }
 
+// A table of contents that contradicts itself reads as a drive that is not ready, never as
+// times the player would show.
+TEST_F(FakeLayer, ATableOfContentsThatContradictsItselfIsNoDisc) {
+    struct Case {
+        const char* name;
+        Toc toc;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"sound", {{0, 300}, 600}, true},
+        {"a first track after the start", {{32, 300}, 600}, true},
+        {"no tracks", {{}, 600}, false},
+        {"a track before the one before it", {{0, 300, 200}, 600}, false},
+        {"two tracks at one place", {{0, 300, 300}, 600}, false},
+        {"a track at the end of the disc", {{0, 600}, 600}, false},
+        {"a track past the end of the disc", {{0, 4500 * 60}, 300}, false},
+        {"a negative start", {{-75, 300}, 600}, false},
+        {"a disc past 99:59:74", {{0}, 100 * 4500 + 1}, false},
+    };
+    ASSERT_TRUE(cd().set_time_format(id_, TimeFormat::Tmsf));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.drives[0]->insert_toc(c.toc);
+        EXPECT_EQ(mode(), c.usable ? Mode::Stopped : Mode::NotReady);
+        EXPECT_EQ(status(Item::NumberOfTracks).has_value(), c.usable);
+        EXPECT_EQ(cd().play(id_, pack_tmsf(1, 0, 0, 0), std::nullopt), c.usable);
+        cd().stop(id_);
+    }
+}
+
 }  // namespace

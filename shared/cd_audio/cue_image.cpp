@@ -1,0 +1,124 @@
+#include "shared/cd_audio/cue_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+namespace platform::cd {
+
+namespace {
+
+constexpr std::int64_t kSectorBytes = 2352;
+// A cue sheet is a page of text; anything much bigger is no sheet.
+constexpr std::uintmax_t kLargestSheet = 1 << 20;
+
+std::uint32_t le32(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+std::uint16_t le16(const unsigned char* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+struct AudioSpan {
+    std::int64_t offset = 0, bytes = 0;
+};
+
+// The PCM data of a RIFF WAVE file, which must hold CD audio: 44.1 kHz, 16 bits, 2 channels.
+std::variant<AudioSpan, std::string> wave_data(std::ifstream& in, std::int64_t file_size) {
+    unsigned char head[12];
+    if (!in.read(reinterpret_cast<char*>(head), 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+        std::memcmp(head + 8, "WAVE", 4) != 0)
+        return std::string("is no RIFF WAVE file");
+    bool format_ok = false;
+    std::int64_t at = 12;
+    while (at + 8 <= file_size) {
+        unsigned char chunk[8];
+        in.seekg(at);
+        if (!in.read(reinterpret_cast<char*>(chunk), 8)) break;
+        const std::int64_t size = le32(chunk + 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16))
+                return std::string("has a broken format chunk");
+            const unsigned tag = le16(fmt);
+            format_ok = (tag == 1 || tag == 0xFFFE) && le16(fmt + 2) == 2 &&
+                        le32(fmt + 4) == 44100 && le16(fmt + 14) == 16;
+            if (!format_ok) return std::string("is no 44.1 kHz 16-bit stereo PCM audio");
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!format_ok) return std::string("has its data before its format");
+            // A data size larger than the file (as some writers leave it): what is there.
+            return AudioSpan{at + 8, std::min(size, file_size - (at + 8))};
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::string("holds no audio data");
+}
+
+}  // namespace
+
+std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path) {
+    namespace fs = std::filesystem;
+    auto refuse = [&](const std::string& why) {
+        return "CD image " + cue_path + " cannot be played: " + why;
+    };
+    std::error_code ec;
+    const auto sheet_size = fs::file_size(cue_path, ec);
+    if (ec) return refuse(ec.message());
+    if (sheet_size > kLargestSheet) return refuse("too large for a cue sheet");
+    std::ifstream sheet_in(cue_path, std::ios::binary);
+    std::string text(sheet_size, '\0');
+    if (!sheet_in.read(text.data(), std::streamsize(sheet_size))) return refuse("unreadable");
+
+    auto parsed = parse_cue_sheet(text);
+    if (auto* e = std::get_if<CueError>(&parsed)) return refuse(e->text());
+    const CueSheet& sheet = std::get<CueSheet>(parsed);
+
+    CueImage image;
+    std::vector<std::int64_t> sectors;
+    const fs::path folder = fs::path(cue_path).parent_path();
+    for (const CueFile& f : sheet.files) {
+        const fs::path named(f.name);
+        const std::string path = (named.is_absolute() ? named : folder / named).string();
+        const auto size = fs::file_size(path, ec);
+        std::ifstream in(path, std::ios::binary);
+        if (ec || !in) return refuse("its file " + f.name + " cannot be read");
+        AudioSpan span{0, std::int64_t(size)};
+        if (f.type == CueFileType::Wave) {
+            auto data = wave_data(in, std::int64_t(size));
+            if (auto* why = std::get_if<std::string>(&data)) return refuse(f.name + " " + *why);
+            span = std::get<AudioSpan>(data);
+        }
+        image.files.push_back({path, f.type, span.offset});
+        // A partial sector at the end is no audio the disc could hold.
+        sectors.push_back(span.bytes / kSectorBytes);
+    }
+    auto disc = lay_out_cue_disc(sheet, sectors);
+    if (auto* e = std::get_if<CueError>(&disc)) return refuse(e->text());
+    image.disc = std::move(std::get<CueDisc>(disc));
+    return image;
+}
+
+bool CueImageReader::read_sector(std::int32_t sector, std::int16_t* samples) {
+    const auto& starts = image_.disc.file_starts;
+    if (sector < 0 || sector >= image_.disc.toc.leadout || starts.empty()) return false;
+    const size_t f =
+        size_t(std::upper_bound(starts.begin(), starts.end(), sector) - starts.begin()) - 1;
+    if (streams_.size() != image_.files.size()) streams_.resize(image_.files.size());
+    auto& in = streams_[f];
+    if (!in) in = std::make_unique<std::ifstream>(image_.files[f].path, std::ios::binary);
+    unsigned char bytes[kSectorBytes];
+    in->clear();
+    in->seekg(image_.files[f].offset + std::int64_t(sector - starts[f]) * kSectorBytes);
+    if (!in->read(reinterpret_cast<char*>(bytes), kSectorBytes)) return false;
+    const bool big_endian = image_.files[f].type == CueFileType::Motorola;
+    for (int i = 0; i < kSectorBytes / 2; ++i) {
+        const unsigned lo = bytes[2 * i + (big_endian ? 1 : 0)];
+        const unsigned hi = bytes[2 * i + (big_endian ? 0 : 1)];
+        samples[i] = std::int16_t(std::uint16_t(lo | hi << 8));
+    }
+    return true;
+}
+
+}  // namespace platform::cd
