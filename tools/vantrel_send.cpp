@@ -16,8 +16,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "modules/frame/command_line.h"
 #include "modules/api/module_binding.h"
+#include "modules/frame/command_line.h"
 #include "platform/os/program_options.h"
 
 namespace {
@@ -41,11 +41,21 @@ std::string unescape(const std::string& line) {
             continue;
         }
         switch (line[++i]) {
-            case 't': out += '\t'; break;
-            case 'r': out += '\r'; break;
-            case 'n': out += '\n'; break;
-            case '\\': out += '\\'; break;
-            default: out += '\\', out += line[i]; break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            default:
+                out += '\\', out += line[i];
+                break;
         }
     }
     return out;
@@ -77,15 +87,15 @@ bool call_export(ModuleBinding& m, const std::string& request) {
         if (end > i) words.push_back(rest.substr(i, end - i));
         i = end + 1;
     }
-#define VANTREL_TRY_EXPORT(export_name, params, args)                             \
-    if (name == #export_name) {                                                   \
-        if (!m.export_name) {                                                     \
+#define VANTREL_TRY_EXPORT(export_name, params, args)                                   \
+    if (name == #export_name) {                                                         \
+        if (!m.export_name) {                                                           \
             std::fprintf(stderr, "vantrel-send: the module has no %s\n", #export_name); \
-            return false;                                                         \
-        }                                                                         \
-        std::printf("%s\n", invoke(m.export_name, words, rest).c_str());          \
-        std::fflush(stdout);                                                      \
-        return true;                                                              \
+            return false;                                                               \
+        }                                                                               \
+        std::printf("%s\n", invoke(m.export_name, words, rest).c_str());                \
+        std::fflush(stdout);                                                            \
+        return true;                                                                    \
     }
     VANTREL_MODULE_EXPORTS(VANTREL_TRY_EXPORT)
 #undef VANTREL_TRY_EXPORT

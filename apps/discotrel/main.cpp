@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "apps/discotrel/bound_module.h"
-#include "shared/cd_audio/cd_audio.h"
 #include "apps/discotrel/player_session.h"
-#include "platform/os/program_options.h"
-#include "platform/fltk/window_icon.h"
 #include "apps/discotrel/ui/window_ui.h"
+#include "platform/fltk/window_icon.h"
+#include "platform/os/program_options.h"
+#include "shared/cd_audio/cd_audio.h"
 
 namespace {
 

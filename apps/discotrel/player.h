@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "apps/discotrel/player_board.h"
 #include "apps/discotrel/drive_table.h"
+#include "apps/discotrel/player_board.h"
 
 namespace discotrel {
 

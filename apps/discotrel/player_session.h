@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "apps/discotrel/player_board.h"
-#include "shared/cd_audio/cd_audio.h"
 #include "apps/discotrel/drive_table.h"
 #include "apps/discotrel/player.h"
+#include "apps/discotrel/player_board.h"
+#include "shared/cd_audio/cd_audio.h"
 
 namespace discotrel {
 

@@ -1,7 +1,7 @@
 #include "apps/pixlane/editor.h"
 
-#include "shared/text/cp1252.h"
 #include "apps/pixlane/picture_files.h"
+#include "shared/text/cp1252.h"
 
 namespace pixlane {
 

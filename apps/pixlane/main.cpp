@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "apps/pixlane/batch_mode.h"
-#include "shared/text/cp1252.h"
 #include "apps/pixlane/ui/editor_window.h"
-#include "platform/os/program_options.h"
 #include "platform/fltk/window_icon.h"
+#include "platform/os/program_options.h"
+#include "shared/text/cp1252.h"
 
 int main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, {"pixlane", pixlane::kUsage})) return 0;

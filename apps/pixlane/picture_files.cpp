@@ -3,11 +3,11 @@
 #include <fstream>
 
 #include "apps/pixlane/bmp_format.h"
-#include "shared/text/cp1252.h"
-#include "platform/picture_codecs/picture_codecs.h"
 #include "apps/pixlane/picture_decoding.h"
 #include "apps/pixlane/source_text_formats.h"
 #include "apps/pixlane/swr_format.h"
+#include "platform/picture_codecs/picture_codecs.h"
+#include "shared/text/cp1252.h"
 
 namespace pixlane {
 namespace {

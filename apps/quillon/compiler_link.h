@@ -12,8 +12,8 @@
 #include <string_view>
 
 #include "apps/quillon/answer_reader.h"
-#include "platform/os/child_process.h"
 #include "apps/quillon/compiler_answers.h"
+#include "platform/os/child_process.h"
 
 namespace quillon {
 

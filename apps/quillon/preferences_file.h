@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/os/held_file.h"
 #include "apps/quillon/preferences.h"
+#include "platform/os/held_file.h"
 
 namespace quillon {
 

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/platform/cd_audio/disc_image.h"
 #include "apps/discotrel/bound_module.h"
-#include "shared/cd_audio/cd_audio.h"
 #include "apps/discotrel/player_session.h"
 #include "apps/discotrel/ui/window_ui.h"
+#include "shared/cd_audio/cd_audio.h"
+#include "tests/platform/cd_audio/disc_image.h"
 
 using namespace discotrel;
 

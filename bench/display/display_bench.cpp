@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "modules/pelmora/lcd_board.h"
-#include "tests/platform/x11/loaded_board.h"
 #include "modules/frame/module_frame.h"
+#include "modules/pelmora/lcd_board.h"
 #include "platform/x11/x_session.h"
+#include "tests/platform/x11/loaded_board.h"
 
 namespace {
 

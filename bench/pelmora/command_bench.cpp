@@ -40,7 +40,8 @@ std::vector<std::string> player_upload() {
     for (int x = 0; x < 128; ++x)
         for (int y = 0; y < 64; ++y)
             if (lit[x][y])
-                lines.push_back("SetArrayPixel\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t1");
+                lines.push_back("SetArrayPixel\t" + std::to_string(x) + "\t" + std::to_string(y) +
+                                "\t1");
     lines.push_back("UpdateMatrixBoard");
     return lines;
 }
@@ -52,9 +53,9 @@ void BM_PlayerUpload(benchmark::State& state) {
         for (const auto& line : lines) m.setcommand(line.c_str());
     state.counters["lines"] = static_cast<double>(lines.size());
     // Seconds per line (shown with an SI prefix: n for nanoseconds).
-    state.counters["per_line"] =
-        benchmark::Counter(static_cast<double>(lines.size()),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_line"] = benchmark::Counter(
+        static_cast<double>(lines.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlayerUpload)->Unit(benchmark::kMicrosecond);
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "apps/pixlane/bw_picture.h"
-#include "platform/picture_codecs/picture_codecs.h"
 #include "apps/pixlane/picture_files.h"
+#include "platform/picture_codecs/picture_codecs.h"
 
 extern char** environ;
 

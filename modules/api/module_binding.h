@@ -6,18 +6,17 @@
 #include <string>
 #include <utility>
 
-#include "platform/os/shared_library.h"
 #include "modules/api/vantrel_module.h"
+#include "platform/os/shared_library.h"
 
 namespace vantrel {
 
 class ModuleBinding {
-public:
+  public:
     // Loads the module (throws platform::LibraryError) and binds every export it has.
     explicit ModuleBinding(const std::string& path)
         : library_(std::make_unique<platform::SharedLibrary>(path)) {
-#define VANTREL_BIND(name, params, args) \
-    name = library_->function<vantrel_##name##_fn>(#name);
+#define VANTREL_BIND(name, params, args) name = library_->function<vantrel_##name##_fn>(#name);
         VANTREL_MODULE_EXPORTS(VANTREL_BIND)
 #undef VANTREL_BIND
     }
@@ -34,9 +33,11 @@ public:
         return answer ? answer : "";
     }
 
-    const platform::SharedLibrary& library() const { return *library_; }
+    const platform::SharedLibrary& library() const {
+        return *library_;
+    }
 
-private:
+  private:
     std::unique_ptr<platform::SharedLibrary> library_;
 };
 

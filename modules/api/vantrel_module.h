@@ -56,32 +56,32 @@
  * setcommand(line)  -> "". Carries out one TAB-separated command line; unknown names are
  *                      ignored. ready() answers "no" while it runs, "yes" after.
  */
-#define VANTREL_MODULE_EXPORTS(X)                 \
-    X(init, (void), ())                           \
-    X(info, (void), ())                           \
-    X(start, (int32_t x, int32_t y), (x, y))      \
-    X(stop, (void), ())                           \
-    X(status, (void), ())                         \
-    X(pause, (void), ())                          \
-    X(resume, (void), ())                         \
-    X(ready, (void), ())                          \
-    X(progress, (void), ())                       \
-    X(priority, (int32_t p), (p))                 \
-    X(thread, (void), ())                         \
-    X(window, (void), ())                         \
-    X(move, (void), ())                           \
-    X(size, (void), ())                           \
-    X(remove, (int32_t x, int32_t y), (x, y))     \
-    X(resize, (int32_t w, int32_t h), (w, h))     \
-    X(getmessage, (void), ())                     \
-    X(readmemory, (void), ())                     \
-    X(readregister, (void), ())                   \
-    X(writememory, (int32_t v), (v))              \
-    X(writeregister, (int32_t v), (v))            \
+#define VANTREL_MODULE_EXPORTS(X)             \
+    X(init, (void), ())                       \
+    X(info, (void), ())                       \
+    X(start, (int32_t x, int32_t y), (x, y))  \
+    X(stop, (void), ())                       \
+    X(status, (void), ())                     \
+    X(pause, (void), ())                      \
+    X(resume, (void), ())                     \
+    X(ready, (void), ())                      \
+    X(progress, (void), ())                   \
+    X(priority, (int32_t p), (p))             \
+    X(thread, (void), ())                     \
+    X(window, (void), ())                     \
+    X(move, (void), ())                       \
+    X(size, (void), ())                       \
+    X(remove, (int32_t x, int32_t y), (x, y)) \
+    X(resize, (int32_t w, int32_t h), (w, h)) \
+    X(getmessage, (void), ())                 \
+    X(readmemory, (void), ())                 \
+    X(readregister, (void), ())               \
+    X(writememory, (int32_t v), (v))          \
+    X(writeregister, (int32_t v), (v))        \
     X(setcommand, (const char* line), (line))
 
 /* Function pointer types for hosts: vantrel_init_fn, vantrel_start_fn, ... */
-#define VANTREL_DECLARE_FN_TYPE(name, params, args) typedef const char*(*vantrel_##name##_fn) params;
+#define VANTREL_DECLARE_FN_TYPE(name, params, args) typedef const char*(*vantrel_##name##_fn)params;
 VANTREL_MODULE_EXPORTS(VANTREL_DECLARE_FN_TYPE)
 #undef VANTREL_DECLARE_FN_TYPE
 

@@ -10,14 +10,14 @@ namespace vantrel {
 // What a board uses of its frame: the picture it draws into, the request to show it, and
 // whether the display is up (commands that need the window do nothing before).
 class BoardSurface {
-public:
+  public:
     virtual SharedPicture& picture() = 0;
     // Hands the picture to the display thread, if one runs; never waits for it.
     virtual void show() = 0;
     // Set once the first display thread has its window; never cleared.
     virtual bool display_up() const = 0;
 
-protected:
+  protected:
     ~BoardSurface() = default;
 };
 
@@ -35,7 +35,7 @@ struct ModuleTexts {
 };
 
 class BoardDevice {
-public:
+  public:
     virtual ~BoardDevice() = default;
 
     virtual const ModuleTexts& texts() const = 0;
@@ -55,10 +55,10 @@ public:
 
     void attach(BoardSurface& surface) { surface_ = &surface; }
 
-protected:
+  protected:
     BoardSurface& surface() const { return *surface_; }
 
-private:
+  private:
     BoardSurface* surface_ = nullptr;
 };
 

@@ -63,7 +63,8 @@ void scale_smooth(const Picture& src, Picture& dst) {
     };
     for (int j = 0; j < dst.height; ++j) {
         const int sy = static_cast<int>(ys[static_cast<size_t>(j)] >> 16);
-        const std::uint32_t fy = static_cast<std::uint32_t>(ys[static_cast<size_t>(j)] & 0xFFFF) >> 8;
+        const std::uint32_t fy =
+            static_cast<std::uint32_t>(ys[static_cast<size_t>(j)] & 0xFFFF) >> 8;
         const std::uint32_t* top = widened(sy);
         const std::uint32_t* bottom = widened(std::min(sy + 1, src.height - 1));
         std::uint32_t* out = &dst.pixels[static_cast<size_t>(j) * dst.width];

@@ -32,7 +32,7 @@ void scale_smooth(const Picture& src, Picture& dst);
 // The board picture shared by the host thread, which draws, and the display thread, which
 // copies it for the screen. Every access holds the lock, so neither sees a half-drawn dot.
 class SharedPicture {
-public:
+  public:
     template <class Edit>
     auto edit(Edit&& edit) {
         std::lock_guard lock(mutex_);
@@ -62,7 +62,7 @@ public:
         return version_;
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     Picture picture_;
     std::uint64_t version_ = 1;  // counts edits, so an unchanged picture need not go out again

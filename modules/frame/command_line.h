@@ -13,7 +13,7 @@ namespace vantrel {
 std::int32_t parse_number(std::string_view field);
 
 class CommandLine {
-public:
+  public:
     // Splits at TABs. Only the fields a command can use are kept; the rest is ignored.
     explicit CommandLine(std::string_view line);
 
@@ -26,7 +26,7 @@ public:
 
     static constexpr int kMaxFields = 6;
 
-private:
+  private:
     std::array<std::string_view, kMaxFields> fields_{};
     int count_ = 0;
 };

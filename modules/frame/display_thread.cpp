@@ -4,17 +4,18 @@
 
 namespace vantrel {
 
-DisplayThread::DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks,
-                             int level)
-    : placement_(std::move(placement)), opener_(std::move(opener)), hooks_(std::move(hooks)), level_(level) {
+DisplayThread::DisplayThread(platform::WindowPlacement placement, WindowOpener opener,
+                             DisplayHooks hooks, int level)
+    : placement_(std::move(placement)),
+      opener_(std::move(opener)),
+      hooks_(std::move(hooks)),
+      level_(level) {
     thread_ = std::thread([this] { run(); });
 }
 
 DisplayThread::~DisplayThread() {
     quit_ = true;
-    {
-        std::lock_guard lock(pause_mutex_);
-    }
+    { std::lock_guard lock(pause_mutex_); }
     pause_cv_.notify_all();
     if (auto* w = window_.load()) w->wake();
     if (thread_.joinable()) thread_.join();

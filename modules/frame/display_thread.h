@@ -25,8 +25,9 @@ struct DisplayHooks {
 };
 
 class DisplayThread {
-public:
-    DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks, int level);
+  public:
+    DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks,
+                  int level);
     // Ends the thread and closes its window; returns once both are gone.
     ~DisplayThread();
     DisplayThread(const DisplayThread&) = delete;
@@ -55,7 +56,7 @@ public:
     // Pictures the display thread has put on screen (tests and benchmarks wait on it).
     std::uint64_t shows_done() const { return shows_done_.load(); }
 
-private:
+  private:
     void run();
     void show_now(platform::BoardWindow& window);
 
@@ -74,7 +75,7 @@ private:
     std::mutex pause_mutex_;
     std::condition_variable pause_cv_;
 
-    Picture copy_, scaled_;           // display thread only
+    Picture copy_, scaled_;            // display thread only
     std::uint64_t shown_version_ = 0;  // display thread only; 0: show whatever there is
     std::thread thread_;
 };

@@ -16,7 +16,7 @@
 namespace vantrel {
 
 class ModuleFrame : public BoardSurface {
-public:
+  public:
     explicit ModuleFrame(BoardDevice& device, WindowOpener opener = platform::open_board_window);
     ~ModuleFrame();  // ends the display thread before the module goes away
     ModuleFrame(const ModuleFrame&) = delete;
@@ -56,7 +56,7 @@ public:
     bool running() const { return display_ != nullptr; }
     const DisplayThread* display() const { return display_.get(); }
 
-private:
+  private:
     const char* number_text(long long n);
     const char* pair_text(long long a, long long b);
 

@@ -38,7 +38,7 @@ const platform::ToolWindowLayout& console_window_spec();
 
 // The console's state and the actions of its controls, calling the module's exports.
 class TestConsole final : public platform::ToolWindowHandler {
-public:
+  public:
     TestConsole(ModuleFrame& module, platform::ToolWindowToolkit& toolkit)
         : module_(module), toolkit_(toolkit) {}
 
@@ -60,7 +60,7 @@ public:
     void get_size(platform::ToolWindowView& view);
     void set_size(platform::ToolWindowView& view);
 
-private:
+  private:
     ModuleFrame& module_;
     platform::ToolWindowToolkit& toolkit_;
     bool exit_ = false;

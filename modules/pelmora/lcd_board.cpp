@@ -9,7 +9,9 @@
 namespace pelmora {
 namespace {
 
-bool on_board(long long x, long long y) { return x >= 0 && x < kDotsX && y >= 0 && y < kDotsY; }
+bool on_board(long long x, long long y) {
+    return x >= 0 && x < kDotsX && y >= 0 && y < kDotsY;
+}
 
 }  // namespace
 
@@ -89,10 +91,9 @@ void LcdBoard::draw_line(Target target, long long x, long long y, long long w, l
     }
 }
 
-void LcdBoard::draw_text(Target target, long long x, long long y, std::string_view text,
-                         bool lit) {
-    const auto style = target == Target::Array ? glyphs::GlyphStyle::Array
-                                               : glyphs::GlyphStyle::Board;
+void LcdBoard::draw_text(Target target, long long x, long long y, std::string_view text, bool lit) {
+    const auto style =
+        target == Target::Array ? glyphs::GlyphStyle::Array : glyphs::GlyphStyle::Board;
     glyphs::draw_text(x, y, text, style, [&](int dx, int dy) { set_dot(target, dx, dy, lit); });
 }
 
@@ -115,7 +116,8 @@ void LcdBoard::update_board() {
             if (painted_valid_ && array_[n] == painted_[n]) continue;
             const int y = n / 16, x0 = (n % 16) * 8;
             for (int b = 0; b < 8; ++b)
-                paint_dot(p, x0 + b, y, (array_[n] << b) & 0x80 ? colours_.dot : colours_.background);
+                paint_dot(p, x0 + b, y,
+                          (array_[n] << b) & 0x80 ? colours_.dot : colours_.background);
             painted_[n] = array_[n];
             changed = true;
         }

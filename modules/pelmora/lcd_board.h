@@ -28,7 +28,7 @@ constexpr ColourPair kLightOn = {vantrel::rgb(66, 108, 253), vantrel::rgb(1, 13,
 enum class Target { Board, Array };
 
 class LcdBoard final : public vantrel::BoardDevice {
-public:
+  public:
     const vantrel::ModuleTexts& texts() const override;
     int picture_width() const override { return kPictureWidth; }
     int picture_height() const override { return kPictureHeight; }
@@ -56,12 +56,12 @@ public:
     ColourPair colours() const;
     std::uint32_t picture_pixel(int x, int y);
 
-private:
+  private:
     void paint_dot(vantrel::Picture& p, int x, int y, std::uint32_t colour) const;
     void fill_board();  // background everywhere, not shown
 
     std::array<std::uint8_t, kArrayBytes> array_{};  // 16 bytes a row, MSB the leftmost dot
-    ColourPair colours_ = kLightOff;                  // guarded by the picture's lock
+    ColourPair colours_ = kLightOff;                 // guarded by the picture's lock
     // What the board's dot squares show, in the Array's layout; valid when every square is
     // known to be in one of the current colours. Guarded by the picture's lock.
     std::array<std::uint8_t, kArrayBytes> painted_{};

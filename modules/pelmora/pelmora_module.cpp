@@ -1,7 +1,7 @@
 // The LCD matrix board module's one instance and its texts.
-#include "modules/pelmora/lcd_board.h"
 #include "modules/api/vantrel_module.h"
 #include "modules/frame/module_frame.h"
+#include "modules/pelmora/lcd_board.h"
 
 namespace pelmora {
 

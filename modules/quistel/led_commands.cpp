@@ -1,8 +1,8 @@
 // The LED board's command table. Every other command name is ignored.
 #include <string_view>
 
-#include "modules/quistel/led_board.h"
 #include "modules/frame/module_frame.h"
+#include "modules/quistel/led_board.h"
 
 namespace quistel {
 namespace {

@@ -1,7 +1,7 @@
 // The one board of a loaded Quistel.dll. The board outlives the frame, so the frame's
 // destructor (which ends the display thread) runs first when the library is unloaded.
-#include "modules/quistel/led_board.h"
 #include "modules/frame/module_frame.h"
+#include "modules/quistel/led_board.h"
 
 namespace vantrel {
 

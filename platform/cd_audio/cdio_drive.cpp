@@ -10,8 +10,8 @@
 #include <iostream>
 #include <vector>
 
-#include "shared/cd_audio/cue_image.h"
 #include "platform/cd_audio/pcm_output.h"
+#include "shared/cd_audio/cue_image.h"
 
 namespace platform::cd {
 

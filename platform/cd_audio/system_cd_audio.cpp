@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "shared/cd_audio/cd_audio.h"
 #include "platform/cd_audio/cdio_drive.h"
+#include "shared/cd_audio/cd_audio.h"
 #include "shared/cd_audio/transport_layer.h"
 
 namespace platform::cd {

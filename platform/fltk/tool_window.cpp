@@ -1,3 +1,5 @@
+#include "platform/fltk/tool_window.h"
+
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
@@ -13,14 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "shared/text/cp1252.h"
 #include "platform/fltk/message_box.h"
-#include "platform/fltk/tool_window.h"
+#include "shared/text/cp1252.h"
 
 namespace platform {
 namespace {
 
-constexpr int kFontSize = 12;       // fits the 20-pixel rows
+constexpr int kFontSize = 12;  // fits the 20-pixel rows
 // A library that uses FLTK may be unloaded later. FLTK's display connection, its X error
 // handlers (installed into Xlib, which the host may keep) and its state shared with a host
 // that uses FLTK itself must outlive it, so FLTK's own library is never unloaded.
@@ -33,7 +34,7 @@ void keep_fltk_loaded() {
 
 // Stands in for a handler where a window has no behaviour.
 class NoHandler final : public ToolWindowHandler {
-public:
+  public:
     void control_used(int, ToolWindowView&) override {}
     void other_event(ToolWindowView&) override {}
     void close_clicked() override {}
@@ -41,7 +42,7 @@ public:
 };
 
 class ToolWindow final : public Fl_Window, public ToolWindowView {
-public:
+  public:
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler)
         : Fl_Window(layout.x, layout.y, layout.width, layout.height), handler_(handler) {
         copy_label(cp1252_to_utf8(layout.title).c_str());
@@ -83,7 +84,7 @@ public:
         return handled;
     }
 
-private:
+  private:
     struct Binding {
         ToolWindow* window;
         int control;
@@ -158,7 +159,7 @@ private:
 };
 
 class ShownWindow final : public ShownToolWindow {
-public:
+  public:
     explicit ShownWindow(const ToolWindowLayout& layout)
         : window_(std::make_unique<ToolWindow>(layout, no_handler_)) {
         window_->show();
@@ -171,13 +172,13 @@ public:
         Fl::flush();
     }
 
-private:
+  private:
     NoHandler no_handler_;
     std::unique_ptr<ToolWindow> window_;
 };
 
 class FltkToolkit final : public ToolWindowToolkit {
-public:
+  public:
     bool available() override {
         // FLTK ends the process when it cannot open the display itself; so it is opened
         // here and handed over.

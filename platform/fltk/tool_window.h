@@ -32,7 +32,7 @@ struct ToolWindowLayout {
 
 // The controls of an open tool window, addressed by their index in ToolWindowLayout::controls.
 class ToolWindowView {
-public:
+  public:
     virtual ~ToolWindowView() = default;
     virtual std::string text(int control) const = 0;  // a text entry's text
     virtual void set_text(int control, std::string_view text) = 0;
@@ -41,7 +41,7 @@ public:
 };
 
 class ToolWindowHandler {
-public:
+  public:
     virtual ~ToolWindowHandler() = default;
     // A button was pressed, a slider moved, or a text entry was used.
     virtual void control_used(int control, ToolWindowView& view) = 0;
@@ -55,13 +55,13 @@ public:
 // A tool window that is on screen for as long as this object lives. It has no event loop of
 // its own: it is drawn when shown and answers only while a message box waits.
 class ShownToolWindow {
-public:
+  public:
     virtual ~ShownToolWindow() = default;
 };
 
 // The boxes and the window a tool-window user needs; tests substitute their own.
 class ToolWindowToolkit {
-public:
+  public:
     virtual ~ToolWindowToolkit() = default;
     // Whether windows can be opened at all (there is a display to open them on).
     virtual bool available() = 0;

@@ -50,9 +50,8 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& pa
 bool replace_regular_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const int fd = open_regular(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return false;
-    const bool ok =
-        ::ftruncate(fd, 0) == 0 &&
-        write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    const bool ok = ::ftruncate(fd, 0) == 0 &&
+                    write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     return ::close(fd) == 0 && ok;
 }
 

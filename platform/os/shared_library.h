@@ -8,12 +8,12 @@
 namespace platform {
 
 class LibraryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class SharedLibrary {
-public:
+  public:
     // A name without a slash is searched in the program's own folder first, then in the
     // family's installed module folder, then by the normal library search; a path with a
     // slash is loaded as it stands.
@@ -31,7 +31,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string path_;
 };

@@ -16,17 +16,31 @@ int priority_read_back(int p) {
     return 24;             // 17..30 and above 32: above normal
 }
 
-int current_thread_id() { return static_cast<int>(syscall(SYS_gettid)); }
+int current_thread_id() {
+    return static_cast<int>(syscall(SYS_gettid));
+}
 
 void set_thread_priority(int thread_id, int level) {
     int nice = 0;
     switch (level) {
-        case 1: nice = 19; break;
-        case 8: nice = 5; break;
-        case 24: nice = -5; break;
-        case 31: nice = -10; break;
-        case 32: nice = -20; break;
-        default: nice = 0; break;
+        case 1:
+            nice = 19;
+            break;
+        case 8:
+            nice = 5;
+            break;
+        case 24:
+            nice = -5;
+            break;
+        case 31:
+            nice = -10;
+            break;
+        case 32:
+            nice = -20;
+            break;
+        default:
+            nice = 0;
+            break;
     }
     // A failure (no privilege to raise) leaves the thread where it was; the scale value the
     // module reports stays as set.

@@ -25,7 +25,7 @@ struct Size {
 };
 
 class BoardWindow {
-public:
+  public:
     virtual ~BoardWindow() = default;
 
     // The window's native id (X11 window id; a made-up id without a display).

@@ -11,7 +11,7 @@ namespace {
 std::atomic<std::uint64_t> next_headless_id{0x00400001};
 
 class HeadlessWindow final : public BoardWindow {
-public:
+  public:
     explicit HeadlessWindow(const WindowPlacement& placement)
         : id_(next_headless_id.fetch_add(1)),
           position_{placement.x, placement.y},
@@ -46,7 +46,7 @@ public:
     }
     void put_picture(const std::uint32_t*, int, int) override {}
 
-private:
+  private:
     const std::uint64_t id_;
     std::mutex mutex_;
     std::condition_variable cv_;

@@ -155,7 +155,8 @@ X11BoardWindow::X11BoardWindow(Display* dpy, Display* host, const WindowPlacemen
     depth_ = DefaultDepth(dpy_, screen);
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 
-    const int width = std::max(placement.inner_width, 1), height = std::max(placement.inner_height, 1);
+    const int width = std::max(placement.inner_width, 1),
+              height = std::max(placement.inner_height, 1);
     XSetWindowAttributes attributes{};
     // Outside the picture (the LED board in a larger window) the window shows black.
     attributes.background_pixel = BlackPixel(dpy_, screen);

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "shared/text/cp1252.h"
 #include "shared/glyphs/glyph_table.h"
+#include "shared/text/cp1252.h"
 
 namespace glyphs {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/x11/board_window.h"
-#include "modules/pelmora/lcd_board.h"
 #include "modules/frame/module_frame.h"
+#include "modules/pelmora/lcd_board.h"
+#include "platform/x11/board_window.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "apps/lumadex/console_driver.h"
-#include "tests/platform/cd_audio/disc_image.h"
 #include "platform/x11/x_session.h"
+#include "tests/platform/cd_audio/disc_image.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "apps/lumadex/cursor_blinker.h"
 #include "apps/lumadex/host/embedded_modules.h"
 #include "apps/lumadex/host/exit_window.h"
-#include "platform/x11/global_keyboard.h"
-#include "apps/lumadex/module_file_name.h"
 #include "apps/lumadex/host/module_host.h"
+#include "apps/lumadex/module_file_name.h"
 #include "platform/os/regular_file.h"
 #include "platform/os/shutdown_signals.h"
+#include "platform/x11/global_keyboard.h"
 
 namespace lumadex {
 
@@ -82,8 +82,7 @@ class CurrentFolderFiles final : public PictureFilePort {
 class FltkDialogs final : public DialogPort {
   public:
     void show_error_box(const std::string& caption, const std::string& text) override {
-        ExitWindow::message_box_from_other_thread(caption, text,
-                                                            platform::BoxIcon::Error);
+        ExitWindow::message_box_from_other_thread(caption, text, platform::BoxIcon::Error);
     }
 };
 

@@ -94,7 +94,9 @@ bool ModuleHost::install(int slot_number, std::string name,
     slot.name = name;
     slot.fd = fd;
     // The umask may take bits away, never add them; make the mode exactly owner-only.
-    if (::fchmod(fd, 0700) != 0 || !platform::write_all(fd, {reinterpret_cast<const char*>(image), size})) return false;
+    if (::fchmod(fd, 0700) != 0 ||
+        !platform::write_all(fd, {reinterpret_cast<const char*>(image), size}))
+        return false;
     return load_from_fd(slot);
 }
 

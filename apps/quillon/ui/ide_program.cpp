@@ -21,9 +21,9 @@ bool IdeProgram::start() {
     prefs_ = std::make_unique<PreferencesFile>(preferences_path());
     if (!prefs_->open()) {
         platform::message_box("Fehler",
-                    "Konnte die Einstellungsdatei nicht \xD6"
-                    "ffnen oder Erstellen",
-                    platform::BoxIcon::Error);
+                              "Konnte die Einstellungsdatei nicht \xD6"
+                              "ffnen oder Erstellen",
+                              platform::BoxIcon::Error);
         ended_ = true;
         return false;
     }

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "apps/quillon/ide.h"
-#include "apps/quillon/ui/ide_window.h"
 #include "apps/quillon/preferences_file.h"
+#include "apps/quillon/ui/ide_window.h"
 
 namespace quillon {
 

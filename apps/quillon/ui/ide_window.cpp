@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "shared/text/cp1252.h"
-#include "apps/quillon/ui/ide_file_requester.h"
 #include "apps/quillon/menu_table.h"
+#include "apps/quillon/ui/ide_file_requester.h"
 #include "platform/fltk/message_box.h"
+#include "shared/text/cp1252.h"
 
 // Last: Xlib defines names such as None and Status as macros.
 #include <FL/x.H>
@@ -221,8 +221,8 @@ void IdeWindow::build_menu() {
         if (entry.menu) {
             if (open_menu) menu_items_.push_back(Fl_Menu_Item{});
             Fl_Menu_Item title{};
-            menu_labels_.push_back(
-                std::make_unique<MenuLabel>(MenuLabel{nullptr, platform::cp1252_to_utf8(entry.menu), {}}));
+            menu_labels_.push_back(std::make_unique<MenuLabel>(
+                MenuLabel{nullptr, platform::cp1252_to_utf8(entry.menu), {}}));
             title.text = menu_labels_.back()->text.c_str();
             title.flags = FL_SUBMENU;
             menu_items_.push_back(title);
@@ -366,11 +366,10 @@ void IdeWindow::set_compiler_status(const std::string& text) {
     right_status_->text(platform::cp1252_to_utf8(text));
 }
 
-void IdeWindow::show_box(const std::string& caption, const std::string& text,
-                         BoxKind kind) {
+void IdeWindow::show_box(const std::string& caption, const std::string& text, BoxKind kind) {
     const platform::BoxIcon icon = kind == BoxKind::Error         ? platform::BoxIcon::Error
-                         : kind == BoxKind::Information ? platform::BoxIcon::Information
-                                                                 : platform::BoxIcon::NoIcon;
+                                   : kind == BoxKind::Information ? platform::BoxIcon::Information
+                                                                  : platform::BoxIcon::NoIcon;
     platform::message_box(caption, text, icon);
 }
 

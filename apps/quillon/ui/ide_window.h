@@ -47,8 +47,7 @@ class IdeWindow : public IdeView {
     void set_editor_text(const std::string& text) override;
     void set_title(const std::string& title) override;
     void set_compiler_status(const std::string& text) override;
-    void show_box(const std::string& caption, const std::string& text,
-                  BoxKind kind) override;
+    void show_box(const std::string& caption, const std::string& text, BoxKind kind) override;
     std::string open_requester(const std::string& title, const std::string& preset,
                                const std::string& pattern) override;
     std::string save_requester(const std::string& title, const std::string& preset,

@@ -3,8 +3,8 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 
-#include "shared/text/cp1252.h"
 #include "apps/quillon/ui/ide_file_requester.h"
+#include "shared/text/cp1252.h"
 
 namespace quillon {
 

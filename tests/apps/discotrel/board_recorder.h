@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "apps/discotrel/player_board.h"
 #include "apps/discotrel/bound_module.h"
+#include "apps/discotrel/player_board.h"
 #include "shared/glyphs/glyph_table.h"
 
 namespace discotrel_test {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/apps/discotrel/board_recorder.h"
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/pixel_array.h"
+#include "tests/apps/discotrel/board_recorder.h"
 
 using namespace discotrel;
 using discotrel_test::RecordingModule;

@@ -5,10 +5,10 @@
 
 #include <deque>
 
-#include "tests/apps/discotrel/board_recorder.h"
 #include "apps/discotrel/bound_module.h"
-#include "shared/cd_audio/fake_drive.h"
 #include "apps/discotrel/player_session.h"
+#include "shared/cd_audio/fake_drive.h"
+#include "tests/apps/discotrel/board_recorder.h"
 
 using namespace discotrel;
 using namespace discotrel_test;

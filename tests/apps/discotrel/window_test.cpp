@@ -11,13 +11,13 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/apps/discotrel/board_recorder.h"
-#include "tests/platform/cd_audio/disc_image.h"
-#include "shared/cd_audio/fake_drive.h"
 #include "apps/discotrel/player_session.h"
-#include "tests/support/scratch_folder.h"
 #include "apps/discotrel/ui/window_ui.h"
 #include "platform/x11/x_session.h"
+#include "shared/cd_audio/fake_drive.h"
+#include "tests/apps/discotrel/board_recorder.h"
+#include "tests/platform/cd_audio/disc_image.h"
+#include "tests/support/scratch_folder.h"
 
 // clang-format off
 // Last: Xlib defines names such as None and Status as macros.

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/x11/x_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_child_process.h"
-#include "platform/x11/x_session.h"
 
 namespace {
 
@@ -112,7 +112,8 @@ class RecordingToolkit final : public platform::ToolWindowToolkit {
         window_open_during_box = window_open;
     }
     void run(const platform::ToolWindowLayout&, platform::ToolWindowHandler&) override {}
-    std::unique_ptr<platform::ShownToolWindow> show(const platform::ToolWindowLayout& layout) override {
+    std::unique_ptr<platform::ShownToolWindow> show(
+        const platform::ToolWindowLayout& layout) override {
         shown_title = layout.title;
         return std::make_unique<Shown>(window_open);
     }

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "apps/lumadex/console_driver.h"
-#include "tests/support/scratch_folder.h"
 #include "shared/glyphs/text_layout.h"
+#include "tests/support/scratch_folder.h"
 
 namespace lumadex::testing {
 namespace {

@@ -1,9 +1,9 @@
 // The console's boot, command loop, commands and picture editing, driven through fakes.
 #include <gtest/gtest.h>
 
-#include "tests/apps/lumadex/console_fakes.h"
 #include "apps/lumadex/line_input.h"
 #include "apps/lumadex/swr_picture.h"
+#include "tests/apps/lumadex/console_fakes.h"
 
 namespace lumadex::testing {
 namespace {

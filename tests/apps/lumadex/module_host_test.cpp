@@ -1,5 +1,7 @@
 // The console's private module files: written with owner-only rights, loaded, never put
 // over a file or link of the same name, removed afterwards.
+#include "apps/lumadex/host/module_host.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +15,6 @@
 #include <thread>
 
 #include "apps/lumadex/module_file_name.h"
-#include "apps/lumadex/host/module_host.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

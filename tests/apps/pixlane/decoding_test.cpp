@@ -4,9 +4,9 @@
 
 #include "apps/pixlane/area_scale.h"
 #include "apps/pixlane/bmp_format.h"
-#include "platform/picture_codecs/picture_codecs.h"
 #include "apps/pixlane/picture_decoding.h"
 #include "apps/pixlane/picture_files.h"
+#include "platform/picture_codecs/picture_codecs.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {

@@ -7,9 +7,9 @@
 #include <deque>
 
 #include "apps/pixlane/bmp_format.h"
-#include "platform/picture_codecs/picture_codecs.h"
 #include "apps/pixlane/picture_files.h"
 #include "apps/pixlane/swr_format.h"
+#include "platform/picture_codecs/picture_codecs.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {

@@ -8,12 +8,12 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
-#include "apps/pixlane/ui/editor_window.h"
-#include "platform/fltk/file_requester.h"
 #include "apps/pixlane/picture_files.h"
 #include "apps/pixlane/swr_format.h"
-#include "tests/apps/pixlane/test_pictures.h"
+#include "apps/pixlane/ui/editor_window.h"
+#include "platform/fltk/file_requester.h"
 #include "platform/x11/x_session.h"
+#include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
 namespace {

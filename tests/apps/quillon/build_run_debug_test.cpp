@@ -14,8 +14,8 @@
 
 #include "apps/quillon/drive_paths.h"
 #include "apps/quillon/ide.h"
-#include "tests/apps/quillon/link_fixture.h"
 #include "apps/quillon/menu_table.h"
+#include "tests/apps/quillon/link_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -1,4 +1,6 @@
 // The compiler link against real child processes: shell programs that play a compiler.
+#include "apps/quillon/compiler_link.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,7 +11,6 @@
 
 #include "apps/quillon/answer_reader.h"
 #include "apps/quillon/compiler_answers.h"
-#include "apps/quillon/compiler_link.h"
 #include "tests/apps/quillon/link_fixture.h"
 
 using namespace std::chrono_literals;

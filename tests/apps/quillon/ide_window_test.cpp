@@ -11,11 +11,11 @@
 #include <thread>
 
 #include "apps/quillon/drive_paths.h"
+#include "apps/quillon/menu_table.h"
 #include "apps/quillon/ui/ide_file_requester.h"
 #include "apps/quillon/ui/ide_program.h"
-#include "tests/apps/quillon/link_fixture.h"
-#include "apps/quillon/menu_table.h"
 #include "apps/quillon/ui/picture_data.h"
+#include "tests/apps/quillon/link_fixture.h"
 
 // Last: Xlib defines names such as None and Status as macros.
 #include <FL/x.H>
@@ -162,8 +162,7 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
         << "the compiler's PROGRESS line, one pass later";
     Fl_Text_Editor* editor = window.editor();
     EXPECT_EQ(editor->x(), 0);
-    EXPECT_EQ(editor->y(),
-              quillon::IdeWindow::kMenuBarHeight + quillon::IdeWindow::kToolBarHeight);
+    EXPECT_EQ(editor->y(), quillon::IdeWindow::kMenuBarHeight + quillon::IdeWindow::kToolBarHeight);
     EXPECT_EQ(editor->w(), 640);
     EXPECT_EQ(editor->y() + editor->h(), 320 - quillon::IdeWindow::kStatusBarHeight);
 
@@ -300,8 +299,8 @@ TEST(FileRequesterFilter, SystemPatternsInFltkForm) {
 TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
     for (size_t n = 0; n < quillon::kPictureData.size(); ++n) {
         quillon::DecodedPicture picture;
-        ASSERT_TRUE(quillon::decode_png(quillon::kPictureData[n].png,
-                                         quillon::kPictureData[n].size, picture))
+        ASSERT_TRUE(quillon::decode_png(quillon::kPictureData[n].png, quillon::kPictureData[n].size,
+                                        picture))
             << n;
         EXPECT_EQ(picture.width, 16);
         EXPECT_EQ(picture.height, 16);

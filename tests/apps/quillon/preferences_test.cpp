@@ -1,5 +1,7 @@
 // The preferences file: its read rules, in-place writes, the keys the IDE reads and writes,
 // and the held file on disk.
+#include "apps/quillon/preferences.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "apps/quillon/drive_paths.h"
 #include "apps/quillon/ide_settings.h"
-#include "apps/quillon/preferences.h"
 #include "apps/quillon/preferences_file.h"
 #include "tests/support/scratch_folder.h"
 

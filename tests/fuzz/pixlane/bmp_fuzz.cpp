@@ -1,6 +1,6 @@
 #include "apps/pixlane/bmp_format.h"
-#include "tests/fuzz/pixlane/fuzz_input.h"
 #include "apps/pixlane/picture_decoding.h"
+#include "tests/fuzz/pixlane/fuzz_input.h"
 
 namespace {
 const std::vector<uint8_t>& valid() {

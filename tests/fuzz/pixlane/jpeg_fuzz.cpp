@@ -1,7 +1,7 @@
 #include "apps/pixlane/bw_picture.h"
-#include "tests/fuzz/pixlane/fuzz_input.h"
-#include "platform/picture_codecs/picture_codecs.h"
 #include "apps/pixlane/picture_decoding.h"
+#include "platform/picture_codecs/picture_codecs.h"
+#include "tests/fuzz/pixlane/fuzz_input.h"
 
 namespace {
 const std::vector<uint8_t>& valid() {

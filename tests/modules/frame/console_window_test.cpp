@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/test_child_process.h"
 #include "platform/x11/x_session.h"
+#include "tests/support/test_child_process.h"
 
 namespace {
 

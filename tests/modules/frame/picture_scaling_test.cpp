@@ -15,7 +15,9 @@ Picture scaled(const Picture& src, int w, int h) {
     return dst;
 }
 
-int channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
+int channel(std::uint32_t c, int shift) {
+    return static_cast<int>((c >> shift) & 0xFF);
+}
 
 }  // namespace
 

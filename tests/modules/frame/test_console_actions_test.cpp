@@ -7,9 +7,9 @@
 #include <map>
 #include <thread>
 
-#include "modules/pelmora/lcd_board.h"
 #include "modules/frame/module_frame.h"
 #include "modules/frame/test_console.h"
+#include "modules/pelmora/lcd_board.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr int id(C c) {
 }
 
 class RecordingView final : public platform::ToolWindowView {
-public:
+  public:
     explicit RecordingView(const platform::ToolWindowLayout& layout) {
         for (size_t i = 0; i < layout.controls.size(); ++i) {
             texts[static_cast<int>(i)] = layout.controls[i].text;
@@ -44,7 +44,7 @@ struct Box {
 };
 
 class RecordingToolkit final : public platform::ToolWindowToolkit {
-public:
+  public:
     bool available() override { return true; }
     void message_box(std::string_view caption, std::string_view text, platform::BoxIcon) override {
         boxes.push_back({std::string(caption), std::string(text)});
@@ -52,7 +52,8 @@ public:
     std::unique_ptr<platform::ShownToolWindow> show(const platform::ToolWindowLayout&) override {
         return nullptr;
     }
-    void run(const platform::ToolWindowLayout& layout, platform::ToolWindowHandler& handler) override {
+    void run(const platform::ToolWindowLayout& layout,
+             platform::ToolWindowHandler& handler) override {
         boxes_before_window = boxes.size();
         RecordingView view(layout);
         if (script) script(handler, view);
@@ -64,7 +65,7 @@ public:
 };
 
 class TestConsoleActions : public ::testing::Test {
-protected:
+  protected:
     void use(C control) { console.control_used(id(control), view); }
     std::string text(C control) { return view.text(id(control)); }
     // Run, then wait until the display thread has its window (drawing and moving need it).

@@ -1,8 +1,8 @@
 // The LCD board's drawing commands, read back from the board picture and the Array.
 #include <algorithm>
 
-#include "tests/modules/pelmora/board_fixture.h"
 #include "modules/frame/command_line.h"
+#include "tests/modules/pelmora/board_fixture.h"
 
 using pelmora::kLightOff;
 using pelmora::kLightOn;
@@ -13,11 +13,27 @@ TEST(NumberField, ReadsSignBasesAndStopsAtTheFirstOtherCharacter) {
         const char* field;
         std::int32_t value;
     } cases[] = {
-        {"17", 17},     {"17 ", 17},      {"  42", 42},   {"-5", -5},        {"+7x", 7},
-        {"$10", 16},    {"$ff", 255},     {"$FF", 255},   {"-$10", -16},     {"%11", 3},
-        {"%102", 2},    {"", 0},          {"abc", 0},     {"$", 0},          {"-", 0},
-        {"12$3", 12},   {"$1g", 1},       {"4294967297", 1}, {"2147483648", INT32_MIN},
-        {"$FFFFFFFF", -1}, {"\t1", 0},
+        {"17", 17},
+        {"17 ", 17},
+        {"  42", 42},
+        {"-5", -5},
+        {"+7x", 7},
+        {"$10", 16},
+        {"$ff", 255},
+        {"$FF", 255},
+        {"-$10", -16},
+        {"%11", 3},
+        {"%102", 2},
+        {"", 0},
+        {"abc", 0},
+        {"$", 0},
+        {"-", 0},
+        {"12$3", 12},
+        {"$1g", 1},
+        {"4294967297", 1},
+        {"2147483648", INT32_MIN},
+        {"$FFFFFFFF", -1},
+        {"\t1", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(vantrel::parse_number(c.field), c.value) << c.field;
 }
@@ -53,11 +69,11 @@ TEST_F(BoardTest, SetMatrixPixelPaintsTheDotsSquareOnly) {
 }
 
 TEST_F(BoardTest, DotsOffTheBoardChangeNothing) {
-    for (const char* line : {"SetMatrixPixel\t128\t0\t1", "SetMatrixPixel\t-1\t5\t1",
-                             "SetMatrixPixel\t5\t64\t1", "SetArrayPixel\t128\t0\t1",
-                             "SetArrayPixel\t0\t-1\t1", "WriteMAXArrayByte\t1024\t255",
-                             "WriteMAXArrayByte\t-1\t255", "DrawMatrixBox\t-5\t-5\t5\t5\t1",
-                             "DrawArrayBox\t128\t0\t10\t10\t1"})
+    for (const char* line :
+         {"SetMatrixPixel\t128\t0\t1", "SetMatrixPixel\t-1\t5\t1", "SetMatrixPixel\t5\t64\t1",
+          "SetArrayPixel\t128\t0\t1", "SetArrayPixel\t0\t-1\t1", "WriteMAXArrayByte\t1024\t255",
+          "WriteMAXArrayByte\t-1\t255", "DrawMatrixBox\t-5\t-5\t5\t5\t1",
+          "DrawArrayBox\t128\t0\t10\t10\t1"})
         send(line);
     EXPECT_EQ(lit_board_dots(), Dots{});
     EXPECT_EQ(lit_array_dots(), Dots{});
@@ -91,11 +107,11 @@ struct LineCase {
 
 TEST_F(BoardTest, LinesOnBoardAndArrayAlike) {
     const LineCase cases[] = {
-        {"0\t0\t10\t4", {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 3},
-                         {9, 3}}},
+        {"0\t0\t10\t4",
+         {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 3}, {9, 3}}},
         // The single-precision sum passes the extent one step early: (1, 10) is not drawn.
-        {"0\t0\t2\t11", {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8},
-                         {1, 9}}},
+        {"0\t0\t2\t11",
+         {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 5}, {1, 6}, {1, 7}, {1, 8}, {1, 9}}},
         {"3\t3\t4\t4", {{3, 3}, {4, 4}, {5, 5}, {6, 6}}},
         {"7\t7\t1\t1", {{7, 7}}},
         {"10\t10\t-2\t1", {{7, 10}, {8, 10}, {9, 10}, {10, 10}}},
@@ -253,9 +269,9 @@ TEST(BoardBeforeDisplay, OnlyLightAndScrollsActBeforeTheDisplayIsUp) {
     pelmora::LcdBoard board;
     vantrel::ModuleFrame frame(board, platform::open_headless_window);
     frame.init();
-    for (const char* line : {"SetArrayPixel\t1\t1\t1", "WriteMAXArrayByte\t0\t255",
-                             "DrawArrayBox\t0\t0\t10\t10\t1", "SetMatrixPixel\t1\t1\t1",
-                             "ClearMatrixBoard", "WriteArrayText\t0\t0\tabc\t1"})
+    for (const char* line :
+         {"SetArrayPixel\t1\t1\t1", "WriteMAXArrayByte\t0\t255", "DrawArrayBox\t0\t0\t10\t10\t1",
+          "SetMatrixPixel\t1\t1\t1", "ClearMatrixBoard", "WriteArrayText\t0\t0\tabc\t1"})
         frame.setcommand(line);
     for (int n = 0; n < pelmora::kArrayBytes; ++n) ASSERT_EQ(board.array_byte(n), 0) << n;
     EXPECT_EQ(board.picture_pixel(6, 6), kLightOff.background);

@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/board_window.h"
-#include "modules/pelmora/lcd_board.h"
 #include "modules/frame/module_frame.h"
+#include "modules/pelmora/lcd_board.h"
+#include "platform/x11/board_window.h"
 
 class BoardTest : public ::testing::Test {
-protected:
+  protected:
     pelmora::LcdBoard board;
     vantrel::ModuleFrame frame{board, platform::open_headless_window};
 

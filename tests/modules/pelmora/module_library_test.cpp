@@ -13,7 +13,9 @@ namespace {
 
 using vantrel::ModuleBinding;
 
-std::string call0(vantrel_status_fn fn) { return ModuleBinding::call(fn); }
+std::string call0(vantrel_status_fn fn) {
+    return ModuleBinding::call(fn);
+}
 
 void wait_ready(ModuleBinding& m) {
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -34,8 +36,8 @@ TEST(PelmoraLibrary, ExportsExactlyTheBoardInterface) {
 #define EXPECT_BOUND(name, params, args) EXPECT_NE(m.name, nullptr) << #name;
     VANTREL_MODULE_EXPORTS(EXPECT_BOUND)
 #undef EXPECT_BOUND
-    for (const char* hidden : {"vantrel_export_init", "_ZN7vantrel11this_moduleEv", "main",
-                               "parse_number"})
+    for (const char* hidden :
+         {"vantrel_export_init", "_ZN7vantrel11this_moduleEv", "main", "parse_number"})
         EXPECT_EQ(m.library().symbol(hidden), nullptr) << hidden;
 }
 
@@ -109,7 +111,7 @@ TEST(PelmoraLibrary, PriorityScaleReadsBackAsSet) {
     const struct {
         int set;
         const char* read_back;
-    } cases[] = {{31, "31"}, {20, "24"}, {1, "1"},  {2, "8"},   {15, "8"},  {-3, "8"},
+    } cases[] = {{31, "31"}, {20, "24"}, {1, "1"},   {2, "8"},   {15, "8"},  {-3, "8"},
                  {16, "16"}, {17, "24"}, {30, "24"}, {33, "24"}, {32, "32"}, {0, "32"}};
     for (const auto& c : cases) {
         ModuleBinding::call(m.priority, c.set);
@@ -124,7 +126,8 @@ TEST(PelmoraLibrary, UnloadWhileTheDisplayRunsThenLoadAgain) {
         EXPECT_EQ(call0(m.status), kStopped) << "a fresh instance after unloading";
         call0(m.init);
         ASSERT_EQ(ModuleBinding::call(m.start, 10, 20), "ready");
-        for (int i = 0; i < 50; ++i) ModuleBinding::call(m.setcommand, "DrawMatrixBox\t0\t0\t20\t20\t1");
+        for (int i = 0; i < 50; ++i)
+            ModuleBinding::call(m.setcommand, "DrawMatrixBox\t0\t0\t20\t20\t1");
         EXPECT_EQ(call0(m.thread), "1");
     }  // unloaded without stop, with the display thread running
 }

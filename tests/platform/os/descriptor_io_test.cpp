@@ -1,13 +1,13 @@
 // Whole writes on a descriptor: everything arrives even when the pipe takes it in pieces, and a
 // write that cannot be done is reported.
+#include "platform/os/descriptor_io.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
-
-#include "platform/os/descriptor_io.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ TEST(WriteAll, NothingToWriteSucceedsAndAFailedWriteIsReported) {
     ASSERT_EQ(::pipe(ends), 0);
     EXPECT_TRUE(platform::write_all(ends[1], ""));
     ::close(ends[0]);  // no reader: the write fails with EPIPE
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &old), 0);
     EXPECT_FALSE(platform::write_all(ends[1], "abc"));

@@ -1,5 +1,7 @@
 // Plain files read and replaced whole: the size cap, and everything that is no plain file
 // refused without waiting.
+#include "platform/os/regular_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/os/regular_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {

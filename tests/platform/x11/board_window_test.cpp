@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "tests/platform/x11/loaded_board.h"
 #include "platform/x11/x_session.h"
+#include "tests/platform/x11/loaded_board.h"
 
 namespace display_test {
 namespace {
