@@ -16,10 +16,10 @@ namespace {
 
 class DriveChoice : public Fl_Choice {
   public:
-    DriveChoice(int x, int y, int w, int h, std::deque<PlayerWindowEvent>& events, int number)
+    DriveChoice(int x, int y, int w, int h, std::deque<WindowEvent>& events, int number)
         : Fl_Choice(x, y, w, h), events_(events), number_(number) {}
 
-    void report() { events_.push_back({PlayerWindowEvent::Kind::Control, number_, chosen()}); }
+    void report() { events_.push_back({WindowEvent::Kind::Control, number_, chosen()}); }
     int chosen() const { return value(); }  // -1 until an item is chosen
 
     int handle(int event) override {
@@ -44,7 +44,7 @@ class DriveChoice : public Fl_Choice {
     }
 
   private:
-    std::deque<PlayerWindowEvent>& events_;
+    std::deque<WindowEvent>& events_;
     int number_;
 };
 
@@ -53,7 +53,7 @@ class DriveChoice : public Fl_Choice {
 struct PlayerWindow::Impl {
     std::unique_ptr<Fl_Window> window;
     DriveChoice* choice = nullptr;
-    std::deque<PlayerWindowEvent> events;
+    std::deque<WindowEvent> events;
     // Stable places for the buttons' callback data: items are never moved once added.
     std::deque<std::pair<Impl*, int>> button_ids;
 };
@@ -78,7 +78,7 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
         button->callback(
             [](Fl_Widget*, void* data) {
                 auto* id = static_cast<std::pair<Impl*, int>*>(data);
-                id->first->events.push_back({PlayerWindowEvent::Kind::Control, id->second,
+                id->first->events.push_back({WindowEvent::Kind::Control, id->second,
                                              id->first->choice ? id->first->choice->chosen() : -1});
             },
             &im.button_ids.back());
@@ -87,7 +87,7 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
     im.window->size_range(layout.width, layout.height, layout.width, layout.height);
     im.window->callback(
         [](Fl_Widget*, void* data) {
-            static_cast<Impl*>(data)->events.push_back({PlayerWindowEvent::Kind::Close});
+            static_cast<Impl*>(data)->events.push_back({WindowEvent::Kind::Close});
         },
         &im);
     im.window->show();
@@ -112,7 +112,7 @@ void PlayerWindow::add_item(const std::string& text) {
     impl_->choice->value(-1);
 }
 
-PlayerWindowEvent PlayerWindow::wait_event(std::optional<double> seconds) {
+WindowEvent PlayerWindow::wait_event(std::optional<double> seconds) {
     if (impl_->events.empty()) {
         if (seconds)
             Fl::wait(*seconds);
@@ -120,7 +120,7 @@ PlayerWindowEvent PlayerWindow::wait_event(std::optional<double> seconds) {
             Fl::wait();
     }
     if (impl_->events.empty()) return {};
-    PlayerWindowEvent e = impl_->events.front();
+    WindowEvent e = impl_->events.front();
     impl_->events.pop_front();
     return e;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "apps/discotrel/player_session.h"
+
 namespace discotrel {
 
 struct ControlLayout {
@@ -23,13 +25,6 @@ struct PlayerWindowLayout {
     std::vector<ControlLayout> controls;
 };
 
-struct PlayerWindowEvent {
-    enum class Kind { None, Control, Close };
-    Kind kind = Kind::None;
-    int control = -1;
-    int chosen_item = -1;  // the drop-down's chosen item, -1 when none is chosen
-};
-
 class PlayerWindow {
   public:
     // Opens and shows the window with its controls.
@@ -43,8 +38,8 @@ class PlayerWindow {
     // Waits at most `seconds` (without a limit: until one comes) for window events and
     // answers one of them. The drop-down reports every event of its own: opening, choosing,
     // closing, gaining (by a click or a key) and losing the input focus. Other messages end
-    // the wait and answer None.
-    PlayerWindowEvent wait_event(std::optional<double> seconds);
+    // the wait and answer None. The drop-down's chosen item is -1 when none is chosen.
+    WindowEvent wait_event(std::optional<double> seconds);
 
     // The X11 window id (tests find and click the window through it).
     std::uint64_t native_id() const;

@@ -25,16 +25,7 @@ WindowEvent WindowUi::wait_event(std::optional<std::chrono::milliseconds> timeou
     if (!window_) return {};
     std::optional<double> seconds;
     if (timeout) seconds = double(timeout->count()) / 1000.0;
-    const PlayerWindowEvent e = window_->wait_event(seconds);
-    switch (e.kind) {
-        case PlayerWindowEvent::Kind::Control:
-            return {WindowEvent::Kind::Control, e.control, e.chosen_item};
-        case PlayerWindowEvent::Kind::Close:
-            return {WindowEvent::Kind::Close};
-        case PlayerWindowEvent::Kind::None:
-            break;
-    }
-    return {};
+    return window_->wait_event(seconds);
 }
 
 void WindowUi::error_box(std::string_view caption, std::string_view text) {
