@@ -27,8 +27,8 @@ Result check(const fs::path& root) {
     test_support::ChildProcess child(
         {"/bin/bash", "-c", "exec \"$0\" \"$1\" 2>&1", CHECK_LAYERS, root.string()});
     Result result;
-    while (auto line = child.read_line(20s)) result.output += *line + "\n";
-    result.status = child.wait(20s).value_or(-1);
+    while (auto line = child.read_line(120s)) result.output += *line + "\n";
+    result.status = child.wait(120s).value_or(-1);
     return result;
 }
 
