@@ -485,7 +485,6 @@ void IdeWindow::open_settings() {
     SettingsWindow::Actions actions;
     actions.apply = [this](const quillon::SettingsValues& values) { ide_->apply_settings(values); };
     actions.close = [this] { close_settings(); };
-    actions.close_request = [this] { ide_->request_quit(); };
     settings_ = std::make_unique<SettingsWindow>(window_->x() + 100, window_->y() + 100,
                                                  ide_->settings_values(), std::move(actions));
 }

@@ -5,6 +5,10 @@
 
 #include "cp1252.h"
 #include "file_requester.h"
+#include "motif_hints.h"
+
+// Last: Xlib defines names such as None and Status as macros.
+#include <FL/x.H>
 
 namespace platform {
 
@@ -117,13 +121,17 @@ SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& valu
         this);
     window_->callback(
         [](Fl_Widget*, void* self) {
-            // Escape is no close request; the window has no close box of its own.
+            // Escape is no close request. The window asks for no close box; where one shows
+            // anyway, it acts as Abbrechen and never reaches the IDE's quitting.
             if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-            static_cast<SettingsWindow*>(self)->actions_.close_request();
+            static_cast<SettingsWindow*>(self)->actions_.close();
         },
         this);
     window_->set_non_modal();
     window_->show();
+    // A title bar only: no system menu, no close box, no sizing.
+    set_motif_hints(fl_display, fl_xid(window_.get()), kMotifFuncMove,
+                    kMotifDecorBorder | kMotifDecorTitle);
 }
 
 SettingsWindow::~SettingsWindow() {
