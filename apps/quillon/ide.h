@@ -80,6 +80,7 @@ class Ide : private CompilerLinkEvents {
         view_.show_box(caption, text, kind);
     }
     void compiled() override;
+    void answers_from(int descriptor) override { view_.watch_answers(descriptor); }
 
     void new_source();
     void open_source();

@@ -36,6 +36,10 @@ class IdeView {
 
     // Opens the settings window, closing an open one first.
     virtual void open_settings() = 0;
+
+    // The compiler's answers come through this readable descriptor (-1: none any more), so
+    // that the loop can wake for them without a window event.
+    virtual void watch_answers(int /*descriptor*/) {}
 };
 
 }  // namespace quillon

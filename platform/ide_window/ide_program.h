@@ -22,6 +22,9 @@ class IdeProgram {
     // One pass after a window event: compiler answer, geometry, status, quitting. False once
     // the program has ended.
     bool after_event();
+    // Waits for the next window event or compiler answer, then runs a pass. False once the
+    // program has ended.
+    bool wait_and_pass();
     // Waits for events and runs passes until the program ends; the exit code.
     int run();
 

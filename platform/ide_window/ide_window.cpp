@@ -340,7 +340,27 @@ void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
     h = window_->h();
 }
 
+void IdeWindow::watch_answers(int descriptor) {
+    disarm_answer_watch();
+    answer_descriptor_ = descriptor;
+}
+
+void IdeWindow::arm_answer_watch() {
+    if (answer_descriptor_ < 0 || answer_watch_armed_) return;
+    Fl::add_fd(
+        answer_descriptor_, FL_READ,
+        [](int, void* self) { static_cast<IdeWindow*>(self)->disarm_answer_watch(); }, this);
+    answer_watch_armed_ = true;
+}
+
+void IdeWindow::disarm_answer_watch() {
+    if (!answer_watch_armed_) return;
+    Fl::remove_fd(answer_descriptor_, FL_READ);
+    answer_watch_armed_ = false;
+}
+
 void IdeWindow::close_all() {
+    watch_answers(-1);
     settings_.reset();
     closed_settings_.clear();
     if (window_) window_->hide();

@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -356,4 +357,78 @@ TEST_F(IdeWindowTest, DebuggerRunMinimizesTheWindowAndRestoresIt) {
     EXPECT_EQ(read_file(drive_ / "seen.txt"), "hidden\n") << "minimized while the debugger runs";
     EXPECT_EQ(program.window().window_state(), quillon::kStateNormal) << "restored after it";
     EXPECT_TRUE(program.preferences().is_open());
+}
+
+// Wakes the loop now and then, once it has first fired.
+static void keep_waking(void*) {
+    Fl::repeat_timeout(0.05, keep_waking);
+}
+
+// After "Kompilieren und Starten" nobody touches the mouse or the keyboard: the compiler's
+// answers alone wake the loop, one line per pass and in order, until the built program runs.
+// Three lines come in one write, so two of them wait in the carry-over, not in the pipe.
+TEST_F(IdeWindowTest, CompilerAnswersWakeTheLoopWithoutWindowEvents) {
+    compiler_ =
+        folder_.program("pbcompiler.exe",
+                        "printf 'PureBasic\\t4.00\\tWake Test\\nREADY\\n'\n"
+                        "while IFS= read -r line; do case \"$line\" in COMPILE*) sleep 0.3; "
+                        "printf 'PROGRESS\\tZeile 1\\t10%%\\nPROGRESS\\tZeile "
+                        "2\\t90%%\\nSUCCESS\\n' ;; esac; done\n");
+    write_prefs("");
+    const fs::path ran = drive_ / "ran.txt";
+    test_support::write_file(drive_ / "PB_CompilerOutput.exe",
+                             "#!/bin/sh\necho ran > \"" + ran.string() + "\"\n");
+    fs::permissions(drive_ / "PB_CompilerOutput.exe", fs::perms::owner_all);
+    platform::IdeProgram& program = start();
+    ASSERT_STREQ(program.window().main_window()->label(), "Wake Test");
+
+    program.ide().command(18);
+    // Only if nothing else wakes the loop does this time-out end the wait; from then on it
+    // keeps waking it, so that a failing run ends.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    Fl::add_timeout(10.0, keep_waking);
+    const std::string done = "Kompilierung erfolgreich abgeschlossen ...";
+    std::vector<std::string> passes;
+    while (program.window().right_status() != done && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(program.wait_and_pass());
+        passes.push_back(program.window().right_status());
+    }
+    Fl::remove_timeout(keep_waking);
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the answers waited for an event";
+    // The first wake may come before the lines are all there; after that, one line a pass.
+    const auto first = std::find(passes.begin(), passes.end(), "Zeile 1\t10%");
+    ASSERT_NE(first, passes.end());
+    EXPECT_EQ(std::vector<std::string>(first, passes.end()),
+              (std::vector<std::string>{"Zeile 1\t10%", "Zeile 2\t90%", done}));
+    EXPECT_TRUE(platform::wait_until([&] { return fs::exists(ran); }, 5s))
+        << "the built program started";
+}
+
+// The settings window's close box (where a window manager shows one despite the hints)
+// closes only that window, as "Abbrechen" does: the IDE runs on with its unsaved source.
+TEST_F(IdeWindowTest, SettingsCloseBoxClosesOnlyTheSettingsWindow) {
+    platform::IdeProgram& program = start();
+    platform::IdeWindow& window = program.window();
+    window.set_editor_text("Procedure Unsaved()\r\nEndProcedure\r\n");
+    program.ide().command(5);
+    pump();
+    platform::SettingsWindow* settings = window.settings_window();
+    ASSERT_NE(settings, nullptr);
+    const Window xid = fl_xid(settings->window());
+    const std::vector<long> motif = x_.property_longs(xid, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    constexpr long kFuncResize = 2, kFuncClose = 32, kDecorTitle = 8, kDecorMenu = 16;
+    EXPECT_EQ(motif[1] & (kFuncClose | kFuncResize), 0) << "no close box, no sizing";
+    EXPECT_EQ(motif[2] & (kDecorTitle | kDecorMenu), kDecorTitle) << "a title bar only";
+
+    settings->path_field(3)->value("/not/applied");
+    x_.close_request(xid);
+    pump();
+    EXPECT_EQ(window.settings_window(), nullptr);
+    EXPECT_FALSE(program.ide().quit_requested());
+    EXPECT_TRUE(program.after_event()) << "the IDE is still running";
+    EXPECT_TRUE(window.main_window()->visible());
+    EXPECT_EQ(window.editor_text(), "Procedure Unsaved()\r\nEndProcedure\r\n");
+    EXPECT_NE(program.ide().settings().debugger_path, "/not/applied") << "nothing applied";
+    EXPECT_FALSE(x_.viewable(xid));
 }
