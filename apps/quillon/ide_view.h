@@ -13,6 +13,8 @@ class IdeView {
   public:
     virtual ~IdeView() = default;
 
+    // The editor's text: lines ended by LF alone (the source file's own ending is the
+    // logic's business).
     virtual std::string editor_text() = 0;
     virtual void set_editor_text(const std::string& text) = 0;
     virtual void set_title(const std::string& title) = 0;
