@@ -397,12 +397,12 @@ void IdeWindow::show_box(const std::string& caption, const std::string& text,
 
 std::string IdeWindow::open_requester(const std::string& title, const std::string& preset,
                                       const std::string& pattern) {
-    return file_requester(false, title, preset, pattern);
+    return ask_file(RequesterKind::Open, title, preset, pattern).value_or("");
 }
 
 std::string IdeWindow::save_requester(const std::string& title, const std::string& preset,
                                       const std::string& pattern) {
-    return file_requester(true, title, preset, pattern);
+    return ask_file(RequesterKind::Save, title, preset, pattern).value_or("");
 }
 
 void IdeWindow::show_check_mark(int item, bool on) {

@@ -166,11 +166,12 @@ quillon::SettingsValues SettingsWindow::values() const {
 void SettingsWindow::browse(int button) {
     const bool debugger = button == 2;
     Fl_Input* field = path_field(debugger ? 3 : 6);
-    const std::string chosen = debugger
-                                   ? file_requester(false, "PureBasic - Debugger", field->value(),
-                                                    "PBDebugger.exe|PBDebugger.exe")
-                                   : file_requester(false, "PureBasic - Compiler", field->value(),
-                                                    "pbcompiler.exe|pbcompiler.exe");
+    const std::string chosen = debugger ? ask_file(RequesterKind::Open, "PureBasic - Debugger",
+                                                   field->value(), "PBDebugger.exe|PBDebugger.exe")
+                                              .value_or("")
+                                        : ask_file(RequesterKind::Open, "PureBasic - Compiler",
+                                                   field->value(), "pbcompiler.exe|pbcompiler.exe")
+                                              .value_or("");
     // A cancelled requester empties the field too.
     field->value(chosen.c_str());
 }

@@ -2,9 +2,11 @@
 // tool bar and the status bar, the settings window applying its values, window states kept
 // across a quit. Clicks are real X events (XTEST); pixels are read back from the X server.
 #include <FL/Fl.H>
+#include <FL/filename.H>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -289,13 +291,55 @@ TEST_F(IdeWindowTest, MinimizedQuitReopensMinimized) {
     EXPECT_EQ(again.window().window_state(), quillon::kStateNormal);
 }
 
-TEST(FileRequesterFilter, SystemPatternsInFltkForm) {
-    EXPECT_EQ(platform::fltk_filter("PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"),
-              "PureBasic-Quellcode ({*.pb,*.pbi})\tAlle Datein (*)");
-    EXPECT_EQ(platform::fltk_filter("PBDebugger.exe|PBDebugger.exe"),
-              "PBDebugger.exe (PBDebugger.exe)");
-    EXPECT_EQ(platform::fltk_filter("Executable (*.exe)|*.exe|Alle Datein|*.*"),
-              "Executable (*.exe) (*.exe)\tAlle Datein (*)");
+// The programs' patterns as FLTK's filters (the desktop's dialog filters through the same
+// matcher): each filter's glob, and names it shows and hides.
+TEST(FileRequesterFilter, PatternsMatchEitherCase) {
+    using platform::RequesterFilter;
+    const struct {
+        const char* pattern;
+        std::vector<RequesterFilter> filters;
+        std::vector<const char*> shown, hidden;  // by the first filter
+    } cases[] = {
+        {"PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*",
+         {{"PureBasic-Quellcode", "{*.[pP][bB],*.[pP][bB][iI]}"}, {"Alle Datein", "*"}},
+         {"a.pb", "B.PB", "c.Pbi", "TEST.PBI"},
+         {"a.pbx", "a.p", "pb"}},
+        {"PureBasic-Symbol|*.ico;*.bmp|Alle Datein|*.*",
+         {{"PureBasic-Symbol", "{*.[iI][cC][oO],*.[bB][mM][pP]}"}, {"Alle Datein", "*"}},
+         {"x.ico", "LOGO.BMP"},
+         {"x.png"}},
+        {"Executable (*.exe)|*.exe|Alle Datein|*.*",
+         {{"Executable (*.exe)", "*.[eE][xX][eE]"}, {"Alle Datein", "*"}},
+         {"a.exe", "A.EXE"},
+         {"a.exe.txt"}},
+        {"PBDebugger.exe|PBDebugger.exe",
+         {{"PBDebugger.exe", "[pP][bB][dD][eE][bB][uU][gG][gG][eE][rR].[eE][xX][eE]"}},
+         {"PBDebugger.exe", "pbdebugger.exe"},
+         {"pbcompiler.exe"}},
+        {"Bitmap-Bilder|*.bmp",
+         {{"Bitmap-Bilder", "*.[bB][mM][pP]"}},
+         {"LOGO.BMP", "a.bmp"},
+         {"a.jpg"}},
+        {"Raw-Bilder|*.*", {{"Raw-Bilder", "*"}}, {"anything", "x.RAW"}, {}},
+        {"Gr\xF6\xDF"
+         "e|*.a",
+         {{"Gr\xC3\xB6\xC3\x9F"
+           "e",
+           "*.[aA]"}},
+         {"x.A"},
+         {"x.b"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<RequesterFilter> filters = platform::requester_filters(c.pattern);
+        EXPECT_EQ(filters, c.filters) << c.pattern;
+        if (filters.empty()) continue;
+        for (const char* name : c.shown)
+            EXPECT_TRUE(fl_filename_match(name, filters[0].glob.c_str()))
+                << c.pattern << " " << name;
+        for (const char* name : c.hidden)
+            EXPECT_FALSE(fl_filename_match(name, filters[0].glob.c_str()))
+                << c.pattern << " " << name;
+    }
 }
 
 TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
@@ -431,4 +475,76 @@ TEST_F(IdeWindowTest, SettingsCloseBoxClosesOnlyTheSettingsWindow) {
     EXPECT_EQ(window.editor_text(), "Procedure Unsaved()\r\nEndProcedure\r\n");
     EXPECT_NE(program.ide().settings().debugger_path, "/not/applied") << "nothing applied";
     EXPECT_FALSE(x_.viewable(xid));
+}
+
+// Through the real open requester (FLTK's, which keys can drive): a CR LF source shows its
+// lines without a CR at their ends, the column counts no CR, Enter adds a line that is saved
+// with CR LF; a name that does not exist yet opens as a new source and is saved with CR LF.
+TEST_F(IdeWindowTest, OpenRequesterCrLfSourceAndNewName) {
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+    const fs::path src = folder_.path() / "src";
+    fs::create_directories(src);
+    const fs::path demo = src / "demo.pb";
+    test_support::write_file(demo, "If a\r\n  b()\r\nEndIf\r\n");
+    platform::IdeProgram& program = start();
+    platform::IdeWindow& window = program.window();
+
+    // The requester starts in the current folder; its name field then holds that folder, or
+    // the preset source path. Types a name over the preset's name and presses Return; false
+    // when the requester did not take it (it is then cancelled).
+    const fs::path started_in = fs::current_path();
+    fs::current_path(src);
+    const auto open_through_requester = [&](const std::string& name, size_t preset_name_length) {
+        std::atomic<bool> returned = false;
+        std::thread typist([&] {
+            const char* title =
+                "Datei \xC3\xB6"
+                "ffnen";
+            if (!x_.wait_for_window(title, 10s)) return;
+            std::this_thread::sleep_for(300ms);  // it fills its name field once it shows
+            x_.key("End");
+            for (size_t i = 0; i < preset_name_length; ++i) x_.key("BackSpace");
+            x_.type(name);
+            std::this_thread::sleep_for(300ms);
+            x_.key("Return");
+            // A refusing requester (and its box) would hold the test: close them.
+            if (platform::wait_until([&] { return returned.load(); }, 3s)) return;
+            for (int i = 0; i < 3 && !returned; ++i) x_.key("Escape");
+        });
+        program.ide().command(1);
+        returned = true;
+        typist.join();
+        pump();
+    };
+
+    open_through_requester("demo.pb", 0);
+    fs::current_path(started_in);
+    ASSERT_EQ(program.ide().source_path(), demo.string());
+    char* shown = window.editor()->buffer()->text();
+    EXPECT_STREQ(shown, "If a\n  b()\nEndIf\n") << "no CR to show as a box";
+    std::free(shown);
+    click(window.editor());
+    x_.key("ctrl+Home");
+    x_.key("End");
+    pump();
+    EXPECT_EQ(window.left_status(), "Zeile: 1   Spalte: 5") << "the column counts no CR";
+    x_.key("ctrl+End");
+    x_.type("End");
+    x_.key("Return");
+    pump();
+    program.ide().command(2);
+    EXPECT_EQ(read_file(demo), "If a\r\n  b()\r\nEndIf\r\nEnd\r\n");
+
+    const fs::path fresh = src / "fresh.pb";
+    open_through_requester("fresh.pb", std::string("demo.pb").size());
+    ASSERT_EQ(program.ide().source_path(), fresh.string())
+        << "open takes a name that does not exist yet";
+    EXPECT_EQ(window.editor()->buffer()->length(), 0);
+    click(window.editor());
+    x_.type("x");
+    x_.key("Return");
+    x_.type("y");
+    pump();
+    program.ide().command(2);
+    EXPECT_EQ(read_file(fresh), "x\r\ny") << "a new source gets CR LF";
 }
