@@ -57,6 +57,8 @@ void use_german_texts() {
 }
 
 // FLTK shows the desktop's (GTK's) dialog when the option allows it and the library loads.
+// The probe keeps the library loaded (FLTK loads it next, and GTK is not made to be
+// unloaded), so it does not go through SharedLibrary, which unloads.
 bool desktop_dialog_available() {
     if (!Fl::option(Fl::OPTION_FNFC_USES_GTK)) return false;
     static const bool found = dlopen("libgtk-x11-2.0.so.0", RTLD_LAZY | RTLD_GLOBAL) != nullptr ||

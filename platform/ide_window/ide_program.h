@@ -1,5 +1,5 @@
-// The IDE program: start-up in its fixed order, the event loop with one compiler answer and
-// the bookkeeping after every window event, and quitting.
+// The IDE program: start-up in its fixed order, the event loop (woken by window events and by
+// the compiler's answers) with one compiler answer and the bookkeeping per pass, and quitting.
 #pragma once
 
 #include <memory>
