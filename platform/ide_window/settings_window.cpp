@@ -4,6 +4,7 @@
 #include <FL/Fl_Box.H>
 
 #include "cp1252.h"
+#include "drive_paths.h"
 #include "file_requester.h"
 #include "motif_hints.h"
 
@@ -166,12 +167,14 @@ quillon::SettingsValues SettingsWindow::values() const {
 void SettingsWindow::browse(int button) {
     const bool debugger = button == 2;
     Fl_Input* field = path_field(debugger ? 3 : 6);
-    const std::string chosen = debugger ? ask_file(RequesterKind::Open, "PureBasic - Debugger",
-                                                   field->value(), "PBDebugger.exe|PBDebugger.exe")
-                                              .value_or("")
-                                        : ask_file(RequesterKind::Open, "PureBasic - Compiler",
-                                                   field->value(), "pbcompiler.exe|pbcompiler.exe")
-                                              .value_or("");
+    // The field may hold the system's words ("C:\..."): the requester starts at the file
+    // they name.
+    const std::string preset = quillon::native_path(field->value());
+    const std::string chosen =
+        ask_file(RequesterKind::Open, debugger ? "PureBasic - Debugger" : "PureBasic - Compiler",
+                 preset,
+                 debugger ? "PBDebugger.exe|PBDebugger.exe" : "pbcompiler.exe|pbcompiler.exe")
+            .value_or("");
     // A cancelled requester empties the field too.
     field->value(chosen.c_str());
 }
