@@ -4,7 +4,12 @@
 #include <FL/Fl_Box.H>
 
 #include "cp1252.h"
+#include "drive_paths.h"
 #include "file_requester.h"
+#include "motif_hints.h"
+
+// Last: Xlib defines names such as None and Status as macros.
+#include <FL/x.H>
 
 namespace platform {
 
@@ -117,13 +122,17 @@ SettingsWindow::SettingsWindow(int x, int y, const quillon::SettingsValues& valu
         this);
     window_->callback(
         [](Fl_Widget*, void* self) {
-            // Escape is no close request; the window has no close box of its own.
+            // Escape is no close request. The window asks for no close box; where one shows
+            // anyway, it acts as Abbrechen and never reaches the IDE's quitting.
             if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-            static_cast<SettingsWindow*>(self)->actions_.close_request();
+            static_cast<SettingsWindow*>(self)->actions_.close();
         },
         this);
     window_->set_non_modal();
     window_->show();
+    // A title bar only: no system menu, no close box, no sizing.
+    set_motif_hints(fl_display, fl_xid(window_.get()), kMotifFuncMove,
+                    kMotifDecorBorder | kMotifDecorTitle);
 }
 
 SettingsWindow::~SettingsWindow() {
@@ -158,11 +167,14 @@ quillon::SettingsValues SettingsWindow::values() const {
 void SettingsWindow::browse(int button) {
     const bool debugger = button == 2;
     Fl_Input* field = path_field(debugger ? 3 : 6);
-    const std::string chosen = debugger
-                                   ? file_requester(false, "PureBasic - Debugger", field->value(),
-                                                    "PBDebugger.exe|PBDebugger.exe")
-                                   : file_requester(false, "PureBasic - Compiler", field->value(),
-                                                    "pbcompiler.exe|pbcompiler.exe");
+    // The field may hold the system's words ("C:\..."): the requester starts at the file
+    // they name.
+    const std::string preset = quillon::native_path(field->value());
+    const std::string chosen =
+        ask_file(RequesterKind::Open, debugger ? "PureBasic - Debugger" : "PureBasic - Compiler",
+                 preset,
+                 debugger ? "PBDebugger.exe|PBDebugger.exe" : "pbcompiler.exe|pbcompiler.exe")
+            .value_or("");
     // A cancelled requester empties the field too.
     field->value(chosen.c_str());
 }
