@@ -12,7 +12,7 @@
 //
 // A script recorded by a module (VANTREL_RECORD, call_recorder.h) carries its own init and
 // start; its lines are played for the module's own card identifier, with their original
-// pauses unless --fast.
+// pauses unless --fast, and print no answers.
 //
 // Exit status: 0 when done, 1 on bad arguments, a failed line or a board that differs from
 // --expect, 2 when the module or the picture cannot be used.
@@ -247,11 +247,15 @@ class Player {
 
     void play(std::string line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // The answers of recorded calls went to the recorded host; only a script's own
+        // requests print theirs.
+        bool print_answer = true;
         if (auto recorded = vantrel::parse_recorded_line(line)) {
             // The other board of the recorded host shares the file.
             if (recorded->card != card_) return;
             keep_pause(recorded->microseconds);
             line = std::move(recorded->line);
+            print_answer = false;
         } else if (escapes_) {
             line = vantrel::unescape(line);
         }
@@ -271,8 +275,10 @@ class Player {
             ++failures_;
             return;
         }
-        std::printf("%s\n", answer->c_str());
-        std::fflush(stdout);
+        if (print_answer) {
+            std::printf("%s\n", answer->c_str());
+            std::fflush(stdout);
+        }
         // Commands reach the board once its display is up; a host waits for that, and so does
         // the playback, however long the window takes here.
         if (name == "start" && *answer == "ready" && !wait_until_ready(m_)) ++failures_;

@@ -233,9 +233,8 @@ TEST_F(ReplayTest, PlaysTheModulesOwnLinesWithTheirPauses) {
     EXPECT_FALSE(find(lines, "SetLEDState\t3\t1")) << "the LED board's lines are not played";
     EXPECT_GE(gap_us(lines, "WriteMatrixText\t3\t4\tab\\c\t1", "!status"), 400'000);
     EXPECT_GE(gap_us(lines, "!status", "!move"), 400'000);
-    const std::string out = read_file(output_);
-    EXPECT_NE(out.find("is runing ..."), std::string::npos);
-    EXPECT_NE(out.find("20\t30"), std::string::npos) << out;  // without a window manager
+    // The answers went to the recorded host; the playback prints none of them.
+    EXPECT_EQ(read_file(output_), "");
 }
 
 TEST_F(ReplayTest, FastPlaysWithoutThePauses) {
