@@ -154,10 +154,14 @@ class BoardReader {
         if (layout_->scales_to_window && (shot.width() != bw || shot.height() != bh)) {
             // A scaled board is read at its own size: the window goes back to that size for the
             // moment, as if the user had dragged its border, and then returns to its own.
+            // The module's display thread must have seen each change before the picture is
+            // read, and before the script goes on.
             const int ww = shot.width(), wh = shot.height();
             x_->resize(w, bw, bh);
+            module_sees(bw, bh);
             shot = settled(w, bw, bh);
             x_->resize(w, ww, wh);
+            module_sees(ww, wh);
         }
         if (!shot.valid() || shot.width() < bw || shot.height() < bh) {
             std::fprintf(stderr,
@@ -177,6 +181,13 @@ class BoardReader {
     const vantrel::BoardLayout& layout() const { return *layout_; }
 
   private:
+    void module_sees(int width, int height) {
+        const std::string size = std::to_string(width) + "\t" + std::to_string(height);
+        const auto give_up = Clock::now() + std::chrono::seconds(3);
+        while (ModuleBinding::call(m_.size) != size && Clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+
     // Waits until the window shows the newest picture (two reads alike, a frame apart), at the
     // given size when there is one.
     platform::Capture settled(Window w, int width = 0, int height = 0) {

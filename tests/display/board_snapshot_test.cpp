@@ -181,6 +181,26 @@ TEST_F(SnapshotTest, ReadsTheBoardAtItsOwnSizeWhateverTheWindowSize) {
     EXPECT_EQ(big->pixels, blank->pixels);
 }
 
+// The README's check: a host's session recorded once and its board kept; a later run of the
+// host, recorded, played back against that picture.
+TEST_F(SnapshotTest, ARecordedSessionIsCheckedAgainstItsPicture) {
+    const std::string draws = "WriteMatrixText\t3\t4\tHallo\t1\nDrawMatrixBox\t10\t20\t30\t10\t1\n";
+    ASSERT_EQ(send("", draws, "VANTREL_RECORD=session.rec"), 0) << output();
+    ASSERT_EQ(send("--fast --png board.png", read_file(folder_.path() / "session.rec")), 0)
+        << output();
+
+    ASSERT_EQ(send("", draws, "VANTREL_RECORD=run.rec"), 0) << output();
+    EXPECT_EQ(send("--fast --expect board.png", read_file(folder_.path() / "run.rec")), 0)
+        << output();
+
+    const std::string changed =
+        "WriteMatrixText\t3\t4\tHallo!\t1\nDrawMatrixBox\t10\t20\t30\t10\t1\n";
+    ASSERT_EQ(send("", changed, "VANTREL_RECORD=changed.rec"), 0) << output();
+    // The "!" after "Hallo" (x 3 + 5 × 6) is a column in the middle of its cell.
+    EXPECT_EQ(send("--fast --expect board.png", read_file(folder_.path() / "changed.rec")), 1);
+    EXPECT_NE(output().find("  x 35, y 4\n"), std::string::npos) << output();
+}
+
 TEST_F(SnapshotTest, WithoutADisplayItSaysSo) {
     for (const char* option : {"--png out.png", "--expect board.png"}) {
         EXPECT_EQ(send(option, "ClearMatrixBoard\n", "env -u DISPLAY"), 2) << option;
