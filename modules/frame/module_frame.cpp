@@ -17,7 +17,9 @@ ModuleFrame::ModuleFrame(BoardDevice& device, WindowOpener opener)
     device_.attach(*this);
 }
 
-ModuleFrame::~ModuleFrame() { display_.reset(); }
+ModuleFrame::~ModuleFrame() {
+    display_.reset();
+}
 
 const char* ModuleFrame::number_text(long long n) {
     std::snprintf(result_, sizeof result_, "%lld", n);
@@ -29,6 +31,14 @@ const char* ModuleFrame::pair_text(long long a, long long b) {
     return result_;
 }
 
+void ModuleFrame::record_calls_to(const std::string& path) {
+    // The card identifier is the info line's seventh field.
+    std::string_view card = device_.texts().info_line;
+    for (int field = 1; field < 7 && card.find('\t') != std::string_view::npos; ++field)
+        card.remove_prefix(card.find('\t') + 1);
+    recorder_.open(path, card.substr(0, card.find('\t')));
+}
+
 const char* ModuleFrame::init() {
     // Blocks are kept across a second init, so addresses handed out stay valid.
     if (!memory_block_) memory_block_ = std::make_unique<std::uint8_t[]>(65536);
@@ -37,7 +47,9 @@ const char* ModuleFrame::init() {
     return device_.texts().info_line;
 }
 
-const char* ModuleFrame::info() { return device_.texts().info; }
+const char* ModuleFrame::info() {
+    return device_.texts().info;
+}
 
 const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
     ready_ = false;
@@ -45,7 +57,7 @@ const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
     display_.reset();
     paused_ = false;
     platform::WindowPlacement placement{device_.texts().window_title, x, y, device_.picture_width(),
-                              device_.picture_height()};
+                                        device_.picture_height()};
     DisplayHooks hooks{&picture_, device_.scales_to_window(), [this] {
                            ready_ = false;
                            display_up_.store(true, std::memory_order_release);
@@ -94,7 +106,9 @@ const char* ModuleFrame::ready() {
     return ready_ ? "yes" : "no";
 }
 
-const char* ModuleFrame::progress() { return running() ? "100.00" : kError; }
+const char* ModuleFrame::progress() {
+    return running() ? "100.00" : kError;
+}
 
 const char* ModuleFrame::priority(std::int32_t p) {
     if (!running()) return kError;
@@ -103,7 +117,9 @@ const char* ModuleFrame::priority(std::int32_t p) {
     return number_text(previous);
 }
 
-const char* ModuleFrame::thread() { return running() ? number_text(thread_number_) : kError; }
+const char* ModuleFrame::thread() {
+    return running() ? number_text(thread_number_) : kError;
+}
 
 const char* ModuleFrame::window() {
     return running() ? number_text(static_cast<long long>(display_->window_id())) : kError;
@@ -133,10 +149,13 @@ const char* ModuleFrame::resize(std::int32_t, std::int32_t) {
     return running() ? device_.texts().cannot_resize : kError;
 }
 
-const char* ModuleFrame::getmessage() { return ""; }
+const char* ModuleFrame::getmessage() {
+    return "";
+}
 
 const char* ModuleFrame::readmemory() {
-    return number_text(static_cast<long long>(reinterpret_cast<std::uintptr_t>(memory_block_.get())));
+    return number_text(
+        static_cast<long long>(reinterpret_cast<std::uintptr_t>(memory_block_.get())));
 }
 
 const char* ModuleFrame::readregister() {

@@ -9,14 +9,16 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "board_device.h"
+#include "call_recorder.h"
 #include "display_thread.h"
 
 namespace vantrel {
 
 class ModuleFrame {
-public:
+  public:
     explicit ModuleFrame(BoardDevice& device, WindowOpener opener = platform::open_board_window);
     ~ModuleFrame();  // ends the display thread before the module goes away
     ModuleFrame(const ModuleFrame&) = delete;
@@ -56,9 +58,14 @@ public:
     }
 
     bool running() const { return display_ != nullptr; }
+
+    // Records every export call from now on into the file (call_recorder.h); the export
+    // layer notes the calls.
+    void record_calls_to(const std::string& path);
+    CallRecorder& recorder() { return recorder_; }
     const DisplayThread* display() const { return display_.get(); }
 
-private:
+  private:
     const char* number_text(long long n);
     const char* pair_text(long long a, long long b);
 
@@ -78,6 +85,7 @@ private:
     std::int32_t register_word_ = 0;
 
     char result_[64] = {};
+    CallRecorder recorder_;
 };
 
 }  // namespace vantrel

@@ -22,6 +22,18 @@ int open_regular(const std::string& path, int flags, mode_t mode = 0) {
     return fd;
 }
 
+bool write_all(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, p + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& path,
@@ -48,17 +60,24 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& pa
 bool replace_regular_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     const int fd = open_regular(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return false;
-    bool ok = ::ftruncate(fd, 0) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
-    }
+    const bool ok = ::ftruncate(fd, 0) == 0 && write_all(fd, bytes.data(), bytes.size());
     return ::close(fd) == 0 && ok;
+}
+
+std::unique_ptr<AppendingFile> AppendingFile::open(const std::string& path) {
+    const int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
+    // Writes may wait for the disk like any plain file's; only the open had to be non-blocking.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::unique_ptr<AppendingFile>(new AppendingFile(fd));
+}
+
+AppendingFile::~AppendingFile() {
+    ::close(fd_);
+}
+
+bool AppendingFile::append(std::string_view bytes) {
+    return write_all(fd_, bytes.data(), bytes.size());
 }
 
 }  // namespace platform
