@@ -8,7 +8,6 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kError = "error";
-constexpr int kNormalPriority = 16;
 
 }  // namespace
 
@@ -17,7 +16,9 @@ ModuleFrame::ModuleFrame(BoardDevice& device, WindowOpener opener)
     device_.attach(*this);
 }
 
-ModuleFrame::~ModuleFrame() { display_.reset(); }
+ModuleFrame::~ModuleFrame() {
+    display_.reset();
+}
 
 const char* ModuleFrame::number_text(long long n) {
     std::snprintf(result_, sizeof result_, "%lld", n);
@@ -37,7 +38,9 @@ const char* ModuleFrame::init() {
     return device_.texts().info_line;
 }
 
-const char* ModuleFrame::info() { return device_.texts().info; }
+const char* ModuleFrame::info() {
+    return device_.texts().info;
+}
 
 const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
     ready_ = false;
@@ -45,7 +48,7 @@ const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
     display_.reset();
     paused_ = false;
     platform::WindowPlacement placement{device_.texts().window_title, x, y, device_.picture_width(),
-                              device_.picture_height()};
+                                        device_.picture_height()};
     DisplayHooks hooks{&picture_, device_.scales_to_window(), [this] {
                            ready_ = false;
                            display_up_.store(true, std::memory_order_release);
@@ -53,8 +56,7 @@ const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
                            ready_ = true;
                        }};
     try {
-        display_ = std::make_unique<DisplayThread>(std::move(placement), opener_, std::move(hooks),
-                                                   kNormalPriority);
+        display_ = std::make_unique<DisplayThread>(std::move(placement), opener_, std::move(hooks));
     } catch (const std::exception&) {
         return kError;
     }
@@ -94,7 +96,9 @@ const char* ModuleFrame::ready() {
     return ready_ ? "yes" : "no";
 }
 
-const char* ModuleFrame::progress() { return running() ? "100.00" : kError; }
+const char* ModuleFrame::progress() {
+    return running() ? "100.00" : kError;
+}
 
 const char* ModuleFrame::priority(std::int32_t p) {
     if (!running()) return kError;
@@ -103,7 +107,9 @@ const char* ModuleFrame::priority(std::int32_t p) {
     return number_text(previous);
 }
 
-const char* ModuleFrame::thread() { return running() ? number_text(thread_number_) : kError; }
+const char* ModuleFrame::thread() {
+    return running() ? number_text(thread_number_) : kError;
+}
 
 const char* ModuleFrame::window() {
     return running() ? number_text(static_cast<long long>(display_->window_id())) : kError;
@@ -133,10 +139,13 @@ const char* ModuleFrame::resize(std::int32_t, std::int32_t) {
     return running() ? device_.texts().cannot_resize : kError;
 }
 
-const char* ModuleFrame::getmessage() { return ""; }
+const char* ModuleFrame::getmessage() {
+    return "";
+}
 
 const char* ModuleFrame::readmemory() {
-    return number_text(static_cast<long long>(reinterpret_cast<std::uintptr_t>(memory_block_.get())));
+    return number_text(
+        static_cast<long long>(reinterpret_cast<std::uintptr_t>(memory_block_.get())));
 }
 
 const char* ModuleFrame::readregister() {
