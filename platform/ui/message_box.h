@@ -1,8 +1,10 @@
-// Message boxes of the programs: a caption, an icon and a text, modal until closed.
+// Message boxes of the programs: a caption, an icon and a text, modal until closed. Every box of
+// every program is this one, so they all look and answer alike.
 // Texts are Windows-1252, as everywhere inside the system; "\r\n" breaks a line.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -10,8 +12,15 @@ namespace platform {
 enum class BoxIcon { Error, Information, NoIcon };
 
 // Shows the box on the calling thread, which must be the thread that uses FLTK, and returns
-// once the user has closed it. Long lines are wrapped; the button reads "OK".
+// once the user has closed it (OK, Return, Escape or the close box). The text is shown as it
+// is, every character ("@" and "&" too, which FLTK labels would take for markup); long lines
+// are wrapped; the one button reads "OK".
 void message_box(const std::string& caption, const std::string& text, BoxIcon icon);
+
+// The lines a box shows for a text, in UTF-8: the text's own line breaks (TABs as spaces), and
+// lines wider than the box broken after their last space, or inside a word that alone is
+// wider. The lines put together give the text back (line breaks aside). Needs the display.
+std::vector<std::string> message_box_lines(const std::string& text);
 
 // Texts for the window system: UTF-8 with "\r\n", "\n\r" and lone "\r" as "\n".
 std::string ui_text(const std::string& cp1252);
