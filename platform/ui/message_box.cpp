@@ -119,7 +119,8 @@ std::vector<std::string> message_box_lines(const std::string& text) {
     return lines;
 }
 
-void message_box(const std::string& caption, const std::string& text, BoxIcon icon) {
+void message_box(const std::string& caption, const std::string& text, BoxIcon icon,
+                 BoxModality modality) {
     std::vector<std::string> lines = message_box_lines(text);
     fl_font(kTextFont, FL_NORMAL_SIZE);
     int text_w = 0;
@@ -150,7 +151,7 @@ void message_box(const std::string& caption, const std::string& text, BoxIcon ic
                                     kButtonWidth, kButtonHeight, "OK");
     ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
     window.end();
-    window.set_modal();
+    if (modality == BoxModality::Modal) window.set_modal();
     window.show();
     while (window.shown()) Fl::wait();
     // The box goes off the screen now, not at the caller's next event wait (which may be long

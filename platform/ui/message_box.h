@@ -11,11 +11,17 @@ namespace platform {
 // NoIcon: the text and the OK button only.
 enum class BoxIcon { Error, Information, NoIcon };
 
+// Modal: the program's other windows take no input while the box is up. Modeless: they go on
+// serving their controls (the console's EXIT button, while a box asked for by another thread
+// is up).
+enum class BoxModality { Modal, Modeless };
+
 // Shows the box on the calling thread, which must be the thread that uses FLTK, and returns
 // once the user has closed it (OK, Return, Escape or the close box). The text is shown as it
 // is, every character ("@" and "&" too, which FLTK labels would take for markup); long lines
 // are wrapped; the one button reads "OK".
-void message_box(const std::string& caption, const std::string& text, BoxIcon icon);
+void message_box(const std::string& caption, const std::string& text, BoxIcon icon,
+                 BoxModality modality = BoxModality::Modal);
 
 // The lines a box shows for a text, in UTF-8: the text's own line breaks (TABs as spaces), and
 // lines wider than the box broken after their last space, or inside a word that alone is
