@@ -100,12 +100,12 @@ void read_box_widgets(void* data) {
         }
 }
 
-class MessageBoxTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {}
-};
+// Closes a box that nobody closed in time, so that a failing test ends instead of waiting.
+void close_forgotten_box(void*) {
+    if (Fl_Window* box = Fl::first_window()) box->hide();
+}
 
-TEST_F(MessageBoxTest, ShowsEveryCharacterAsItIsWithOneOkButton) {
+TEST(MessageBox, ShowsEveryCharacterAsItIsWithOneOkButton) {
     platform::XSession x;
     ASSERT_TRUE(x.connected());
     std::string long_words, long_word(2000, 'W');
@@ -175,7 +175,9 @@ TEST_F(MessageBoxTest, ShowsEveryCharacterAsItIsWithOneOkButton) {
             closed = eyes.wait_until_gone(platform::ui_text(caption), 5s);
             if (!closed) eyes.close_request(box);
         });
+        Fl::add_timeout(30.0, close_forgotten_box);
         platform::message_box(caption, text, icons[n % 3]);
+        Fl::remove_timeout(close_forgotten_box);
         user.join();
         if (!screen_width) screen_width = Fl::w();
 
@@ -189,8 +191,3 @@ TEST_F(MessageBoxTest, ShowsEveryCharacterAsItIsWithOneOkButton) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
