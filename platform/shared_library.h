@@ -8,12 +8,12 @@
 namespace platform {
 
 class LibraryError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class SharedLibrary {
-public:
+  public:
     // A name without a slash is searched in the program's own folder first, then in the
     // family's installed module folder, then by the normal library search; a path with a
     // slash is loaded as it stands.
@@ -22,7 +22,8 @@ public:
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // The address of an export, or nullptr when the library has none of that name.
+    // The address of an export, or nullptr when the library has none of that name. Symbols
+    // of the libraries it depends on (libc's pause or remove) are not its exports.
     void* symbol(const char* name) const;
     template <class Fn>
     Fn function(const char* name) const {
@@ -31,7 +32,7 @@ public:
 
     const std::string& path() const { return path_; }
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string path_;
 };

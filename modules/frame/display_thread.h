@@ -8,10 +8,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "board_picture.h"
 #include "board_window.h"
+#include "thread_priority.h"
 
 namespace vantrel {
 
@@ -25,8 +27,9 @@ struct DisplayHooks {
 };
 
 class DisplayThread {
-public:
-    DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks, int level);
+  public:
+    // Returns once the thread runs (its priority can be read and set from then on).
+    DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks);
     // Ends the thread and closes its window; returns once both are gone.
     ~DisplayThread();
     DisplayThread(const DisplayThread&) = delete;
@@ -42,9 +45,10 @@ public:
     void pause();
     void resume();
 
-    // The priority on the 1..32 scale; set_priority takes a read-back value.
-    int priority() const { return level_.load(); }
-    void set_priority(int level);
+    // The thread's priority on the 1..32 scale, as it really is (a new thread is normal, 16);
+    // set_priority takes a read-back value and applies it as far as the system allows.
+    int priority() const { return priority_->level(); }
+    void set_priority(int level) { priority_->set(level); }
 
     // Window queries. Before the window exists they answer from the start values.
     std::uint64_t window_id() const;
@@ -55,7 +59,7 @@ public:
     // Pictures the display thread has put on screen (tests and benchmarks wait on it).
     std::uint64_t shows_done() const { return shows_done_.load(); }
 
-private:
+  private:
     void run();
     void show_now(platform::BoardWindow& window);
 
@@ -68,13 +72,12 @@ private:
     std::atomic<bool> show_pending_{false};
     std::atomic<bool> quit_{false};
     std::atomic<bool> paused_{false};
-    std::atomic<int> level_;
-    std::atomic<int> thread_id_{0};
+    std::optional<platform::ThreadPriority> priority_;  // set before the constructor returns
     std::atomic<std::uint64_t> shows_done_{0};
     std::mutex pause_mutex_;
     std::condition_variable pause_cv_;
 
-    Picture copy_, scaled_;           // display thread only
+    Picture copy_, scaled_;            // display thread only
     std::uint64_t shown_version_ = 0;  // display thread only; 0: show whatever there is
     std::thread thread_;
 };

@@ -8,7 +8,6 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kError = "error";
-constexpr int kNormalPriority = 16;
 
 }  // namespace
 
@@ -65,8 +64,7 @@ const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
                            ready_ = true;
                        }};
     try {
-        display_ = std::make_unique<DisplayThread>(std::move(placement), opener_, std::move(hooks),
-                                                   kNormalPriority);
+        display_ = std::make_unique<DisplayThread>(std::move(placement), opener_, std::move(hooks));
     } catch (const std::exception&) {
         return kError;
     }
