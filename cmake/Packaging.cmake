@@ -49,5 +49,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libfltk1.3, libx11-6, libxext6, libjpeg62-turbo, libopenjp2-7, libpng16-16, zlib1g, libcdio19, libcdio-cdda2, libcdio-paranoia2, libasound2, libstdc++6, libc6")
+    "libfltk1.3, libx11-6, libxext6, libxtst6, libjpeg62-turbo, libopenjp2-7, libpng16-16, zlib1g, libcdio19, libcdio-cdda2, libcdio-paranoia2, libasound2, libstdc++6, libc6")
 include(CPack)

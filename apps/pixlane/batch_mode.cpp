@@ -1,5 +1,9 @@
 #include "apps/pixlane/batch_mode.h"
 
+#include <optional>
+#include <variant>
+
+#include "apps/pixlane/black_and_white.h"
 #include "apps/pixlane/picture_files.h"
 #include "shared/text/cp1252.h"
 
@@ -9,7 +13,8 @@ const char kUsage[] =
     "Aufruf:\n"
     "  pixlane                  \xF6"
     "ffnet das Fenster des Bildeditors\n"
-    "  pixlane EINGABE AUSGABE  wandelt ein Bild ohne Fenster um\n"
+    "  pixlane [OPTIONEN] EINGABE AUSGABE\n"
+    "                           wandelt ein Bild ohne Fenster um\n"
     "  pixlane --help           zeigt diese Hilfe\n"
     "  pixlane --version        zeigt die Version\n"
     "\n"
@@ -18,6 +23,17 @@ const char kUsage[] =
     "verkleinert und in Schwarz und Wei\xDF umgesetzt wird.\n"
     "AUSGABE bestimmt mit seiner Endung die Art: .bmp, .jpg/.jpeg, .swr, .raw, .pbi/.pb,\n"
     ".inc/.asm. Eine vorhandene Datei wird ersetzt.\n"
+    "\n"
+    "Optionen f\xFCr Bilder (ohne sie wie im Fenster):\n"
+    "  --threshold N   ein Punkt wird wei\xDF, wenn Rot, Gr\xFCn und Blau je mindestens N\n"
+    "                  sind (0 bis 255; ohne die Option 127)\n"
+    "  --dither ART    rastert die 96 x 28 Mittelwerte, statt sie nur zu vergleichen:\n"
+    "                  floyd-steinberg, atkinson oder ordered (4 x 4 Bayer-Muster)\n"
+    "  --fit           beh\xE4lt das Seitenverh\xE4ltnis bei, mit wei\xDF"
+    "en R\xE4ndern (ohne die\n"
+    "                  Option wird das Bild auf 96 x 28 gestreckt)\n"
+    "F\xFCr jede Eingabe:\n"
+    "  --invert        vertauscht Schwarz und Wei\xDF\n"
     "\n"
     "Exit-Status: 0 bei Erfolg, 1 wenn die Eingabe nicht gelesen oder die Ausgabe nicht\n"
     "geschrieben werden konnte, 2 bei falschem Aufruf.\n";
@@ -28,12 +44,94 @@ BatchResult usage_error(std::string why) {
     return {2, {}, "pixlane: " + why + "\nHilfe: pixlane --help\n"};
 }
 
+// A wrong option or value: one line that names it.
+BatchResult option_error(const std::string& why) {
+    return {2, {}, "pixlane: " + why + " (Hilfe: pixlane --help)\n"};
+}
+
+// 0..255 written in decimal digits only.
+std::optional<int> threshold_value(const std::string& text) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int n = std::stoi(text);
+    if (n > 255) return std::nullopt;
+    return n;
+}
+
+struct BatchCall {
+    std::vector<std::string> names;
+    BlackAndWhite how;
+    bool invert = false;
+    bool help = false;
+};
+
+// The options (anywhere, "--name VALUE" or "--name=VALUE") and the names; an error result
+// for anything wrong.
+std::variant<BatchCall, BatchResult> read_call(const std::vector<std::string>& args) {
+    BatchCall call;
+    bool options_end = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (options_end || a.size() < 2 || a[0] != '-') {
+            call.names.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            options_end = true;
+            continue;
+        }
+        const size_t eq = a.find('=');
+        const std::string name = a.substr(0, eq);
+        std::optional<std::string> value;
+        if (eq != std::string::npos) value = a.substr(eq + 1);
+        const auto take_value = [&]() -> std::optional<std::string> {
+            if (value) return value;
+            if (i + 1 < args.size()) return args[++i];
+            return std::nullopt;
+        };
+        const std::string shown = platform::utf8_to_cp1252(name);
+        if (name == "--help" || name == "-h") {
+            call.help = true;
+        } else if ((name == "--invert" || name == "--fit") && !value) {
+            (name == "--invert" ? call.invert : call.how.fit) = true;
+        } else if (name == "--threshold") {
+            const auto text = take_value();
+            const auto n = text ? threshold_value(*text) : std::nullopt;
+            if (!n)
+                return option_error(
+                    "--threshold erwartet eine Zahl von 0 bis 255" +
+                    (text ? ", nicht \"" + platform::utf8_to_cp1252(*text) + "\"" : std::string()) +
+                    ".");
+            call.how.threshold = *n;
+        } else if (name == "--dither") {
+            const auto text = take_value();
+            const auto dither = text ? dither_named(*text) : std::nullopt;
+            if (!dither)
+                return option_error(
+                    "--dither erwartet floyd-steinberg, atkinson oder ordered" +
+                    (text ? ", nicht \"" + platform::utf8_to_cp1252(*text) + "\"" : std::string()) +
+                    ".");
+            call.how.dither = *dither;
+        } else if (name == "--invert" || name == "--fit") {
+            return option_error(shown + " nimmt keinen Wert.");
+        } else {
+            return option_error("unbekannte Option \"" + platform::utf8_to_cp1252(a) + "\".");
+        }
+    }
+    return call;
+}
+
 }  // namespace
 
 BatchResult run_batch(const std::vector<std::string>& args) {
-    if (args.size() != 2) return usage_error("erwartet werden genau zwei Dateinamen.");
-    const std::string& input = args[0];
-    const std::string& output = args[1];
+    auto read = read_call(args);
+    if (auto* error = std::get_if<BatchResult>(&read)) return *error;
+    const BatchCall& call = std::get<BatchCall>(read);
+    if (call.help) return {0, kUsage, {}};
+    if (call.names.size() != 2) return usage_error("erwartet werden genau zwei Dateinamen.");
+    const std::string& input = call.names[0];
+    const std::string& output = call.names[1];
     const std::string input_name = platform::utf8_to_cp1252(input);
     const std::string output_name = platform::utf8_to_cp1252(output);
 
@@ -54,12 +152,15 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     FileKind in_kind = kind_for_name(input).value_or(FileKind::Bmp);
     if (in_kind == FileKind::Jpeg) in_kind = FileKind::Bmp;
     std::string reason;
-    const std::optional<BwPicture> picture = load_picture(in_kind, *content, &reason);
+    std::optional<BwPicture> picture = load_picture(in_kind, *content, &reason, call.how);
     if (!picture)
         return {1,
                 {},
                 "pixlane: Die Datei \"" + input_name + "\" konnte nicht gelesen werden (" + reason +
                     ").\n"};
+
+    if (call.invert)
+        for (bool& black : picture->black) black = !black;
 
     bool encoded = true;
     const std::vector<uint8_t> bytes =

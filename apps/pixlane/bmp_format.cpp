@@ -8,6 +8,8 @@ namespace pixlane {
 namespace {
 
 constexpr uint32_t kRgb = 0;        // uncompressed
+constexpr uint32_t kRle8 = 1;       // run-length coded, 8 bits per pixel
+constexpr uint32_t kRle4 = 2;       // run-length coded, 4 bits per pixel
 constexpr uint32_t kBitFields = 3;  // uncompressed with colour masks
 
 uint32_t u16(std::span<const uint8_t> b, size_t at) {
@@ -51,6 +53,61 @@ std::optional<RgbImage> fail(std::string* error, const char* why) {
     return std::nullopt;
 }
 
+using Palette = std::vector<std::array<uint8_t, 3>>;
+
+// Run-length coded pixel data (RLE8 or RLE4), always bottom-up. Codes, two bytes each:
+// a count n > 0 and a value: n pixels of that index (RLE4: the value's two nibbles taking
+// turns); 0 0: end of line; 0 1: end of the picture; 0 2 dx dy: move right and up; 0 n
+// (n >= 3): n indices follow as they are, padded to an even number of bytes. Pixels that no
+// code reaches keep colour 0 of the table. A run or move past the picture's edge, or a code
+// cut short, makes the file broken; data that ends between two codes ends the picture as an
+// end mark would.
+const char* decode_rle(std::span<const uint8_t> data, int bpp, const Palette& palette,
+                       RgbImage& out) {
+    const int64_t width = out.width, height = out.height;
+    int64_t x = 0, y = 0;  // y counts rows from the bottom
+    auto put = [&](uint32_t index) -> bool {
+        if (x >= width || y >= height) return false;
+        // An index beyond the table is read as black, as in uncompressed files.
+        static constexpr std::array<uint8_t, 3> kBlack{};
+        std::copy_n(index < palette.size() ? palette[index].data() : kBlack.data(), 3,
+                    out.pixel(static_cast<int>(x), static_cast<int>(height - 1 - y)));
+        ++x;
+        return true;
+    };
+    auto nibble = [](uint8_t byte, int64_t i) -> uint32_t {
+        return i % 2 == 0 ? byte >> 4 : byte & 0x0F;
+    };
+    size_t at = 0;
+    while (at + 2 <= data.size()) {
+        const uint8_t count = data[at], value = data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int64_t i = 0; i < count; ++i)
+                if (!put(bpp == 8 ? value : nibble(value, i))) return "broken run-length data";
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0, ++y;
+        } else if (value == 1) {  // end of the picture
+            return nullptr;
+        } else if (value == 2) {  // move
+            if (at + 2 > data.size()) return "broken run-length data";
+            x += data[at], y += data[at + 1];
+            at += 2;
+            if (x > width || y > height) return "broken run-length data";
+        } else {  // indices as they are
+            const size_t bytes = bpp == 8 ? value : (value + 1) / 2;
+            if (at + bytes > data.size()) return "broken run-length data";
+            for (int64_t i = 0; i < value; ++i)
+                if (!put(bpp == 8 ? data[at + i] : nibble(data[at + i / 2], i)))
+                    return "broken run-length data";
+            at = std::min(at + bytes + bytes % 2, data.size());  // the last pad may be missing
+        }
+    }
+    return at == data.size() ? nullptr : "broken run-length data";
+}
+
 }  // namespace
 
 std::optional<RgbImage> read_bmp(std::span<const uint8_t> b, std::string* error,
@@ -85,6 +142,9 @@ std::optional<RgbImage> read_bmp(std::span<const uint8_t> b, std::string* error,
         // The masks follow a 40-byte header, or sit inside the larger ones.
         if (b.size() < 14 + 40 + 12) return fail(error, "truncated header");
         channels = {Channel(u32(b, 54)), Channel(u32(b, 58)), Channel(u32(b, 62))};
+    } else if (compression == kRle8 || compression == kRle4) {
+        if (bpp != (compression == kRle8 ? 8u : 4u) || top_down)
+            return fail(error, "broken run-length data");
     } else if (compression != kRgb) {
         return fail(error, "compressed BMP files are not supported");
     } else if (bpp == 16) {
@@ -96,7 +156,7 @@ std::optional<RgbImage> read_bmp(std::span<const uint8_t> b, std::string* error,
         return fail(error, "unsupported bits per pixel");
 
     // Colour table: after the header (and the masks of a 40-byte bit-field header).
-    std::vector<std::array<uint8_t, 3>> palette;
+    Palette palette;
     if (bpp <= 8) {
         const size_t entry = os2 ? 3 : 4;
         size_t count = colours_used == 0 ? size_t{1} << bpp : colours_used;
@@ -107,6 +167,19 @@ std::optional<RgbImage> read_bmp(std::span<const uint8_t> b, std::string* error,
             const size_t p = at + i * entry;
             palette.push_back({b[p + 2], b[p + 1], b[p]});
         }
+    }
+
+    if (compression == kRle8 || compression == kRle4) {
+        if (pixel_offset > b.size()) return fail(error, "truncated pixel data");
+        RgbImage out(static_cast<int>(width), static_cast<int>(height));
+        const std::array<uint8_t, 3> background =
+            palette.empty() ? std::array<uint8_t, 3>{} : palette[0];
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) std::copy_n(background.data(), 3, out.pixel(x, y));
+        if (const char* why =
+                decode_rle(b.subspan(pixel_offset), static_cast<int>(bpp), palette, out))
+            return fail(error, why);
+        return out;
     }
 
     const uint64_t stride = (static_cast<uint64_t>(width) * bpp + 31) / 32 * 4;

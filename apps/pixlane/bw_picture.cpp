@@ -4,12 +4,12 @@
 
 namespace pixlane {
 
-BwPicture threshold(const RgbImage& picture) {
+BwPicture threshold(const RgbImage& picture, int white_from) {
     BwPicture out;
     for (int y = 0; y < kPictureHeight; ++y)
         for (int x = 0; x < kPictureWidth; ++x) {
             const uint8_t* p = picture.pixel(x, y);
-            out.set(x, y, !is_white(p[0], p[1], p[2]));
+            out.set(x, y, !is_white(p[0], p[1], p[2], white_from));
         }
     return out;
 }

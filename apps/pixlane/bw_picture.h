@@ -39,13 +39,15 @@ struct RgbImage {
     uint8_t* pixel(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
-// A colour pixel is white when its red, green and blue parts are each 127 or more.
-inline bool is_white(uint8_t r, uint8_t g, uint8_t b) {
-    return r >= 127 && g >= 127 && b >= 127;
+// A colour pixel is white when its red, green and blue parts are each 127 or more (or each
+// `white_from` or more, where the user chooses).
+inline constexpr int kWhiteFrom = 127;
+inline bool is_white(uint8_t r, uint8_t g, uint8_t b, int white_from = kWhiteFrom) {
+    return r >= white_from && g >= white_from && b >= white_from;
 }
 
 // Applies the threshold to every pixel of a 96 × 28 colour picture.
-BwPicture threshold(const RgbImage& picture);
+BwPicture threshold(const RgbImage& picture, int white_from = kWhiteFrom);
 
 // Black as 0, 0, 0 and white as 255, 255, 255.
 RgbImage to_rgb(const BwPicture& picture);

@@ -59,10 +59,10 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
 }
 
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::string* error,
-                                         uint64_t max_pixels) {
+                                         uint64_t max_pixels, const BlackAndWhite& how) {
     std::optional<RgbImage> decoded = decode_picture(file, true, error, max_pixels);
     if (!decoded) return std::nullopt;
-    return threshold(area_scale(*decoded, kPictureWidth, kPictureHeight));
+    return to_black_and_white(scale_to_board(*decoded, how.fit), how);
 }
 
 }  // namespace pixlane

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "apps/pixlane/black_and_white.h"
 #include "apps/pixlane/bmp_format.h"
 #include "apps/pixlane/bw_picture.h"
 
@@ -34,9 +35,11 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
                                        std::string* error = nullptr,
                                        uint64_t max_pixels = kMaxPicturePixels);
 
-// Decode, area-average to 96 × 28 and threshold.
+// Decode, area-average to 96 × 28 and threshold (by the editor's rule unless `how` says
+// otherwise).
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file,
                                          std::string* error = nullptr,
-                                         uint64_t max_pixels = kMaxPicturePixels);
+                                         uint64_t max_pixels = kMaxPicturePixels,
+                                         const BlackAndWhite& how = {});
 
 }  // namespace pixlane

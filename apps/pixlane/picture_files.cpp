@@ -46,11 +46,11 @@ bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes) {
 }
 
 std::optional<BwPicture> load_picture(FileKind kind, std::span<const uint8_t> content,
-                                      std::string* error) {
+                                      std::string* error, const BlackAndWhite& how) {
     switch (kind) {
         case FileKind::Bmp:
         case FileKind::Jpeg:
-            return convert_picture(content, error);
+            return convert_picture(content, error, kMaxPicturePixels, how);
         case FileKind::Swr:
             return read_swr(content);
         case FileKind::Raw:

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/pixlane/black_and_white.h"
 #include "apps/pixlane/bw_picture.h"
 #include "apps/pixlane/file_kinds.h"
 
@@ -21,8 +22,9 @@ bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes);
 // Turns a file's content into a picture. BMP and JPEG decode whatever picture kind the
 // content holds and fail (with the reason in `error`) when it is none or unreadable. SWR,
 // RAW, PBI and ASM never fail; a file that could not be opened counts as empty content.
+// `how` turns BMP and JPEG pictures black and white (the editor's rule by default).
 std::optional<BwPicture> load_picture(FileKind kind, std::span<const uint8_t> content,
-                                      std::string* error = nullptr);
+                                      std::string* error = nullptr, const BlackAndWhite& how = {});
 
 // The file content of a save. `label` is the PBI and ASM label (Windows-1252); `ok` turns
 // false when the JPEG encoder fails.

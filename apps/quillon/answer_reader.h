@@ -38,6 +38,8 @@ class AnswerReader {
     Result read_line(ByteSource& source, std::chrono::milliseconds timeout);
     // Bytes taken from the source that belong to lines not yet read.
     const std::string& carry_over() const { return carry_; }
+    // The carry-over holds a line terminator: a line can be read without the source.
+    bool line_ready() const { return carry_.find_first_of("\r\n") != std::string::npos; }
 
   private:
     // Drops the LF of a CR LF whose CR ended the previous line, once that LF is readable.

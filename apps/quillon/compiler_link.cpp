@@ -45,9 +45,14 @@ CompilerLink::CompilerLink(CompilerLinkEvents& events, std::chrono::milliseconds
 
 CompilerLink::~CompilerLink() = default;
 
-void CompilerLink::start(const std::string& compiler_path) {
+void CompilerLink::drop_process() {
+    if (process_) events_.answers_from(-1);
     pipe_.reset();
     process_.reset();
+}
+
+void CompilerLink::start(const std::string& compiler_path) {
+    drop_process();
     reader_ = AnswerReader();
     process_ = platform::ChildProcess::start_piped(compiler_command(compiler_path));
     if (!process_) {
@@ -55,6 +60,7 @@ void CompilerLink::start(const std::string& compiler_path) {
         return;
     }
     pipe_ = std::make_unique<Pipe>(*process_);
+    events_.answers_from(process_->output_descriptor());
 
     const AnswerReader::Result banner = reader_.read_line(*pipe_, timeout_);
     events_.set_title(field(banner.line, 3));
@@ -74,9 +80,12 @@ void CompilerLink::start(const std::string& compiler_path) {
 
 void CompilerLink::restart(const std::string& compiler_path) {
     if (process_) process_->terminate();
-    pipe_.reset();
-    process_.reset();
+    drop_process();
     start(compiler_path);
+}
+
+bool CompilerLink::answers_may_come() {
+    return process_ && !process_->output_ended();
 }
 
 bool CompilerLink::alive() {

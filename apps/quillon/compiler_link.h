@@ -26,6 +26,9 @@ class CompilerLinkEvents {
     virtual void show_box(const std::string& caption, const std::string& text, BoxKind kind) = 0;
     // The compiler reported "SUCCESS" (after the status text was set).
     virtual void compiled() = 0;
+    // The compiler's answers now come through this readable descriptor; -1 before the
+    // process that had it goes away. An event loop watches it to wake when answers come.
+    virtual void answers_from(int /*descriptor*/) {}
 };
 
 // The compiler's program, its arguments and working directory, from the compiler path.
@@ -59,9 +62,17 @@ class CompilerLink {
     void send_line(std::string_view line);
     // Handles at most one waiting answer line.
     void poll();
+    // A complete answer line is already taken from the pipe and waits for a poll: the pipe
+    // will not signal it again.
+    bool line_waiting() const { return reader_.line_ready(); }
+    // More answers can still arrive through the pipe (a process exists and its output has
+    // not ended).
+    bool answers_may_come();
 
   private:
     class Pipe;
+    // Tells the events first, so that nothing watches a closed descriptor.
+    void drop_process();
 
     CompilerLinkEvents& events_;
     std::chrono::milliseconds timeout_;

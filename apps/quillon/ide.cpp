@@ -154,6 +154,7 @@ void Ide::toggle(Pref pref, int item) {
 void Ide::new_source() {
     source_path_.clear();
     icon_path_.clear();
+    line_ending_ = LineEnding::CrLf;
     view_.set_editor_text("");
 }
 
@@ -177,12 +178,18 @@ void Ide::open_source() {
         text = bytes.str();
     }
     text = text.substr(0, text.find('\0'));
-    view_.set_editor_text(text);
+    line_ending_ = line_ending_of(text);
+    view_.set_editor_text(editor_lines(text));
     if (!readable(icon_path_)) icon_path_.clear();
 }
 
+std::string Ide::source_text() {
+    // Lines pasted with CR LF or CR into the editor take the file's ending too.
+    return file_lines(editor_lines(view_.editor_text()), line_ending_);
+}
+
 void Ide::write_source() {
-    write_file(source_path_, view_.editor_text());
+    write_file(source_path_, source_text());
 }
 
 void Ide::save_source() {
@@ -224,7 +231,7 @@ void Ide::build(int item) {
     if (!link_.alive()) {
         view_.show_box("Fehler", std::string(kCrashText), BoxKind::Error);
         link_.start(settings_.compiler_path);
-    } else if (!write_file(editor_output_path(), view_.editor_text())) {
+    } else if (!write_file(editor_output_path(), source_text())) {
         view_.show_box("Fehler", "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen",
                        BoxKind::Error);
     } else {

@@ -12,6 +12,7 @@
 #include "apps/quillon/compiler_link.h"
 #include "apps/quillon/ide_settings.h"
 #include "apps/quillon/ide_view.h"
+#include "apps/quillon/line_endings.h"
 #include "apps/quillon/preferences_file.h"
 
 namespace quillon {
@@ -80,6 +81,7 @@ class Ide : private CompilerLinkEvents {
         view_.show_box(caption, text, kind);
     }
     void compiled() override;
+    void answers_from(int descriptor) override { view_.watch_answers(descriptor); }
 
     void new_source();
     void open_source();
@@ -87,6 +89,8 @@ class Ide : private CompilerLinkEvents {
     void save_source_as();
     void choose_icon();
     void write_source();
+    // The editor's text with the source file's own line ending.
+    std::string source_text();
     void derive_icon_path();
     void build(int item);
     void send_request(int item);
@@ -101,6 +105,7 @@ class Ide : private CompilerLinkEvents {
     CompilerLink link_;
     std::string source_path_;
     std::string icon_path_;
+    LineEnding line_ending_ = LineEnding::CrLf;
     bool run_on_success_ = false;
     bool debug_on_success_ = false;
     bool execute_on_success_ = false;

@@ -1,7 +1,5 @@
 #include "apps/quillon/ide_settings.h"
 
-#include "apps/quillon/drive_paths.h"
-
 namespace quillon {
 
 // clang-format off
@@ -12,9 +10,9 @@ const std::array<PrefEntry, kPrefCount> kPrefTable = {{
     {Pref::MainH,                  "PureBasic", "MainH",                  false, 320, nullptr},
     {Pref::MainM,                  "PureBasic", "MainM",                  false, 0,   nullptr},
     {Pref::PBCompiler,             "PureBasic", "PBCompiler",             true,  0,
-     "Programme\\PureBasic\\Compilers\\pbcompiler.exe"},
+     "C:\\Programme\\PureBasic\\Compilers\\pbcompiler.exe"},
     {Pref::PBDebugger,             "PureBasic", "PBDebugger",             true,  0,
-     "Programme\\PureBasic\\Compilers\\PBDebugger.exe"},
+     "C:\\Programme\\PureBasic\\Compilers\\PBDebugger.exe"},
     {Pref::RunDebugger,            "PureBasic", "RunDebugger",            false, 0,   nullptr},
     {Pref::AutoOpenDebugOutput,    "Debugger",  "AutoOpenDebugOutput",    false, 0,   nullptr},
     {Pref::AutoOpenWatchlist,      "Debugger",  "AutoOpenWatchlist",      false, 0,   nullptr},
@@ -64,7 +62,7 @@ void write_entry(PreferencesDocument& doc, const IdeSettings& settings, const Pr
 IdeSettings::IdeSettings() {
     for (const PrefEntry& entry : kPrefTable) {
         if (entry.is_text) {
-            text_slot(*this, entry.id) = drive_path(entry.default_drive_file);
+            text_slot(*this, entry.id) = entry.default_text;
         } else {
             number(entry.id) = entry.default_number;
         }

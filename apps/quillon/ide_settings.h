@@ -43,7 +43,9 @@ struct PrefEntry {
     const char* key;
     bool is_text;
     int64_t default_number;
-    const char* default_drive_file;  // text default: a file below the drive root
+    // A text default as the system words it ("C:\..."): the file keeps these words, so it
+    // stays valid wherever the drive root lies; the path is made native only when used.
+    const char* default_text;
 };
 
 // The 22 keys in the order of the file.

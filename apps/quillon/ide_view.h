@@ -13,6 +13,8 @@ class IdeView {
   public:
     virtual ~IdeView() = default;
 
+    // The editor's text: lines ended by LF alone (the source file's own ending is the
+    // logic's business).
     virtual std::string editor_text() = 0;
     virtual void set_editor_text(const std::string& text) = 0;
     virtual void set_title(const std::string& title) = 0;
@@ -36,6 +38,10 @@ class IdeView {
 
     // Opens the settings window, closing an open one first.
     virtual void open_settings() = 0;
+
+    // The compiler's answers come through this readable descriptor (-1: none any more), so
+    // that the loop can wake for them without a window event.
+    virtual void watch_answers(int /*descriptor*/) {}
 };
 
 }  // namespace quillon

@@ -1,16 +1,20 @@
 #include "modules/frame/display_thread.h"
 
-#include "platform/os/thread_priority.h"
+#include <future>
 
 namespace vantrel {
 
 DisplayThread::DisplayThread(platform::WindowPlacement placement, WindowOpener opener,
-                             DisplayHooks hooks, int level)
-    : placement_(std::move(placement)),
-      opener_(std::move(opener)),
-      hooks_(std::move(hooks)),
-      level_(level) {
-    thread_ = std::thread([this] { run(); });
+                             DisplayHooks hooks)
+    : placement_(std::move(placement)), opener_(std::move(opener)), hooks_(std::move(hooks)) {
+    std::promise<void> running;
+    std::future<void> started = running.get_future();
+    thread_ = std::thread([this, &running] {
+        priority_.emplace(platform::current_thread_id());
+        running.set_value();
+        run();
+    });
+    started.wait();
 }
 
 DisplayThread::~DisplayThread() {
@@ -24,9 +28,6 @@ DisplayThread::~DisplayThread() {
 }
 
 void DisplayThread::run() {
-    thread_id_ = platform::current_thread_id();
-    platform::set_thread_priority(thread_id_, level_);
-
     window_owner_ = opener_(placement_);
     platform::BoardWindow* window = window_owner_.get();
     window_.store(window, std::memory_order_release);
@@ -85,11 +86,6 @@ void DisplayThread::resume() {
         paused_ = false;
     }
     pause_cv_.notify_all();
-}
-
-void DisplayThread::set_priority(int level) {
-    level_ = level;
-    if (const int tid = thread_id_.load()) platform::set_thread_priority(tid, level);
 }
 
 std::uint64_t DisplayThread::window_id() const {

@@ -8,9 +8,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "modules/frame/board_picture.h"
+#include "platform/os/thread_priority.h"
 #include "platform/x11/board_window.h"
 
 namespace vantrel {
@@ -26,8 +28,8 @@ struct DisplayHooks {
 
 class DisplayThread {
   public:
-    DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks,
-                  int level);
+    // Returns once the thread runs (its priority can be read and set from then on).
+    DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks);
     // Ends the thread and closes its window; returns once both are gone.
     ~DisplayThread();
     DisplayThread(const DisplayThread&) = delete;
@@ -43,9 +45,10 @@ class DisplayThread {
     void pause();
     void resume();
 
-    // The priority on the 1..32 scale; set_priority takes a read-back value.
-    int priority() const { return level_.load(); }
-    void set_priority(int level);
+    // The thread's priority on the 1..32 scale, as it really is (a new thread is normal, 16);
+    // set_priority takes a read-back value and applies it as far as the system allows.
+    int priority() const { return priority_->level(); }
+    void set_priority(int level) { priority_->set(level); }
 
     // Window queries. Before the window exists they answer from the start values.
     std::uint64_t window_id() const;
@@ -69,8 +72,7 @@ class DisplayThread {
     std::atomic<bool> show_pending_{false};
     std::atomic<bool> quit_{false};
     std::atomic<bool> paused_{false};
-    std::atomic<int> level_;
-    std::atomic<int> thread_id_{0};
+    std::optional<platform::ThreadPriority> priority_;  // set before the constructor returns
     std::atomic<std::uint64_t> shows_done_{0};
     std::mutex pause_mutex_;
     std::condition_variable pause_cv_;

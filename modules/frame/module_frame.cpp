@@ -8,7 +8,6 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kError = "error";
-constexpr int kNormalPriority = 16;
 
 }  // namespace
 
@@ -29,6 +28,14 @@ const char* ModuleFrame::number_text(long long n) {
 const char* ModuleFrame::pair_text(long long a, long long b) {
     std::snprintf(result_, sizeof result_, "%lld\t%lld", a, b);
     return result_;
+}
+
+void ModuleFrame::record_calls_to(const std::string& path) {
+    // The card identifier is the info line's seventh field.
+    std::string_view card = device_.texts().info_line;
+    for (int field = 1; field < 7 && card.find('\t') != std::string_view::npos; ++field)
+        card.remove_prefix(card.find('\t') + 1);
+    recorder_.open(path, card.substr(0, card.find('\t')));
 }
 
 const char* ModuleFrame::init() {
@@ -57,8 +64,7 @@ const char* ModuleFrame::start(std::int32_t x, std::int32_t y) {
                            ready_ = true;
                        }};
     try {
-        display_ = std::make_unique<DisplayThread>(std::move(placement), opener_, std::move(hooks),
-                                                   kNormalPriority);
+        display_ = std::make_unique<DisplayThread>(std::move(placement), opener_, std::move(hooks));
     } catch (const std::exception&) {
         return kError;
     }

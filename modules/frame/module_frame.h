@@ -9,8 +9,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "modules/frame/board_device.h"
+#include "modules/frame/call_recorder.h"
 #include "modules/frame/display_thread.h"
 
 namespace vantrel {
@@ -54,6 +56,11 @@ class ModuleFrame : public BoardSurface {
     }
 
     bool running() const { return display_ != nullptr; }
+
+    // Records every export call from now on into the file (call_recorder.h); the export
+    // layer notes the calls.
+    void record_calls_to(const std::string& path);
+    CallRecorder& recorder() { return recorder_; }
     const DisplayThread* display() const { return display_.get(); }
 
   private:
@@ -76,6 +83,7 @@ class ModuleFrame : public BoardSurface {
     std::int32_t register_word_ = 0;
 
     char result_[64] = {};
+    CallRecorder recorder_;
 };
 
 }  // namespace vantrel

@@ -2,12 +2,13 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <utility>
 
 #include "shared/text/cp1252.h"
 
@@ -32,77 +33,130 @@ std::string ui_text(const std::string& cp1252) {
 
 namespace {
 
-constexpr int kBoxTextWidth = 600;  // pixels; longer lines of a box are wrapped at spaces
+constexpr int kBoxTextWidth = 600;  // pixels; longer lines of a box are wrapped
+constexpr Fl_Font kTextFont = FL_HELVETICA;
+constexpr int kMargin = 10, kIconSize = 50, kButtonWidth = 80, kButtonHeight = 25;
 
-// FLTK's boxes do not wrap; a long paragraph would run off the screen. Breaks each line at
-// the last space before it grows wider than the box text width.
-std::string wrapped(const std::string& utf8) {
-    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
-    std::string out = utf8;
-    size_t line_start = 0, last_space = std::string::npos;
-    auto too_wide = [&](size_t end) {
-        return fl_width(out.c_str() + line_start, static_cast<int>(end - line_start)) >
-               kBoxTextWidth;
-    };
-    for (size_t i = 0; i < out.size(); ++i) {
-        if (out[i] == '\n') {
-            line_start = i + 1, last_space = std::string::npos;
-        } else if (out[i] == ' ') {
-            if (last_space != std::string::npos && too_wide(i)) {
-                out[last_space] = '\n';
-                line_start = last_space + 1;
-            }
-            last_space = i;
+size_t utf8_length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+// A TAB is a run of spaces up to the next multiple of eight characters.
+std::string without_tabs(const std::string& line) {
+    std::string out;
+    size_t column = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+            do out += ' ';
+            while (++column % 8 != 0);
+            continue;
         }
+        out += line[i];
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
     }
-    if (last_space != std::string::npos && last_space >= line_start && too_wide(out.size()))
-        out[last_space] = '\n';
     return out;
 }
 
-// FLTK's own boxes always show an icon; a box without one is built here.
-void plain_box(const std::string& title, const std::string& raw_text) {
-    // A label would read "@" as a symbol and "&" as an underline mark.
-    std::string text;
-    for (char c : raw_text) {
-        if (c == '@' || c == '&') text += c;
-        text += c;
-    }
-    fl_font(FL_HELVETICA, FL_NORMAL_SIZE);
-    int text_w = 0, text_h = 0;
-    fl_measure(text.c_str(), text_w, text_h, 0);
-    const int w = std::max(text_w + 40, 200), h = text_h + 70;
-    Fl_Window window(w, h, title.c_str());
-    Fl_Box message(20, 15, w - 40, text_h, text.c_str());
-    message.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
-    Fl_Button ok(w / 2 - 40, h - 40, 80, 25, "OK");
-    ok.callback([](Fl_Widget* button, void*) { button->window()->hide(); });
-    window.end();
-    window.set_modal();
-    window.show();
-    while (window.shown()) Fl::wait();
+// One line of the text broken into pieces no wider than the box.
+void wrap_line(const std::string& line, std::vector<std::string>& lines) {
+    size_t start = 0;
+    do {
+        size_t end = start, after_space = std::string::npos;
+        while (end < line.size()) {
+            const size_t next = std::min(line.size(), end + utf8_length(line[end]));
+            if (line[end] == ' ') {  // spaces at a line's end take no room
+                end = next, after_space = end;
+                continue;
+            }
+            if (end > start &&
+                fl_width(line.data() + start, static_cast<int>(next - start)) > kBoxTextWidth)
+                break;
+            end = next;
+        }
+        if (end < line.size() && after_space != std::string::npos) end = after_space;
+        lines.push_back(line.substr(start, end - start));
+        start = end;
+    } while (start < line.size());
 }
+
+// The text drawn character by character as it is: no symbols, no underline marks.
+class PlainText : public Fl_Widget {
+  public:
+    PlainText(int x, int y, int w, int h, std::vector<std::string> lines)
+        : Fl_Widget(x, y, w, h), lines_(std::move(lines)) {}
+
+    void draw() override {
+        fl_font(kTextFont, FL_NORMAL_SIZE);
+        fl_color(FL_FOREGROUND_COLOR);
+        const int step = fl_height();
+        for (size_t i = 0; i < lines_.size(); ++i)
+            fl_draw(lines_[i].data(), static_cast<int>(lines_[i].size()), x(),
+                    y() + static_cast<int>(i) * step + step - fl_descent());
+    }
+
+  private:
+    std::vector<std::string> lines_;
+};
 
 }  // namespace
 
-void message_box(const std::string& caption, const std::string& text, BoxIcon icon) {
+std::vector<std::string> message_box_lines(const std::string& text) {
     fl_open_display();
-    const std::string title = ui_text(caption);
-    const std::string body = wrapped(ui_text(text));
-    if (icon == BoxIcon::NoIcon) {
-        plain_box(title, body);
-        return;
+    fl_font(kTextFont, FL_NORMAL_SIZE);
+    const std::string utf8 = ui_text(text);
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    while (true) {
+        const size_t end = utf8.find('\n', begin);
+        wrap_line(without_tabs(utf8.substr(begin, end == std::string::npos ? end : end - begin)),
+                  lines);
+        if (end == std::string::npos) break;
+        begin = end + 1;
     }
-    // The boxes' one button reads "OK", as on the system's boxes everywhere.
-    const char* const button = fl_close;
-    fl_close = "OK";
-    fl_message_title(title.c_str());
-    if (icon == BoxIcon::Error) {
-        fl_alert("%s", body.c_str());
-    } else {
-        fl_message("%s", body.c_str());
+    return lines;
+}
+
+void message_box(const std::string& caption, const std::string& text, BoxIcon icon,
+                 BoxModality modality) {
+    std::vector<std::string> lines = message_box_lines(text);
+    fl_font(kTextFont, FL_NORMAL_SIZE);
+    int text_w = 0;
+    for (const std::string& line : lines)
+        text_w = std::max(text_w, static_cast<int>(fl_width(line.data(), line.size())) + 1);
+    const int text_h = static_cast<int>(lines.size()) * fl_height();
+
+    const int text_x = icon == BoxIcon::NoIcon ? 2 * kMargin : 2 * kMargin + kIconSize + kMargin;
+    const int top = 2 * kMargin;
+    const int body_h = std::max(text_h, icon == BoxIcon::NoIcon ? 0 : kIconSize);
+    const int w = std::max(text_x + text_w + 2 * kMargin, 2 * kMargin + kButtonWidth + 120);
+    const int h = top + body_h + 2 * kMargin + kButtonHeight + kMargin;
+
+    Fl_Window window(w, h);
+    window.copy_label(ui_text(caption).c_str());
+    if (icon != BoxIcon::NoIcon) {
+        // The look of FLTK's own boxes: a white square with "!" for an error, "i" for a notice.
+        auto* mark =
+            new Fl_Box(2 * kMargin, top, kIconSize, kIconSize, icon == BoxIcon::Error ? "!" : "i");
+        mark->box(FL_THIN_UP_BOX);
+        mark->color(FL_WHITE);
+        mark->labelfont(FL_TIMES_BOLD);
+        mark->labelsize(34);
+        mark->labelcolor(icon == BoxIcon::Error ? FL_RED : FL_BLUE);
     }
-    fl_close = button;
+    new PlainText(text_x, top, text_w, text_h, std::move(lines));
+    auto* ok = new Fl_Return_Button(w - kMargin - kButtonWidth, h - kMargin - kButtonHeight,
+                                    kButtonWidth, kButtonHeight, "OK");
+    ok->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
+    window.end();
+    if (modality == BoxModality::Modal) window.set_modal();
+    window.show();
+    while (window.shown()) Fl::wait();
+    // The box goes off the screen now, not at the caller's next event wait (which may be long
+    // in coming, or never: a program that ends after its box).
+    Fl::flush();
 }
 
 }  // namespace platform

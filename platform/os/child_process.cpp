@@ -137,6 +137,16 @@ size_t ChildProcess::bytes_waiting() {
     return static_cast<size_t>(count);
 }
 
+bool ChildProcess::output_ended() {
+    if (output_fd_ < 0) return true;
+    pollfd ready{output_fd_, POLLIN, 0};
+    while (::poll(&ready, 1, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    // Readable with nothing to read: the writing end is closed.
+    return (ready.revents & (POLLIN | POLLHUP)) != 0 && bytes_waiting() == 0;
+}
+
 long ChildProcess::read_some(char* buffer, size_t size, std::chrono::milliseconds timeout) {
     if (output_fd_ < 0) return 0;
     const auto deadline = std::chrono::steady_clock::now() + timeout;

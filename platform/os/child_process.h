@@ -35,6 +35,11 @@ class ChildProcess {
     bool running();
     // Bytes waiting in the output pipe, without blocking.
     size_t bytes_waiting();
+    // The read end of the output pipe, for an event loop to watch (readable when bytes wait
+    // or the output has ended); -1 when there is none.
+    int output_descriptor() const { return output_fd_; }
+    // The output has ended and everything in the pipe has been read, without blocking.
+    bool output_ended();
     // Reads what is there, waiting at most `timeout` for the first byte. The count read;
     // 0 when the output has ended; -1 when nothing came in time.
     long read_some(char* buffer, size_t size, std::chrono::milliseconds timeout);

@@ -55,4 +55,20 @@ bool replace_regular_file(const std::string& path, const std::vector<std::uint8_
     return ::close(fd) == 0 && ok;
 }
 
+std::unique_ptr<AppendingFile> AppendingFile::open(const std::string& path) {
+    const int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
+    // Writes may wait for the disk like any plain file's; only the open had to be non-blocking.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return std::unique_ptr<AppendingFile>(new AppendingFile(fd));
+}
+
+AppendingFile::~AppendingFile() {
+    ::close(fd_);
+}
+
+bool AppendingFile::append(std::string_view bytes) {
+    return write_all(fd_, bytes);
+}
+
 }  // namespace platform

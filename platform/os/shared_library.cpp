@@ -1,6 +1,7 @@
 #include "platform/os/shared_library.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -41,7 +42,18 @@ SharedLibrary::~SharedLibrary() {
 }
 
 void* SharedLibrary::symbol(const char* name) const {
-    return dlsym(handle_, name);
+    // dlsym on a handle also searches the libraries this one depends on: a module without
+    // `pause` would hand out libc's pause(). Only a symbol inside the library's own file
+    // counts.
+    void* address = dlsym(handle_, name);
+    if (!address) return nullptr;
+    link_map* own = nullptr;
+    if (dlinfo(handle_, RTLD_DI_LINKMAP, &own) != 0 || !own) return nullptr;
+    Dl_info where{};
+    link_map* home = nullptr;
+    if (!dladdr1(address, &where, reinterpret_cast<void**>(&home), RTLD_DL_LINKMAP) || !home)
+        return nullptr;
+    return home == own ? address : nullptr;
 }
 
 }  // namespace platform

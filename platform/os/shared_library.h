@@ -22,7 +22,8 @@ class SharedLibrary {
     SharedLibrary(const SharedLibrary&) = delete;
     SharedLibrary& operator=(const SharedLibrary&) = delete;
 
-    // The address of an export, or nullptr when the library has none of that name.
+    // The address of an export, or nullptr when the library has none of that name. Symbols
+    // of the libraries it depends on (libc's pause or remove) are not its exports.
     void* symbol(const char* name) const;
     template <class Fn>
     Fn function(const char* name) const {

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/x11/motif_hints.h"
 #include "shared/text/cp1252.h"
 
 // XESetError (a per-connection error hook) is declared for extension writers only, beside
@@ -72,17 +73,6 @@ std::string cp1252_to_latin1(std::string_view text) {
         if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) < 0xA0) c = '?';
     return out;
 }
-
-// The Motif window-manager hints: which functions and decorations the frame offers.
-struct MotifHints {
-    unsigned long flags, functions, decorations;
-    long input_mode;
-    unsigned long status;
-};
-constexpr unsigned long kMotifFunctions = 1, kMotifDecorations = 2;
-constexpr unsigned long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncClose = 32;
-constexpr unsigned long kDecorBorder = 2, kDecorResize = 4, kDecorTitle = 8, kDecorMenu = 16,
-                        kDecorMinimize = 32;
 
 // How long opening waits for the window to be mapped before it goes on anyway (a window
 // manager may hold it back).
@@ -240,12 +230,10 @@ void X11BoardWindow::set_properties(const WindowPlacement& placement) {
     const Atom utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
     XChangeProperty(dpy_, window_, atom("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&utility), 1);
-    MotifHints motif{kMotifFunctions | kMotifDecorations,
-                     kFuncResize | kFuncMove | kFuncMinimize | kFuncClose,
-                     kDecorBorder | kDecorResize | kDecorTitle | kDecorMenu | kDecorMinimize, 0, 0};
-    const Atom motif_atom = atom("_MOTIF_WM_HINTS");
-    XChangeProperty(dpy_, window_, motif_atom, motif_atom, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&motif), 5);
+    set_motif_hints(dpy_, window_,
+                    kMotifFuncResize | kMotifFuncMove | kMotifFuncMinimize | kMotifFuncClose,
+                    kMotifDecorBorder | kMotifDecorResize | kMotifDecorTitle | kMotifDecorMenu |
+                        kMotifDecorMinimize);
     const long pid = static_cast<long>(::getpid());
     XChangeProperty(dpy_, window_, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&pid), 1);

@@ -3,7 +3,6 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <png.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -13,6 +12,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "platform/picture_codecs/png_file.h"
 
 extern char** environ;
 
@@ -233,34 +234,8 @@ bool XSession::shows(Window w, const std::function<bool(const Capture&)>& check,
 
 bool XSession::save_png(Window w, const std::string& path) const {
     const Capture picture = capture(w);
-    if (!picture.valid()) return false;
-    const int width = picture.width(), height = picture.height();
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    volatile bool ok = false;  // survives libpng's longjmp
-    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
-    if (png && info && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-                     8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                     PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const std::uint32_t p = picture.raw(x, y);
-                row[3 * x] = static_cast<png_byte>(p >> 16);
-                row[3 * x + 1] = static_cast<png_byte>(p >> 8);
-                row[3 * x + 2] = static_cast<png_byte>(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(file) == 0 && ok;
+    return picture.valid() &&
+           write_png(path, picture.width(), picture.height(), picture.pixels().data());
 }
 
 void XSession::settle() const {

@@ -31,7 +31,10 @@ void fltk_fatal(const char*, ...) {
 
 void show_requested_box(void* data) {
     auto* request = static_cast<BoxRequest*>(data);
-    platform::message_box(request->caption, request->text, request->icon);
+    // Modeless, and the EXIT button ends the console from inside the box's own loop: EXIT
+    // works while a box is up.
+    platform::message_box(request->caption, request->text, request->icon,
+                          platform::BoxModality::Modeless);
     request->closed.set_value();
 }
 
@@ -43,9 +46,20 @@ void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_los
     Fl::lock();              // lets other threads hand work to this one with Fl::awake
     Fl_Window window(0, 0, 50, 30, "MainKonsole");
     window.border(0);
-    bool clicked = false;
+    struct ExitButton {
+        const std::function<void()>& on_exit;
+        bool clicked = false;
+    } exit_button{on_exit};
     Fl_Button button(0, 0, 50, 30, "EXIT");
-    button.callback([](Fl_Widget*, void* flag) { *static_cast<bool*>(flag) = true; }, &clicked);
+    // The click ends the console right here, also when it comes inside a message box's loop.
+    button.callback(
+        [](Fl_Widget*, void* data) {
+            auto* pressed = static_cast<ExitButton*>(data);
+            if (pressed->clicked) return;
+            pressed->clicked = true;
+            pressed->on_exit();
+        },
+        &exit_button);
     window.end();
     window.show();
     {
@@ -53,8 +67,7 @@ void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_los
         started = true;
     }
     started_cv.notify_all();
-    while (!clicked) Fl::wait();
-    on_exit();
+    while (!exit_button.clicked) Fl::wait();
 }
 
 void ExitWindow::message_box_from_other_thread(const std::string& caption, const std::string& text,

@@ -18,7 +18,7 @@ DialogHooks real_dialogs() {
     return {
         [](bool is_save, const std::string& title, const std::string& pattern) {
             return platform::ask_file(
-                is_save ? platform::RequesterKind::Save : platform::RequesterKind::Open, title,
+                is_save ? platform::RequesterKind::Save : platform::RequesterKind::Open, title, "",
                 pattern);
         },
         [](const std::string& caption, const std::string& text) {

@@ -1,5 +1,5 @@
-// The IDE program: start-up in its fixed order, the event loop with one compiler answer and
-// the bookkeeping after every window event, and quitting.
+// The IDE program: start-up in its fixed order, the event loop (woken by window events and by
+// the compiler's answers) with one compiler answer and the bookkeeping per pass, and quitting.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,9 @@ class IdeProgram {
     // One pass after a window event: compiler answer, geometry, status, quitting. False once
     // the program has ended.
     bool after_event();
+    // Waits for the next window event or compiler answer, then runs a pass. False once the
+    // program has ended.
+    bool wait_and_pass();
     // Waits for events and runs passes until the program ends; the exit code.
     int run();
 

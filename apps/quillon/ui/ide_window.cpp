@@ -10,7 +10,7 @@
 #include <map>
 
 #include "apps/quillon/menu_table.h"
-#include "apps/quillon/ui/ide_file_requester.h"
+#include "platform/fltk/file_requester.h"
 #include "platform/fltk/message_box.h"
 #include "shared/text/cp1252.h"
 
@@ -339,7 +339,27 @@ void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
     h = window_->h();
 }
 
+void IdeWindow::watch_answers(int descriptor) {
+    disarm_answer_watch();
+    answer_descriptor_ = descriptor;
+}
+
+void IdeWindow::arm_answer_watch() {
+    if (answer_descriptor_ < 0 || answer_watch_armed_) return;
+    Fl::add_fd(
+        answer_descriptor_, FL_READ,
+        [](int, void* self) { static_cast<IdeWindow*>(self)->disarm_answer_watch(); }, this);
+    answer_watch_armed_ = true;
+}
+
+void IdeWindow::disarm_answer_watch() {
+    if (!answer_watch_armed_) return;
+    Fl::remove_fd(answer_descriptor_, FL_READ);
+    answer_watch_armed_ = false;
+}
+
 void IdeWindow::close_all() {
+    watch_answers(-1);
     settings_.reset();
     closed_settings_.clear();
     if (window_) window_->hide();
@@ -375,12 +395,12 @@ void IdeWindow::show_box(const std::string& caption, const std::string& text, Bo
 
 std::string IdeWindow::open_requester(const std::string& title, const std::string& preset,
                                       const std::string& pattern) {
-    return file_requester(false, title, preset, pattern);
+    return platform::ask_file(platform::RequesterKind::Open, title, preset, pattern).value_or("");
 }
 
 std::string IdeWindow::save_requester(const std::string& title, const std::string& preset,
                                       const std::string& pattern) {
-    return file_requester(true, title, preset, pattern);
+    return platform::ask_file(platform::RequesterKind::Save, title, preset, pattern).value_or("");
 }
 
 void IdeWindow::show_check_mark(int item, bool on) {
@@ -483,7 +503,6 @@ void IdeWindow::open_settings() {
     SettingsWindow::Actions actions;
     actions.apply = [this](const SettingsValues& values) { ide_->apply_settings(values); };
     actions.close = [this] { close_settings(); };
-    actions.close_request = [this] { ide_->request_quit(); };
     settings_ = std::make_unique<SettingsWindow>(window_->x() + 100, window_->y() + 100,
                                                  ide_->settings_values(), std::move(actions));
 }

@@ -57,6 +57,11 @@ class IdeWindow : public IdeView {
     int64_t window_state() override;
     void set_window_state(int64_t state) override;
     void open_settings() override;
+    void watch_answers(int descriptor) override;
+
+    // Lets the compiler's answer pipe wake the next wait once: the watch ends when it fires,
+    // so a message box's own loop does not spin on answers that wait for the next pass.
+    void arm_answer_watch();
 
     // What the tests look at.
     Fl_Double_Window* main_window() const { return window_.get(); }
@@ -81,6 +86,7 @@ class IdeWindow : public IdeView {
     bool maximized() const;
     void maximize(bool on);
     void close_settings();
+    void disarm_answer_watch();
 
     PictureSet pictures_;
     Ide* ide_ = nullptr;
@@ -100,6 +106,8 @@ class IdeWindow : public IdeView {
     std::unique_ptr<SettingsWindow> settings_;
     std::vector<std::unique_ptr<SettingsWindow>> closed_settings_;
     // Without a window manager the IDE maximizes and minimizes by itself.
+    int answer_descriptor_ = -1;
+    bool answer_watch_armed_ = false;
     bool own_maximized_ = false;
     bool own_minimized_ = false;
     int normal_x_ = 0, normal_y_ = 0, normal_w_ = 0, normal_h_ = 0;

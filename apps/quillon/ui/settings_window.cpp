@@ -3,8 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 
-#include "apps/quillon/ui/ide_file_requester.h"
+#include "apps/quillon/drive_paths.h"
+#include "platform/fltk/file_requester.h"
+#include "platform/x11/motif_hints.h"
 #include "shared/text/cp1252.h"
+
+// Last: Xlib defines names such as None and Status as macros.
+#include <FL/x.H>
 
 namespace quillon {
 
@@ -117,13 +122,17 @@ SettingsWindow::SettingsWindow(int x, int y, const SettingsValues& values, Actio
         this);
     window_->callback(
         [](Fl_Widget*, void* self) {
-            // Escape is no close request; the window has no close box of its own.
+            // Escape is no close request. The window asks for no close box; where one shows
+            // anyway, it acts as Abbrechen and never reaches the IDE's quitting.
             if (Fl::event() == FL_SHORTCUT && Fl::event_key() == FL_Escape) return;
-            static_cast<SettingsWindow*>(self)->actions_.close_request();
+            static_cast<SettingsWindow*>(self)->actions_.close();
         },
         this);
     window_->set_non_modal();
     window_->show();
+    // A title bar only: no system menu, no close box, no sizing.
+    platform::set_motif_hints(fl_display, fl_xid(window_.get()), platform::kMotifFuncMove,
+                              platform::kMotifDecorBorder | platform::kMotifDecorTitle);
 }
 
 SettingsWindow::~SettingsWindow() {
@@ -158,11 +167,15 @@ SettingsValues SettingsWindow::values() const {
 void SettingsWindow::browse(int button) {
     const bool debugger = button == 2;
     Fl_Input* field = path_field(debugger ? 3 : 6);
-    const std::string chosen = debugger
-                                   ? file_requester(false, "PureBasic - Debugger", field->value(),
-                                                    "PBDebugger.exe|PBDebugger.exe")
-                                   : file_requester(false, "PureBasic - Compiler", field->value(),
-                                                    "pbcompiler.exe|pbcompiler.exe");
+    // The field may hold the system's words ("C:\..."): the requester starts at the file
+    // they name.
+    const std::string preset = quillon::native_path(field->value());
+    const std::string chosen =
+        platform::ask_file(
+            platform::RequesterKind::Open,
+            debugger ? "PureBasic - Debugger" : "PureBasic - Compiler", preset,
+            debugger ? "PBDebugger.exe|PBDebugger.exe" : "pbcompiler.exe|pbcompiler.exe")
+            .value_or("");
     // A cancelled requester empties the field too.
     field->value(chosen.c_str());
 }

@@ -20,9 +20,10 @@ namespace quillon {
 class SettingsWindow {
   public:
     struct Actions {
-        std::function<void(const SettingsValues&)> apply;
-        std::function<void()> close;          // OK after applying, or Abbrechen
-        std::function<void()> close_request;  // the window system asks to close it
+        std::function<void(const quillon::SettingsValues&)> apply;
+        // OK after applying, Abbrechen, or the window system's close request (a close box
+        // where the window manager shows one anyway): the window closes, nothing else.
+        std::function<void()> close;
     };
 
     // Opens at (x, y) with `values` in the controls.

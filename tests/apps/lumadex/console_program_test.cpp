@@ -303,6 +303,21 @@ TEST_F(ConsoleProgram, ExitButtonEndsTheConsoleWhileACommandRuns) {
     EXPECT_TRUE(module_files(dir_).empty());
 }
 
+TEST_F(ConsoleProgram, ExitButtonEndsTheConsoleWhileTheHelpBoxIsOpen) {
+    boot();
+    if (HasFatalFailure()) return;
+    type_command("help", false);
+    const Window box = x_.wait_for_window("Lumadex.exe - Information");
+    ASSERT_NE(box, 0u);
+    const platform::Rect b = x_.geometry(box);
+    ASSERT_FALSE(b.x <= 25 && 25 < b.x + b.width && b.y <= 15 && 15 < b.y + b.height)
+        << "the box covers the EXIT button";
+    x_.click(25, 15);
+    EXPECT_EQ(console_->wait_exit(10s), 0) << "EXIT did nothing while the box was open";
+    EXPECT_TRUE(module_files(dir_).empty());
+    EXPECT_TRUE(x_.wait_until_gone("Lumadex.exe - Information", 5s));
+}
+
 TEST_F(ConsoleProgram, TwoConsolesInOneFolderEachDeleteOnlyTheirOwnFiles) {
     auto first = std::make_unique<ConsoleProcess>(dir_);
     ASSERT_TRUE(wait_until([&] { return module_files(dir_).size() == 2; }));

@@ -4,9 +4,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "apps/pixlane/area_scale.h"
 #include "apps/pixlane/bmp_format.h"
+#include "apps/pixlane/picture_decoding.h"
 #include "apps/pixlane/picture_files.h"
 #include "apps/pixlane/source_text_formats.h"
 #include "apps/pixlane/swr_format.h"
@@ -135,9 +138,270 @@ TEST_F(BatchTest, FailuresGiveAClearErrorAndNonZeroStatus) {
 TEST_F(BatchTest, HelpExplainsTheBatchMode) {
     const ProgramRun r = run_pixlane(folder_, {"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("pixlane EINGABE AUSGABE"), std::string::npos);
+    EXPECT_NE(r.out.find("pixlane [OPTIONEN] EINGABE AUSGABE"), std::string::npos);
     EXPECT_NE(r.out.find(".inc/.asm"), std::string::npos);
     EXPECT_NE(r.out.find("Wei\xC3\x9F"), std::string::npos);  // UTF-8 on the terminal
+}
+
+// The options on small exact fixtures. The ramp is 96 × 28 with column x at level x·255/95,
+// so its averages are its own pixels: columns 0..47 lie below 127, 48..95 at or above it.
+class BatchOptionsTest : public BatchTest {
+  protected:
+    std::string picture(const std::string& name, const RgbImage& image) {
+        const std::string path = folder_.file(name);
+        write_whole_file(path, write_bmp(image));
+        return path;
+    }
+    std::string ramp() {
+        RgbImage image(kPictureWidth, kPictureHeight);
+        for (int y = 0; y < kPictureHeight; ++y)
+            for (int x = 0; x < kPictureWidth; ++x)
+                std::fill_n(image.pixel(x, y), 3, static_cast<uint8_t>(x * 255 / 95));
+        return picture("ramp.bmp", image);
+    }
+    std::string solid(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+        RgbImage image(width, height);
+        for (int i = 0; i < width * height; ++i) {
+            image.rgb[i * 3] = r;
+            image.rgb[i * 3 + 1] = g;
+            image.rgb[i * 3 + 2] = b;
+        }
+        return picture("solid" + std::to_string(++solids_) + ".bmp", image);
+    }
+    // The picture pixlane makes of `input` with the options; fails the test on an error.
+    BwPicture convert(const std::string& input, std::vector<std::string> options) {
+        const std::string out = folder_.file("out.swr");
+        std::filesystem::remove(out);
+        options.push_back(input);
+        options.push_back(out);
+        const ProgramRun r = run_pixlane(folder_, options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_swr(read_whole_file(out).value_or(std::vector<uint8_t>{}));
+    }
+    // Rows of '#' (black) and '.' (white).
+    static BwPicture drawn(const std::function<bool(int, int)>& black) {
+        BwPicture p;
+        for (int y = 0; y < kPictureHeight; ++y)
+            for (int x = 0; x < kPictureWidth; ++x) p.set(x, y, black(x, y));
+        return p;
+    }
+    static BwPicture rows(const char* const (&pattern)[kPictureHeight]) {
+        return drawn([&](int x, int y) { return pattern[y][x] == '#'; });
+    }
+    int solids_ = 0;
+};
+
+TEST_F(BatchOptionsTest, DefaultsConvertAsTheEditorByteForByte) {
+    const std::string ramp_bmp = ramp();
+    for (const std::string& input : {ramp_bmp, bmp_, jpeg_}) {
+        SCOPED_TRACE(input);
+        const std::vector<uint8_t> content = read_whole_file(input).value();
+        const BwPicture editor = threshold(
+            area_scale(decode_picture(content, true).value(), kPictureWidth, kPictureHeight));
+        const std::string out = folder_.file("out.swr");
+        ASSERT_EQ(run_pixlane(folder_, {input, out}).status, 0);
+        EXPECT_EQ(read_whole_file(out).value(), write_swr(editor));
+        EXPECT_EQ(convert(input, {"--threshold", "127"}), editor);
+    }
+    EXPECT_EQ(convert(ramp_bmp, {}), drawn([](int x, int) { return x < 48; }));
+}
+
+TEST_F(BatchOptionsTest, ThresholdMovesTheEditorsRule) {
+    const std::string ramp_bmp = ramp();
+    // The first white column of the ramp for each threshold.
+    const std::pair<const char*, int> cases[] = {
+        {"0", 0}, {"128", 48}, {"129", 49}, {"200", 75}, {"=255", 95}};
+    for (const auto& [n, first_white] : cases) {
+        SCOPED_TRACE(n);
+        std::vector<std::string> options = {"--threshold", n};
+        if (n[0] == '=') options = {std::string("--threshold") + n};
+        const int w = first_white;
+        EXPECT_EQ(convert(ramp_bmp, options), drawn([w](int x, int) { return x < w; }));
+    }
+    // Every part of a colour counts, as in the editor: 200, 200, 100 is white up to 100.
+    const std::string yellowish = solid(96, 28, 200, 200, 100);
+    EXPECT_EQ(convert(yellowish, {"--threshold", "100"}), BwPicture{});
+    EXPECT_EQ(convert(yellowish, {"--threshold", "101"}), drawn([](int, int) { return true; }));
+}
+
+TEST_F(BatchOptionsTest, InvertSwapsBlackAndWhiteOfAnyInput) {
+    const BwPicture p = checker_with_frame();
+    write_whole_file(folder_.file("in.swr"), write_swr(p));
+    BwPicture inverted;
+    for (int i = 0; i < kPixelCount; ++i) inverted.black[i] = !p.black[i];
+    EXPECT_EQ(convert(folder_.file("in.swr"), {"--invert"}), inverted);
+    EXPECT_EQ(convert(ramp(), {"--invert"}), drawn([](int x, int) { return x >= 48; }));
+}
+
+// clang-format off
+const char* const kFloydSteinbergRamp[kPictureHeight] = {
+    "############################.###.##.##.#.#.#.#.#.#.#.#.#..#..#..#...............................",
+    "###############.##.##.#.#.#.##.##.##.##.##.##.#.#.#.#..#.#.#..#..#.#.#.#.#.#..#.................",
+    "###########.########.########.#.##.##.#.#.#.#.#.#.#..#.#..#.#..#....#...........#.#..#..........",
+    "#########.####.##.#####.#.#.####.##.#.##.#.#.#.#.#.#.#..#....#..#.#...#.#.#.#...................",
+    "###################.##.#####.#.##.##.#.##.##.#.#.#.#.#.#.##.#.#..#..#.........#.........#.......",
+    "#######.####.##.########.#.####.##.##.#.#.#.#.#.#.#.#.#.#..#...#..#..#.#.#..#...#..#..#.........",
+    "#################.##.#.####.#.##.##.##.##.#.#.#.#.#..#..#.#.#.#..#........#.....................",
+    "###############.########.####.#.#.##.##.#.##.#.#.#.#.#.#.....#..#..#.#.#.....#..#...#...........",
+    "#########.##.#####.#.#.##.#.######.#.#.#.#.#.#.#.#.#.#..##.#..#..#....#..#.#......#.........#...",
+    "#######.########.###########.#.#.#.##.##.##.#.#.#.#.#.#..#.#.#.#..#.#.........#..........#......",
+    "#############.######.##.#.#.###.###.##.#.#.#.#.#.#.#.#.#..#...#..#...#.#.#..#...#.....#.........",
+    "###########.#####.####.#####.#.##.##.#.##.#.#.#.#.#.#..#.#.#.#..#..#......#........#............",
+    "###############.###.####.#.####.##.#.##.#.##.##.#.#..#.#..#...#...#..#.#.....#..#...............",
+    "#######.#############.#####.#.##.#.##.#.##.#.#.#.#.#.#.#.#.#.#.#.#......#.#.....................",
+    "##########.##.##.##.###.#.####.####.#.##.#.#.#.#.#.#.#..#..#....#..#.#......#.#..#..#..#........",
+    "#####################.####.#.##.#.#.##.#.#.#.#.#.#.#..#.#.#.#.#...#...#.#.#................#....",
+    "########.#####.##.#.###.#####.##.###.#.##.#.#.#.#.#.#.#..#...#.#.#..#........#..#...............",
+    "######.#####.###########.#.#.##.##.#.##.#.##.#.#.#.#.#.#..#.#...#..#..#.#.#........#..#.........",
+    "################.###.#.######.##.#.##.#.##.#.#.#.#.#..#.#.#..#.#....#.......#..#................",
+    "##############.###.#####.#.#.##.###.##.#.#.#.##.#.#.#.#.#..#..#..#.#..#.#.#.......#......#......",
+    "##########.##########.########.##.##.##.#.#.#.#.#.#.#..#.#.#.#..#....#.......#..#.....#.........",
+    "########.####.###.##.##.#.#.#.##.#.#.#.##.##.#.#.#.#.#.#..#...#..#.#...#..#.........#...........",
+    "############################.##.###.##.#.#.#.#.#.#..#.#.#..#.#.#....#...#...#.#...#.............",
+    "######.#######.##.#.#.#.#.#.####.#.##.##.##.#.#.#.#.#..#.#..#...#.#..#....#.....#...............",
+    "###########.#################.#.###.##.#.#.#.#.#.#.#.#.#..#..#.#...#..#.#.....#.........#.......",
+    "###############.##.##.#.#.#.##.##.##.#.##.#.#.#.#.#.#.#.#.#.#...#.#.......#.#.......#.......#...",
+    "#########.###.##############.##.##.#.##.#.##.#.#.#.#..#..#..#.#..#..#.#.#.......#...............",
+    "################.##.#.##.#.##.##.##.#.#.##.#.#.#.#.#.#.#..#..#.#...#......#..#....#...#.........",
+};
+const char* const kAtkinsonRamp[kPictureHeight] = {
+    "#####################################.##.##.##..#..#..#..#......................................",
+    "#########################.##.##..#..##.##.#..##.##.##..#..##.##..#..#...........................",
+    "####################.##.####.#######.##.#.##..##..#..#.##......#..#...#..#......................",
+    "##################.#######.###.##.##.##.##.##..#..#..#...#..#..#..#........#..#.................",
+    "################.#####.#####.##.##.##..#.#..##.###.##.##..##..#.....##..#.......................",
+    "########################..###.##.##.####.##..##..#..#...#....#..##........#.....................",
+    "###################.#######.####.##.#.#.#.##..#..##..##..##..#.....#..#......#..................",
+    "#####################.######.##.##.##.#.#.###.###..#..##...#..##...#....#..#.....#..............",
+    "###############.##.####.##.###.##.##.####...##..#..##...##..#...##...#..........................",
+    "#########################.###.###.##.#..###..##..##..##...#..#.........#..#....#................",
+    "####################.######.###.##.####..###..##.#..#..##..#..##..##............................",
+    "#################.####.#####.##.##.##.###..##..##..##..#...#....#....#..#..#..#.................",
+    "########################..####.##.##..##.##.##..#.##.#..##..##....#.............................",
+    "###############.####.######.##.##.####..##..###..#...##...#...##....#.#..#......................",
+    "######################.#####.#####..###.#.##..##.#.##..#..#.....##.........#....................",
+    "##################.#####.#.###..####..###.##..#.##..#..##..##......#...#.....#...#..............",
+    "####################.########.##..####..##..##..#.#..##..#...##..#..#....#......................",
+    "################.#####.##.##.#####..###..##.##.#..##..#..#...#..#.....#....#....................",
+    "###########################.##.#####..###.##..##.#..#..##..##..#..#..#..#......#................",
+    "###############.###.###.###.###..#####.##..##.#.##..##....#....#...#......#.....................",
+    "#####################.###.###.###..#.#.#.##.#.#...##..##.##..#..#..#..#......#..................",
+    "##################.##########.######.##..##.##.##..#..#....#..#...#.....#.......................",
+    "######################.###..###..##.###.##.#.#..##..##..##..#..#....#.....#.....................",
+    "################.#######.#####.##.##..###..#.##..##..#.#..#..#..##....#.....#...#...............",
+    "####################.#######.####.####..###.#..##..#..##..#..#.....#....#.......................",
+    "###############.######.##.##.##.##..##.#..#.##.#..##..#..#..#..#..#..#....#....#................",
+    "###################.######.###.#####.###.##..##..##.##..#..#..#..#.....#........................",
+    "#####################.##.#####.#..##.#.##..##.#.##..#..##..#..#..#..#....#...#..................",
+};
+const char* const kOrderedRamp[kPictureHeight] = {
+    "####.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#....................................",
+    "#############################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#.........",
+    "##########.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#..............................",
+    "###################################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#...",
+    "####.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#....................................",
+    "#############################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#.........",
+    "##########.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#..............................",
+    "###################################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#...",
+    "####.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#....................................",
+    "#############################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#.........",
+    "##########.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#..............................",
+    "###################################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#...",
+    "####.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#....................................",
+    "#############################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#.........",
+    "##########.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#..............................",
+    "###################################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#...",
+    "####.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#....................................",
+    "#############################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#.........",
+    "##########.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#..............................",
+    "###################################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#...",
+    "####.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#....................................",
+    "#############################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#.........",
+    "##########.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#..............................",
+    "###################################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#...",
+    "####.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#....................................",
+    "#############################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#.........",
+    "##########.###.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#..............................",
+    "###################################.###.###.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#.#...#...#...#...",
+};
+// clang-format on
+
+TEST_F(BatchOptionsTest, EachDitherTurnsTheRampIntoItsKnownPattern) {
+    const std::string ramp_bmp = ramp();
+    EXPECT_EQ(convert(ramp_bmp, {"--dither", "floyd-steinberg"}), rows(kFloydSteinbergRamp));
+    EXPECT_EQ(convert(ramp_bmp, {"--dither", "atkinson"}), rows(kAtkinsonRamp));
+    EXPECT_EQ(convert(ramp_bmp, {"--dither=ordered"}), rows(kOrderedRamp));
+}
+
+TEST_F(BatchOptionsTest, DithersKeepBlackWhiteAndMidGreyAsTheyAre) {
+    const std::string black = solid(96, 28, 0, 0, 0), white = solid(96, 28, 255, 255, 255);
+    for (const char* dither : {"floyd-steinberg", "atkinson", "ordered"}) {
+        SCOPED_TRACE(dither);
+        EXPECT_EQ(convert(black, {"--dither", dither}), drawn([](int, int) { return true; }));
+        EXPECT_EQ(convert(white, {"--dither", dither}), BwPicture{});
+    }
+    // The Bayer pattern at mid grey is a checkerboard; at a quarter, one dot in four is white.
+    EXPECT_EQ(convert(solid(96, 28, 128, 128, 128), {"--dither", "ordered"}),
+              drawn([](int x, int y) { return (x + y) % 2 == 1; }));
+    EXPECT_EQ(convert(solid(96, 28, 64, 64, 64), {"--dither", "ordered"}),
+              drawn([](int x, int y) { return x % 2 == 1 || y % 2 == 1; }));
+    // Error diffusion keeps the mean: half of a mid-grey picture comes out white.
+    int white_dots = 0;
+    for (bool b : convert(solid(96, 28, 128, 128, 128), {"--dither", "floyd-steinberg"}).black)
+        white_dots += !b;
+    EXPECT_NEAR(white_dots, kPixelCount * 128 / 255, 28);
+}
+
+TEST_F(BatchOptionsTest, FitKeepsTheAspectRatioWithWhiteBars) {
+    // Twice as wide as the board: 96 × 14 in the middle rows.
+    const std::string wide = solid(192, 28, 0, 0, 0);
+    EXPECT_EQ(convert(wide, {"--fit"}), drawn([](int, int y) { return y >= 7 && y < 21; }));
+    // Half as wide as high: 14 × 28 in the middle columns.
+    const std::string tall = solid(28, 56, 0, 0, 0);
+    EXPECT_EQ(convert(tall, {"--fit"}), drawn([](int x, int) { return x >= 41 && x < 55; }));
+    // The default stretches, as the editor does.
+    EXPECT_EQ(convert(tall, {}), drawn([](int, int) { return true; }));
+    // A picture of the board's own shape fills it either way.
+    const std::string ramp_bmp = ramp();
+    EXPECT_EQ(convert(ramp_bmp, {"--fit"}), convert(ramp_bmp, {}));
+}
+
+TEST_F(BatchOptionsTest, AWrongOptionOrValueIsOneLineAndStatus2) {
+    const std::string out = folder_.file("out.swr");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--threshold", "256"},
+        {"--threshold", "-1"},
+        {"--threshold", "12a"},
+        {"--threshold", ""},
+        {"--dither", "bayer"},
+        {"--dither=Atkinson"},
+        {"--bogus"},
+        {"--fit=yes"},
+        {"-x"},
+    };
+    for (std::vector<std::string> args : cases) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        const std::string option = args[0].substr(0, args[0].find('='));
+        args.push_back(bmp_);
+        args.push_back(out);
+        const ProgramRun r = run_pixlane(folder_, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+        EXPECT_NE(r.err.find(option), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // A value missing at the end of the line.
+    const ProgramRun r = run_pixlane(folder_, {bmp_, out, "--dither"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--dither"), std::string::npos) << r.err;
+}
+
+TEST_F(BatchOptionsTest, HelpNamesTheOptions) {
+    const ProgramRun r = run_pixlane(folder_, {"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"--threshold N", "--invert", "--dither", "floyd-steinberg", "atkinson",
+                             "ordered", "--fit"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
 }
 
 }  // namespace

@@ -183,7 +183,8 @@ TEST(BmpRead, RefusesWhatItCannotRead) {
         {"only the signature", {'B', 'M'}},
         {"truncated pixel data", std::vector<uint8_t>(good.begin(), good.end() - 1)},
         {"truncated header", std::vector<uint8_t>(good.begin(), good.begin() + 30)},
-        {"RLE compressed", with(30, 1, 4)},
+        {"RLE8 on a 24-bit file", with(30, 1, 4)},
+        {"JPEG inside", with(30, 4, 4)},
         {"zero width", with(18, 0, 4)},
         {"negative width", with(18, uint32_t(-5), 4)},
         {"2 bits per pixel", with(28, 2, 2)},
@@ -202,6 +203,105 @@ TEST(BmpRead, RefusesWhatItCannotRead) {
     std::string error;
     EXPECT_FALSE(read_bmp(huge, &error));
     EXPECT_EQ(error, "picture too large");
+}
+
+// Colour 0 (green) is what no code reaches; then white, red, blue.
+const std::vector<std::array<uint8_t, 3>> kRleColours = {
+    {{0, 128, 0}, {255, 255, 255}, {255, 0, 0}, {0, 0, 255}}};
+
+// The picture's rows from the top as colour letters: G, W, R, B (and K for black).
+std::vector<std::string> colour_rows(const RgbImage& image) {
+    std::vector<std::string> rows;
+    for (int y = 0; y < image.height; ++y) {
+        std::string row;
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.pixel(x, y);
+            const std::array<uint8_t, 3> c = {p[0], p[1], p[2]};
+            const char* letters = "GWRB";
+            char letter = '?';
+            for (size_t i = 0; i < kRleColours.size(); ++i)
+                if (kRleColours[i] == c) letter = letters[i];
+            if (c == std::array<uint8_t, 3>{0, 0, 0}) letter = 'K';
+            row += letter;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(BmpRead, RunLengthCodedFiles) {
+    struct Case {
+        const char* name;
+        int bpp;
+        std::vector<uint8_t> data;
+        std::vector<std::string> rows;  // from the top
+    };
+    const std::vector<Case> cases = {
+        {"RLE8: runs, indices as they are, a move, end marks",
+         8,
+         {2, 2, 0, 3, 1, 3, 1, 0,  // bottom row: 2 × red, then white blue white (+ pad byte)
+          0, 0,                    // end of line
+          0, 2, 2, 0, 1, 3, 0, 0,  // move 2 right, one blue
+          5, 1, 0, 1},             // 5 × white, end of the picture
+         {"WWWWW", "GGBGG", "RRWBW"}},
+        {"RLE8: a move up and right, an index past the table (black), no end mark, no last pad",
+         8,
+         {0, 2, 1, 1, 4, 2, 0, 0, 0, 3, 7, 1, 2},
+         {"KWRGG", "GRRRR", "GGGGG"}},
+        {"RLE4: nibbles take turns, indices as they are, a move",
+         4,
+         {2, 0x22, 0, 3,    0x13, 0x10, 0, 0,  // 2 × red, then white blue white
+          0, 2,    2, 0,    1,    0x33, 0, 0,  // move 2 right, one blue
+          3, 0x12, 2, 0x31, 0,    1},          // white red white, blue white; end
+         {"WRWBW", "GGBGG", "RRWBW"}},
+        {"RLE4: odd count of indices as they are with its pad byte",
+         4,
+         {0, 5, 0x12, 0x31, 0x20, 0, 0, 0, 0, 0, 5, 0x33, 0, 1},
+         {"BBBBB", "GGGGG", "WRBWR"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto image = read_bmp(rle_bmp(c.bpp, 5, 3, kRleColours, c.data), &error);
+        ASSERT_TRUE(image) << error;
+        EXPECT_EQ(colour_rows(*image), c.rows);
+    }
+}
+
+TEST(BmpRead, RefusesBrokenRunLengthData) {
+    struct Case {
+        const char* name;
+        int bpp;
+        std::vector<uint8_t> data;
+    };
+    const std::vector<Case> cases = {
+        {"a run past the end of the row", 8, {6, 1, 0, 1}},
+        {"a run after the top row", 8, {0, 0, 0, 0, 0, 0, 1, 1, 0, 1}},
+        {"a move past the right edge", 8, {0, 2, 6, 0, 0, 1}},
+        {"a move past the top", 8, {0, 2, 0, 4, 0, 1}},
+        {"indices as they are past the row", 8, {0, 6, 1, 1, 1, 1, 1, 1, 0, 1}},
+        {"indices cut short", 8, {0, 5, 1, 2}},
+        {"a move cut short", 8, {0, 2, 1}},
+        {"a code cut short", 8, {5}},
+        {"RLE4 run past the row", 4, {7, 0x11, 0, 1}},
+        {"RLE4 indices cut short", 4, {0, 5, 0x11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(read_bmp(rle_bmp(c.bpp, 5, 3, kRleColours, c.data), &error));
+        EXPECT_EQ(error, "broken run-length data");
+    }
+    // The coding must match the depth, and run-length files are always bottom-up.
+    std::vector<uint8_t> rle4_as_8 = rle_bmp(8, 5, 3, kRleColours, {5, 1, 0, 1});
+    rle4_as_8[30] = 2;
+    std::vector<uint8_t> top_down = rle_bmp(8, 5, 3, kRleColours, {5, 1, 0, 1});
+    for (int i = 0; i < 4; ++i) top_down[22 + i] = (uint32_t(-3) >> (8 * i)) & 0xFF;
+    for (const auto& file : {rle4_as_8, top_down}) {
+        std::string error;
+        EXPECT_FALSE(read_bmp(file, &error));
+        EXPECT_EQ(error, "broken run-length data");
+    }
 }
 
 TEST(BmpWrite, TrueColourBottomUpLayout) {

@@ -131,6 +131,7 @@ TEST_F(EditorTest, UnreadablePictureKeepsTheWorkingPictureAndSaysSo) {
         {"cut.bmp", half(write_bmp({96, 28, 0}))},
         {"cut.jp2", half(platform::encode_jpeg2000(black, platform::Jpeg2000Container::Jp2, 0))},
         {"notes.bmp", {'h', 'i'}},
+        {"broken-rle.bmp", rle_bmp(8, 96, 28, {{0, 0, 0}}, {200, 0, 0, 1})},  // run past the row
     };
     std::vector<std::string> paths = {folder_.file("missing.bmp"), folder_.file("")};
     for (const auto& [name, bytes] : files) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,6 +23,35 @@ inline BwPicture checker_with_frame() {
         for (int x = 10; x < 50; ++x) p.set(x, y, (x + y) % 2 == 0);
     p.set(90, 25, true);
     return p;
+}
+
+// A run-length coded BMP file as other programs write it: RLE8 for bpp 8, RLE4 for bpp 4,
+// bottom-up, with a Windows header, the colour table and the coded data as given.
+inline std::vector<uint8_t> rle_bmp(int bpp, int width, int height,
+                                    const std::vector<std::array<uint8_t, 3>>& colours,
+                                    const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> b = {'B', 'M'};
+    auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back((v >> (8 * i)) & 0xFF);
+    };
+    const uint32_t offset = 14 + 40 + 4 * static_cast<uint32_t>(colours.size());
+    put(offset + static_cast<uint32_t>(data.size()), 4);
+    put(0, 4);
+    put(offset, 4);
+    put(40, 4);
+    put(width, 4);
+    put(height, 4);
+    put(1, 2);
+    put(bpp, 2);
+    put(bpp == 8 ? 1 : 2, 4);  // BI_RLE8, BI_RLE4
+    put(static_cast<uint32_t>(data.size()), 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(static_cast<uint32_t>(colours.size()), 4);
+    put(0, 4);
+    for (const auto& c : colours) b.insert(b.end(), {c[2], c[1], c[0], 0});
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
 }
 
 inline std::vector<std::string> split_crlf(const std::string& text) {

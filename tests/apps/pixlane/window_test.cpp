@@ -11,7 +11,6 @@
 #include "apps/pixlane/picture_files.h"
 #include "apps/pixlane/swr_format.h"
 #include "apps/pixlane/ui/editor_window.h"
-#include "platform/fltk/file_requester.h"
 #include "platform/x11/x_session.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
@@ -123,20 +122,6 @@ TEST_F(EditorWindowShown, SaveWithoutPictureShowsAnErrorBox) {
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].first, "Fehler");
     EXPECT_TRUE(rec.titles.empty());
-}
-
-TEST(FileRequester, PatternsInFltkSyntax) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Bitmap-Bilder|*.bmp", "Bitmap-Bilder (*.bmp)"},
-        {"PureBasicInclude-Bilder|*.pbi;*.pb", "PureBasicInclude-Bilder (*.{pbi,pb})"},
-        {"Raw-Bilder|*.*", "Raw-Bilder (*)"},
-        {"Gr\xF6\xDF"
-         "e|*.a",
-         "Gr\xC3\xB6\xC3\x9F"
-         "e (*.a)"},
-    };
-    for (const auto& [pattern, filter] : cases)
-        EXPECT_EQ(platform::requester_filter(pattern), filter) << pattern;
 }
 
 }  // namespace

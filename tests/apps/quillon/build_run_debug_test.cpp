@@ -14,6 +14,7 @@
 
 #include "apps/quillon/drive_paths.h"
 #include "apps/quillon/ide.h"
+#include "apps/quillon/line_endings.h"
 #include "apps/quillon/menu_table.h"
 #include "tests/apps/quillon/link_fixture.h"
 
@@ -455,9 +456,9 @@ TEST_F(IdeTest, SourceFiles) {
     EXPECT_EQ(view_.requesters.back().preset, test_pb);
     EXPECT_EQ(ide.icon_path(), src_ + "Test.ico");
 
-    view_.text = "neu\r\n";
+    view_.text = "neu\n";
     ide.command(2);
-    EXPECT_EQ(read_file(test_pb), "neu\r\n") << "saved exactly, no line end added";
+    EXPECT_EQ(read_file(test_pb), "neu\n") << "saved with the file's LF, no line end added";
 
     view_.answers = {src_ + "other"};
     ide.command(3);
@@ -465,13 +466,13 @@ TEST_F(IdeTest, SourceFiles) {
               (Requester{"save", "Datei speichern", test_pb,
                          "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
     EXPECT_EQ(ide.source_path(), src_ + "other") << "no extension added";
-    EXPECT_EQ(read_file(src_ + "other"), "neu\r\n");
+    EXPECT_EQ(read_file(src_ + "other"), "neu\n");
     EXPECT_EQ(ide.icon_path(), src_ + "other")
         << "without a source ending the derived icon is the source itself, and it is readable";
 
     ide.command(1);  // cancelled: nothing changes
     EXPECT_EQ(ide.source_path(), src_ + "other");
-    EXPECT_EQ(view_.text, "neu\r\n");
+    EXPECT_EQ(view_.text, "neu\n");
 
     ide.command(0);
     EXPECT_EQ(ide.source_path(), "");
@@ -494,6 +495,73 @@ TEST_F(IdeTest, SourceFiles) {
     view_.answers = {pipe};
     ide.command(1);
     EXPECT_EQ(view_.text, "");
+}
+
+// A source keeps its own line ending: the editor gets its lines without CR, Save writes them
+// back byte for byte, and a line added in the editor (LF) is saved with the file's ending, in
+// the source and in the compiler's copy. A new source, or a new name opened, gets CR LF.
+TEST_F(IdeTest, SourceLineEndingsRoundTripByteExact) {
+    Ide& ide = start();
+    const struct {
+        const char* name;
+        const char* line_end;
+    } cases[] = {{"crlf.pb", "\r\n"}, {"lf.pb", "\n"}, {"cr.pb", "\r"}};
+    for (const auto& c : cases) {
+        const std::string e = c.line_end;
+        const std::string path = src_ + c.name;
+        const std::string bytes = "If a" + e + "  b()" + e + e + "EndIf" + e;
+        test_support::write_file(path, bytes);
+        view_.answers = {path};
+        ide.command(1);
+        EXPECT_EQ(view_.text, "If a\n  b()\n\nEndIf\n") << c.name;
+        ide.command(2);
+        EXPECT_EQ(read_file(path), bytes) << c.name;
+
+        view_.text += "End\n";  // typed at the end, with Enter
+        ide.command(2);
+        EXPECT_EQ(read_file(path), bytes + "End" + e) << c.name;
+        ide.command(19);  // the compiler's copy; no target chosen, so nothing is built
+        EXPECT_EQ(read_file(drive("PB_EditorOutput.pb")), bytes + "End" + e) << c.name;
+    }
+
+    ide.command(0);
+    view_.text = "a\nb";
+    view_.answers = {src_ + "new.pb"};
+    ide.command(2);
+    EXPECT_EQ(read_file(src_ + "new.pb"), "a\r\nb") << "a new source gets CR LF";
+
+    // Open accepts a name that does not exist yet: it opens empty and Save creates it.
+    const std::string fresh = src_ + "fresh.pb";
+    view_.answers = {fresh};
+    ide.command(1);
+    EXPECT_EQ(ide.source_path(), fresh);
+    EXPECT_EQ(view_.text, "");
+    view_.text = "x\ny\n";
+    ide.command(2);
+    EXPECT_EQ(read_file(fresh), "x\r\ny\r\n");
+}
+
+TEST(LineEndings, FirstBreakDecidesAndEditorLinesHaveNoCr) {
+    const struct {
+        const char* bytes;
+        quillon::LineEnding ending;
+        const char* lines;
+    } cases[] = {
+        {"", quillon::LineEnding::CrLf, ""},
+        {"no break", quillon::LineEnding::CrLf, "no break"},
+        {"a\r\nb", quillon::LineEnding::CrLf, "a\nb"},
+        {"a\nb\r\n", quillon::LineEnding::Lf, "a\nb\n"},
+        {"a\rb", quillon::LineEnding::Cr, "a\nb"},
+        {"a\r", quillon::LineEnding::Cr, "a\n"},
+        {"\r\r\n\n", quillon::LineEnding::Cr, "\n\n\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(quillon::line_ending_of(c.bytes), c.ending) << c.bytes;
+        EXPECT_EQ(quillon::editor_lines(c.bytes), c.lines) << c.bytes;
+    }
+    EXPECT_EQ(quillon::file_lines("a\n\nb", quillon::LineEnding::CrLf), "a\r\n\r\nb");
+    EXPECT_EQ(quillon::file_lines("a\n\nb", quillon::LineEnding::Cr), "a\r\rb");
+    EXPECT_EQ(quillon::file_lines("a\n\nb", quillon::LineEnding::Lf), "a\n\nb");
 }
 
 TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {

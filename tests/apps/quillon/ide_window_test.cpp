@@ -2,8 +2,11 @@
 // tool bar and the status bar, the settings window applying its values, window states kept
 // across a quit. Clicks are real X events (XTEST); pixels are read back from the X server.
 #include <FL/Fl.H>
+#include <FL/filename.H>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -12,9 +15,9 @@
 
 #include "apps/quillon/drive_paths.h"
 #include "apps/quillon/menu_table.h"
-#include "apps/quillon/ui/ide_file_requester.h"
 #include "apps/quillon/ui/ide_program.h"
 #include "apps/quillon/ui/picture_data.h"
+#include "platform/fltk/file_requester.h"
 #include "tests/apps/quillon/link_fixture.h"
 
 // Last: Xlib defines names such as None and Status as macros.
@@ -287,13 +290,55 @@ TEST_F(IdeWindowTest, MinimizedQuitReopensMinimized) {
     EXPECT_EQ(again.window().window_state(), quillon::kStateNormal);
 }
 
-TEST(FileRequesterFilter, SystemPatternsInFltkForm) {
-    EXPECT_EQ(quillon::fltk_filter("PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"),
-              "PureBasic-Quellcode ({*.pb,*.pbi})\tAlle Datein (*)");
-    EXPECT_EQ(quillon::fltk_filter("PBDebugger.exe|PBDebugger.exe"),
-              "PBDebugger.exe (PBDebugger.exe)");
-    EXPECT_EQ(quillon::fltk_filter("Executable (*.exe)|*.exe|Alle Datein|*.*"),
-              "Executable (*.exe) (*.exe)\tAlle Datein (*)");
+// The programs' patterns as FLTK's filters (the desktop's dialog filters through the same
+// matcher): each filter's glob, and names it shows and hides.
+TEST(FileRequesterFilter, PatternsMatchEitherCase) {
+    using platform::RequesterFilter;
+    const struct {
+        const char* pattern;
+        std::vector<RequesterFilter> filters;
+        std::vector<const char*> shown, hidden;  // by the first filter
+    } cases[] = {
+        {"PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*",
+         {{"PureBasic-Quellcode", "{*.[pP][bB],*.[pP][bB][iI]}"}, {"Alle Datein", "*"}},
+         {"a.pb", "B.PB", "c.Pbi", "TEST.PBI"},
+         {"a.pbx", "a.p", "pb"}},
+        {"PureBasic-Symbol|*.ico;*.bmp|Alle Datein|*.*",
+         {{"PureBasic-Symbol", "{*.[iI][cC][oO],*.[bB][mM][pP]}"}, {"Alle Datein", "*"}},
+         {"x.ico", "LOGO.BMP"},
+         {"x.png"}},
+        {"Executable (*.exe)|*.exe|Alle Datein|*.*",
+         {{"Executable (*.exe)", "*.[eE][xX][eE]"}, {"Alle Datein", "*"}},
+         {"a.exe", "A.EXE"},
+         {"a.exe.txt"}},
+        {"PBDebugger.exe|PBDebugger.exe",
+         {{"PBDebugger.exe", "[pP][bB][dD][eE][bB][uU][gG][gG][eE][rR].[eE][xX][eE]"}},
+         {"PBDebugger.exe", "pbdebugger.exe"},
+         {"pbcompiler.exe"}},
+        {"Bitmap-Bilder|*.bmp",
+         {{"Bitmap-Bilder", "*.[bB][mM][pP]"}},
+         {"LOGO.BMP", "a.bmp"},
+         {"a.jpg"}},
+        {"Raw-Bilder|*.*", {{"Raw-Bilder", "*"}}, {"anything", "x.RAW"}, {}},
+        {"Gr\xF6\xDF"
+         "e|*.a",
+         {{"Gr\xC3\xB6\xC3\x9F"
+           "e",
+           "*.[aA]"}},
+         {"x.A"},
+         {"x.b"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<RequesterFilter> filters = platform::requester_filters(c.pattern);
+        EXPECT_EQ(filters, c.filters) << c.pattern;
+        if (filters.empty()) continue;
+        for (const char* name : c.shown)
+            EXPECT_TRUE(fl_filename_match(name, filters[0].glob.c_str()))
+                << c.pattern << " " << name;
+        for (const char* name : c.hidden)
+            EXPECT_FALSE(fl_filename_match(name, filters[0].glob.c_str()))
+                << c.pattern << " " << name;
+    }
 }
 
 TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
@@ -355,4 +400,150 @@ TEST_F(IdeWindowTest, DebuggerRunMinimizesTheWindowAndRestoresIt) {
     EXPECT_EQ(read_file(drive_ / "seen.txt"), "hidden\n") << "minimized while the debugger runs";
     EXPECT_EQ(program.window().window_state(), quillon::kStateNormal) << "restored after it";
     EXPECT_TRUE(program.preferences().is_open());
+}
+
+// Wakes the loop now and then, once it has first fired.
+static void keep_waking(void*) {
+    Fl::repeat_timeout(0.05, keep_waking);
+}
+
+// After "Kompilieren und Starten" nobody touches the mouse or the keyboard: the compiler's
+// answers alone wake the loop, one line per pass and in order, until the built program runs.
+// Three lines come in one write, so two of them wait in the carry-over, not in the pipe.
+TEST_F(IdeWindowTest, CompilerAnswersWakeTheLoopWithoutWindowEvents) {
+    compiler_ =
+        folder_.program("pbcompiler.exe",
+                        "printf 'PureBasic\\t4.00\\tWake Test\\nREADY\\n'\n"
+                        "while IFS= read -r line; do case \"$line\" in COMPILE*) sleep 0.3; "
+                        "printf 'PROGRESS\\tZeile 1\\t10%%\\nPROGRESS\\tZeile "
+                        "2\\t90%%\\nSUCCESS\\n' ;; esac; done\n");
+    write_prefs("");
+    const fs::path ran = drive_ / "ran.txt";
+    test_support::write_file(drive_ / "PB_CompilerOutput.exe",
+                             "#!/bin/sh\necho ran > \"" + ran.string() + "\"\n");
+    fs::permissions(drive_ / "PB_CompilerOutput.exe", fs::perms::owner_all);
+    quillon::IdeProgram& program = start();
+    ASSERT_STREQ(program.window().main_window()->label(), "Wake Test");
+
+    program.ide().command(18);
+    // Only if nothing else wakes the loop does this time-out end the wait; from then on it
+    // keeps waking it, so that a failing run ends.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    Fl::add_timeout(10.0, keep_waking);
+    const std::string done = "Kompilierung erfolgreich abgeschlossen ...";
+    std::vector<std::string> passes;
+    while (program.window().right_status() != done && std::chrono::steady_clock::now() < deadline) {
+        ASSERT_TRUE(program.wait_and_pass());
+        passes.push_back(program.window().right_status());
+    }
+    Fl::remove_timeout(keep_waking);
+    EXPECT_LT(std::chrono::steady_clock::now(), deadline) << "the answers waited for an event";
+    // The first wake may come before the lines are all there; after that, one line a pass.
+    const auto first = std::find(passes.begin(), passes.end(), "Zeile 1\t10%");
+    ASSERT_NE(first, passes.end());
+    EXPECT_EQ(std::vector<std::string>(first, passes.end()),
+              (std::vector<std::string>{"Zeile 1\t10%", "Zeile 2\t90%", done}));
+    EXPECT_TRUE(platform::wait_until([&] { return fs::exists(ran); }, 5s))
+        << "the built program started";
+}
+
+// The settings window's close box (where a window manager shows one despite the hints)
+// closes only that window, as "Abbrechen" does: the IDE runs on with its unsaved source.
+TEST_F(IdeWindowTest, SettingsCloseBoxClosesOnlyTheSettingsWindow) {
+    quillon::IdeProgram& program = start();
+    quillon::IdeWindow& window = program.window();
+    window.set_editor_text("Procedure Unsaved()\r\nEndProcedure\r\n");
+    program.ide().command(5);
+    pump();
+    quillon::SettingsWindow* settings = window.settings_window();
+    ASSERT_NE(settings, nullptr);
+    const Window xid = fl_xid(settings->window());
+    const std::vector<long> motif = x_.property_longs(xid, "_MOTIF_WM_HINTS");
+    ASSERT_EQ(motif.size(), 5u);
+    constexpr long kFuncResize = 2, kFuncClose = 32, kDecorTitle = 8, kDecorMenu = 16;
+    EXPECT_EQ(motif[1] & (kFuncClose | kFuncResize), 0) << "no close box, no sizing";
+    EXPECT_EQ(motif[2] & (kDecorTitle | kDecorMenu), kDecorTitle) << "a title bar only";
+
+    settings->path_field(3)->value("/not/applied");
+    x_.close_request(xid);
+    pump();
+    EXPECT_EQ(window.settings_window(), nullptr);
+    EXPECT_FALSE(program.ide().quit_requested());
+    EXPECT_TRUE(program.after_event()) << "the IDE is still running";
+    EXPECT_TRUE(window.main_window()->visible());
+    EXPECT_EQ(window.editor_text(), "Procedure Unsaved()\r\nEndProcedure\r\n");
+    EXPECT_NE(program.ide().settings().debugger_path, "/not/applied") << "nothing applied";
+    EXPECT_FALSE(x_.viewable(xid));
+}
+
+// Through the real open requester (FLTK's, which keys can drive): a CR LF source shows its
+// lines without a CR at their ends, the column counts no CR, Enter adds a line that is saved
+// with CR LF; a name that does not exist yet opens as a new source and is saved with CR LF.
+TEST_F(IdeWindowTest, OpenRequesterCrLfSourceAndNewName) {
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
+    const fs::path src = folder_.path() / "src";
+    fs::create_directories(src);
+    const fs::path demo = src / "demo.pb";
+    test_support::write_file(demo, "If a\r\n  b()\r\nEndIf\r\n");
+    quillon::IdeProgram& program = start();
+    quillon::IdeWindow& window = program.window();
+
+    // The requester starts in the current folder; its name field then holds that folder, or
+    // the preset source path. Types a name over the preset's name and presses Return; false
+    // when the requester did not take it (it is then cancelled).
+    const fs::path started_in = fs::current_path();
+    fs::current_path(src);
+    const auto open_through_requester = [&](const std::string& name, size_t preset_name_length) {
+        std::atomic<bool> returned = false;
+        std::thread typist([&] {
+            const char* title =
+                "Datei \xC3\xB6"
+                "ffnen";
+            if (!x_.wait_for_window(title, 10s)) return;
+            std::this_thread::sleep_for(300ms);  // it fills its name field once it shows
+            x_.key("End");
+            for (size_t i = 0; i < preset_name_length; ++i) x_.key("BackSpace");
+            x_.type(name);
+            std::this_thread::sleep_for(300ms);
+            x_.key("Return");
+            // A refusing requester (and its box) would hold the test: close them.
+            if (platform::wait_until([&] { return returned.load(); }, 3s)) return;
+            for (int i = 0; i < 3 && !returned; ++i) x_.key("Escape");
+        });
+        program.ide().command(1);
+        returned = true;
+        typist.join();
+        pump();
+    };
+
+    open_through_requester("demo.pb", 0);
+    fs::current_path(started_in);
+    ASSERT_EQ(program.ide().source_path(), demo.string());
+    char* shown = window.editor()->buffer()->text();
+    EXPECT_STREQ(shown, "If a\n  b()\nEndIf\n") << "no CR to show as a box";
+    std::free(shown);
+    click(window.editor());
+    x_.key("ctrl+Home");
+    x_.key("End");
+    pump();
+    EXPECT_EQ(window.left_status(), "Zeile: 1   Spalte: 5") << "the column counts no CR";
+    x_.key("ctrl+End");
+    x_.type("End");
+    x_.key("Return");
+    pump();
+    program.ide().command(2);
+    EXPECT_EQ(read_file(demo), "If a\r\n  b()\r\nEndIf\r\nEnd\r\n");
+
+    const fs::path fresh = src / "fresh.pb";
+    open_through_requester("fresh.pb", std::string("demo.pb").size());
+    ASSERT_EQ(program.ide().source_path(), fresh.string())
+        << "open takes a name that does not exist yet";
+    EXPECT_EQ(window.editor()->buffer()->length(), 0);
+    click(window.editor());
+    x_.type("x");
+    x_.key("Return");
+    x_.type("y");
+    pump();
+    program.ide().command(2);
+    EXPECT_EQ(read_file(fresh), "x\r\ny") << "a new source gets CR LF";
 }

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "apps/quillon/compiler_link.h"
 #include "apps/quillon/drive_paths.h"
 #include "apps/quillon/ide_settings.h"
+#include "apps/quillon/preferences.h"
 #include "apps/quillon/preferences_file.h"
 #include "tests/support/scratch_folder.h"
 
@@ -160,13 +162,27 @@ TEST(Settings, DefaultsWhenNothingIsThere) {
     EXPECT_EQ(s.number(Pref::MainW), 640);
     EXPECT_EQ(s.number(Pref::MainH), 320);
     EXPECT_EQ(s.number(Pref::MainM), 0);
-    EXPECT_EQ(s.compiler_path, "/drive/Programme/PureBasic/Compilers/pbcompiler.exe");
-    EXPECT_EQ(s.debugger_path, "/drive/Programme/PureBasic/Compilers/PBDebugger.exe");
+    EXPECT_EQ(s.compiler_path, "C:\\Programme\\PureBasic\\Compilers\\pbcompiler.exe");
+    EXPECT_EQ(s.debugger_path, "C:\\Programme\\PureBasic\\Compilers\\PBDebugger.exe");
     for (Pref p : {Pref::RunDebugger, Pref::AutoOpenDebugOutput, Pref::AutoOpenAsmWindow,
                    Pref::CallOnStart, Pref::CallOnEnd})
         EXPECT_EQ(s.number(p), 0);
     for (Pref p : {Pref::InlineAsm, Pref::Thread, Pref::OnError, Pref::XpSkin})
         EXPECT_EQ(s.number(p), 1) << "compiler options default to 1 without group Compiler";
+}
+
+// The file keeps the system's words; only starting a program maps them, to wherever the
+// drive root lies at that moment.
+TEST(Settings, DefaultProgramPathsMapToTheDriveRootOnlyWhenUsed) {
+    const IdeSettings s = quillon::read_settings(PreferencesDocument::parse(""));
+    for (const char* root : {"/first", "/moved/elsewhere"}) {
+        setenv("QUILLON_DRIVE_C", root, 1);
+        const std::string folder = std::string(root) + "/Programme/PureBasic/Compilers/";
+        const platform::Command compiler = quillon::compiler_command(s.compiler_path);
+        EXPECT_EQ(compiler.program, folder + "pbcompiler.exe");
+        EXPECT_EQ(compiler.working_directory, folder);
+        EXPECT_EQ(quillon::native_path(s.debugger_path), folder + "PBDebugger.exe");
+    }
 }
 
 TEST(Settings, OtherCaseNonNumericAndCheckMarks) {
@@ -215,8 +231,8 @@ TEST_F(PreferencesOnDisk, FreshStartCreatesEmptyFileAndQuitWritesAll22KeysInOrde
     }
     EXPECT_EQ(read_file(path_),
               "[PureBasic]\r\nMainX = 100\r\nMainY = 100\r\nMainW = 640\r\nMainH = 320\r\n"
-              "MainM = 0\r\nPBCompiler = /drive/Programme/PureBasic/Compilers/pbcompiler.exe\r\n"
-              "PBDebugger = /drive/Programme/PureBasic/Compilers/PBDebugger.exe\r\n"
+              "MainM = 0\r\nPBCompiler = C:\\Programme\\PureBasic\\Compilers\\pbcompiler.exe\r\n"
+              "PBDebugger = C:\\Programme\\PureBasic\\Compilers\\PBDebugger.exe\r\n"
               "RunDebugger = 0\r\n"
               "[Debugger]\r\nAutoOpenDebugOutput = 0\r\nAutoOpenWatchlist = 0\r\n"
               "AutoOpenVariableViewer = 0\r\nAutoOpenProfiler = 0\r\nAutoOpenHistory = 0\r\n"
@@ -231,11 +247,9 @@ TEST_F(PreferencesOnDisk, CommentsAndUnknownKeysSurviveAQuitInPlace) {
     const std::string text = read_file(path_);
     EXPECT_EQ(text.substr(0, text.find("[Debugger]")),
               "[purebasic]\r\n; my comment\r\nMainX = 8\r\nFavourite = blue\r\nMainY = 100\r\n"
-              "MainW = 640\r\nMainH = 320\r\nMainM = 0\r\nPBCompiler = " +
-                  quillon::drive_path("Programme\\PureBasic\\Compilers\\pbcompiler.exe") +
-                  "\r\nPBDebugger = " +
-                  quillon::drive_path("Programme\\PureBasic\\Compilers\\PBDebugger.exe") +
-                  "\r\nRunDebugger = 0\r\n");
+              "MainW = 640\r\nMainH = 320\r\nMainM = 0\r\nPBCompiler = "
+              "C:\\Programme\\PureBasic\\Compilers\\pbcompiler.exe\r\nPBDebugger = "
+              "C:\\Programme\\PureBasic\\Compilers\\PBDebugger.exe\r\nRunDebugger = 0\r\n");
 }
 
 TEST_F(PreferencesOnDisk, NotWrittenWithoutChangesAndReplacedAsAWhole) {

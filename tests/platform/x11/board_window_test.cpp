@@ -264,9 +264,11 @@ TEST_F(PelmoraWindowTest, PriorityReachesTheDisplayThreadAndReadsBackAsSet) {
     EXPECT_EQ(thread_nice_values().count(19), 1u);  // lowest: the nicest the kernel has
     EXPECT_EQ(board->call(board->m.priority, 8), "1");
     EXPECT_EQ(thread_nice_values().count(5), 1u);
-    // Above normal may not be allowed here; it still reads back as set.
+    // Above normal needs privileges: without them the thread stays at 8, and says so.
     EXPECT_EQ(board->call(board->m.priority, 31), "8");
-    EXPECT_EQ(board->call(board->m.priority, 0), "31");
+    const bool raised = thread_nice_values().count(-10) == 1;
+    EXPECT_TRUE(raised || thread_nice_values().count(5) == 1);
+    EXPECT_EQ(board->call(board->m.priority, 0), raised ? "31" : "8");
 }
 
 // Open file descriptors of this process: X connections and wake-up descriptors among them.
