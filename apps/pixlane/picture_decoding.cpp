@@ -1,5 +1,6 @@
 #include "picture_decoding.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "area_scale.h"
@@ -12,6 +13,31 @@ namespace {
 bool starts_with(std::span<const uint8_t> file, std::initializer_list<uint8_t> magic) {
     return file.size() >= magic.size() &&
            std::memcmp(file.data(), magic.begin(), magic.size()) == 0;
+}
+
+// The board picture from cell means, or nothing when a mean lies so close to the threshold
+// that its bound leaves the side open. The threshold of the rounded mean, 127, is 126.5 on
+// the unrounded one.
+std::optional<BwPicture> threshold_means(const platform::AreaMeans& means) {
+    constexpr float kEdge = 126.5f;
+    BwPicture out;
+    for (int i = 0; i < kPixelCount; ++i) {
+        bool white = true;
+        for (int ch = 0; ch < 3; ++ch) {
+            const float mean = means.rgb[i * 3 + ch], bound = means.bound[i * 3 + ch];
+            if (bound > 0 && std::abs(mean - kEdge) <= bound) return std::nullopt;
+            if (mean < kEdge) white = false;
+        }
+        out.black[i] = !white;
+    }
+    return out;
+}
+
+std::optional<BwPicture> convert_full(std::span<const uint8_t> file, std::string* error,
+                                      uint64_t max_pixels) {
+    std::optional<RgbImage> decoded = decode_picture(file, false, error, max_pixels);
+    if (!decoded) return std::nullopt;
+    return threshold(area_scale(*decoded, kPictureWidth, kPictureHeight));
 }
 
 }  // namespace
@@ -27,24 +53,21 @@ PictureKind picture_kind(std::span<const uint8_t> file) {
 
 std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
                                        std::string* error, uint64_t max_pixels) {
-    auto request = [allow_reduced, max_pixels](int margin) {
-        platform::DecodeRequest r;
-        r.max_pixels = max_pixels;
-        if (allow_reduced) {
-            r.min_width = kPictureWidth * margin;
-            r.min_height = kPictureHeight * margin;
-        }
-        return r;
-    };
+    platform::DecodeRequest request;
+    request.max_pixels = max_pixels;
     std::optional<platform::DecodedPicture> decoded;
     switch (picture_kind(file)) {
         case PictureKind::Bmp:
             return read_bmp(file, error, max_pixels);
         case PictureKind::Jpeg:
-            decoded = platform::decode_jpeg(file, request(kJpegReducedMargin), error);
+            decoded = platform::decode_jpeg(file, request, error);
             break;
         case PictureKind::Jpeg2000:
-            decoded = platform::decode_jpeg2000(file, request(kJpeg2000ReducedMargin), error);
+            if (allow_reduced) {
+                request.min_width = kPictureWidth * kJpeg2000SamplesPerPixel;
+                request.min_height = kPictureHeight * kJpeg2000SamplesPerPixel;
+            }
+            decoded = platform::decode_jpeg2000(file, request, error);
             break;
         case PictureKind::Unknown:
             if (error) *error = "not a BMP, JPEG or JPEG 2000 file";
@@ -60,9 +83,23 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
 
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::string* error,
                                          uint64_t max_pixels) {
-    std::optional<RgbImage> decoded = decode_picture(file, true, error, max_pixels);
-    if (!decoded) return std::nullopt;
-    return threshold(area_scale(*decoded, kPictureWidth, kPictureHeight));
+    std::optional<platform::AreaMeans> means;
+    switch (picture_kind(file)) {
+        case PictureKind::Jpeg:
+            means =
+                platform::jpeg_area_means(file, kPictureWidth, kPictureHeight, max_pixels, error);
+            break;
+        case PictureKind::Jpeg2000:
+            means = platform::jpeg2000_area_means(file, kPictureWidth, kPictureHeight,
+                                                  kJpeg2000SamplesPerPixel, max_pixels, error);
+            break;
+        case PictureKind::Bmp:
+        case PictureKind::Unknown:
+            return convert_full(file, error, max_pixels);
+    }
+    if (!means) return std::nullopt;
+    if (std::optional<BwPicture> picture = threshold_means(*means)) return picture;
+    return convert_full(file, error, max_pixels);
 }
 
 }  // namespace pixlane

@@ -17,24 +17,23 @@ enum class PictureKind { Bmp, Jpeg, Jpeg2000, Unknown };
 
 PictureKind picture_kind(std::span<const uint8_t> file);
 
-// How far the JPEG and JPEG 2000 decoders may reduce a large picture before it is averaged:
-// the reduced picture keeps at least this many pixels per board pixel in each direction.
-// JPEG's 1/8 scaling yields each 8 × 8 block's mean, so four suffice; JPEG 2000's lower
-// resolution levels are wavelet low-passes, not box means, and need eight. With these the
-// averages differ from those of the full picture by a few levels at most
-// (kReducedDecodeTolerance), which can only move pixels that lie that close to the threshold.
-inline constexpr int kJpegReducedMargin = 4;
-inline constexpr int kJpeg2000ReducedMargin = 8;
-inline constexpr int kReducedDecodeTolerance = 6;
+// JPEG pictures are averaged from their DCT coefficients (exact apart from the decoder's
+// clamping, which the codec bounds). JPEG 2000 pictures are decoded at the lowest resolution
+// level that keeps this many samples per board pixel in each direction; its averages then
+// lie within platform::jpeg2000_reduction_bound of the full decode's. Board pixels whose
+// means lie within their bound of the threshold could go either way: for those pictures the
+// whole picture is decoded at full size. So every board pixel comes out as the full decode
+// would give it, up to the decoders' rounding (under two levels).
+inline constexpr int kJpeg2000SamplesPerPixel = 8;
 
-// Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` the codecs may hand back a
-// smaller picture (see above); without, the full picture. Pictures over `max_pixels` are
+// Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` a JPEG 2000 picture may come
+// back smaller (see above); without, the full picture. Pictures over `max_pixels` are
 // refused (the fuzz targets lower it to keep each run short).
 std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
                                        std::string* error = nullptr,
                                        uint64_t max_pixels = kMaxPicturePixels);
 
-// Decode, area-average to 96 × 28 and threshold.
+// Decode, area-average to 96 × 28 and threshold: the result of the full decode, averaged.
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file,
                                          std::string* error = nullptr,
                                          uint64_t max_pixels = kMaxPicturePixels);
