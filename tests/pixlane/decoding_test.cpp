@@ -25,8 +25,9 @@ std::vector<uint8_t> jpeg_of(const RgbImage& img, int quality = 95,
                              const platform::JpegLayout& layout = {}) {
     return platform::encode_jpeg(as_decoded(img), quality, layout);
 }
-std::vector<uint8_t> j2k_of(const RgbImage& img, platform::Jpeg2000Container c, float ratio = 0) {
-    return platform::encode_jpeg2000(as_decoded(img), c, ratio);
+std::vector<uint8_t> j2k_of(const RgbImage& img, platform::Jpeg2000Container c, float ratio = 0,
+                            const platform::Jpeg2000Layout& layout = {}) {
+    return platform::encode_jpeg2000(as_decoded(img), c, ratio, layout);
 }
 
 // A 400 × 112 picture (four times the board) with a frame and a block: sharp edges that fall
@@ -304,6 +305,110 @@ TEST(Exactness, Jpeg2000ReductionStaysWithinItsBound) {
                     samples, error, platform::jpeg2000_reduction_bound(samples));
         RecordProperty("worst_error_" + std::to_string(samples), std::to_string(error));
     }
+}
+
+// The full decode of a picture whose components are all spaced dx × dy on its grid, put
+// back on that grid by repeating each sample: the picture a viewer shows.
+RgbImage on_reference_grid(const RgbImage& samples, int width, int height, int dx, int dy) {
+    RgbImage out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::copy_n(samples.pixel(x / dx, y / dy), 3, out.pixel(x, y));
+    return out;
+}
+
+TEST(Exactness, Jpeg2000AsTheFullDecode) {
+    using platform::Jpeg2000Container;
+    using platform::Jpeg2000Layout;
+    RgbImage striped = photo_like(1601, 463);
+    for (int y = 0; y < striped.height; ++y)
+        for (int x = 0; x < striped.width; ++x)
+            if (((x * 7 + y * 3) / 101) % 5 == 0) striped.pixel(x, y)[1] = 0;
+    struct Case {
+        const char* name;
+        RgbImage picture;
+        Jpeg2000Container container;
+        float ratio;
+        Jpeg2000Layout layout;
+    };
+    const Jpeg2000Layout ycc422{true, 1, 1, 2, 1}, ycc420{true, 1, 1, 2, 2},
+        spaced{false, 17, 7, 17, 7};
+    const std::vector<Case> cases = {
+        {"frame 3073 x 897 lossless", framed_grey(3073, 897), Jpeg2000Container::Jp2, 0, {}},
+        {"frame 1537 x 449 lossy", framed_grey(1537, 449), Jpeg2000Container::Codestream, 20, {}},
+        {"striped photo 1601 x 463 lossy", striped, Jpeg2000Container::Codestream, 20, {}},
+        {"striped photo 1601 x 463 4:2:2 codestream", striped, Jpeg2000Container::Codestream, 0,
+         ycc422},
+        {"text 1203 x 377 4:2:0 JP2", text_like(1203, 377), Jpeg2000Container::Jp2, 8, ycc420},
+        {"frame 769 x 225 4:2:2 codestream", framed_grey(769, 225), Jpeg2000Container::Codestream,
+         0, ycc422},
+        // Every component spaced 17 × 7 on a 4336 × 1037 grid: 256 × 149 samples, fewer per
+        // board pixel than a level may drop.
+        {"components spaced 17 x 7", photo_like(4336, 1037), Jpeg2000Container::Codestream, 0,
+         spaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = j2k_of(c.picture, c.container, c.ratio, c.layout);
+        ASSERT_FALSE(file.empty());
+        std::optional<RgbImage> full = decode_picture(file, false);
+        ASSERT_TRUE(full);
+        if (c.layout.luma_dx > 1)
+            full = on_reference_grid(*full, c.picture.width, c.picture.height, c.layout.luma_dx,
+                                     c.layout.luma_dy);
+        ASSERT_EQ(full->width, c.picture.width);
+        ASSERT_EQ(full->height, c.picture.height);
+        expect_as_full_decode(file, full_decode_of(*full));
+    }
+}
+
+TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
+    // Light blue (150, 150, 255) is white on the board; its Cr (113) read as blue would make
+    // it black.
+    using platform::Jpeg2000Container;
+    RgbImage img(801, 233);
+    for (size_t i = 0; i < img.rgb.size(); i += 3) {
+        img.rgb[i] = img.rgb[i + 1] = 150;
+        img.rgb[i + 2] = 255;
+    }
+    for (const platform::Jpeg2000Layout& layout :
+         {platform::Jpeg2000Layout{true, 1, 1, 2, 1}, platform::Jpeg2000Layout{true, 1, 1, 2, 2}}) {
+        SCOPED_TRACE(testing::Message() << "chroma " << layout.chroma_dx << " x " << layout.chroma_dy);
+        const std::optional<BwPicture> p =
+            load_picture(FileKind::Jpeg, j2k_of(img, Jpeg2000Container::Codestream, 0, layout));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(*p, BwPicture{});
+    }
+}
+
+TEST(Loading, JpegScanFloodIsRefused) {
+    // A progressive file with its first AC scan repeated: 120 scans in all, past the limit of
+    // 100 (the decoder only warns about each repeat).
+    const std::vector<uint8_t> good =
+        jpeg_of(photo_like(300, 200), 90, platform::JpegLayout{2, 2, true});
+    auto marker_at = [&good](size_t i, uint8_t code) {
+        return good[i] == 0xFF && good[i + 1] == code;
+    };
+    size_t from = 0, to = 0;
+    for (size_t i = 0; i + 1 < good.size() && !to; ++i) {
+        if (!from && marker_at(i, 0xDA)) {
+            const size_t ns = good[i + 4], spectral = i + 5 + 2 * ns;
+            if (good[spectral] > 0 && good[spectral + 2] >> 4 == 0) from = i;
+        } else if (from && i > from && (marker_at(i, 0xDA) || marker_at(i, 0xC4) ||
+                                        marker_at(i, 0xD9))) {
+            to = i;
+        }
+    }
+    ASSERT_GT(to, from);
+    std::vector<uint8_t> flood(good.begin(), good.begin() + static_cast<long>(to));
+    for (int i = 0; i < 110; ++i)
+        flood.insert(flood.end(), good.begin() + static_cast<long>(from),
+                     good.begin() + static_cast<long>(to));
+    flood.insert(flood.end(), good.begin() + static_cast<long>(to), good.end());
+    std::string error;
+    EXPECT_TRUE(load_picture(FileKind::Jpeg, good, &error)) << error;
+    EXPECT_FALSE(load_picture(FileKind::Jpeg, flood, &error));
+    EXPECT_EQ(error, "more than 100 scans");
 }
 
 TEST(Loading, SmallPicturesAreDecodedWhole) {
