@@ -1,10 +1,12 @@
 #include "picture_decoding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "area_scale.h"
 #include "bmp_format.h"
+#include "contained_call.h"
 #include "picture_codecs.h"
 
 namespace pixlane {
@@ -100,6 +102,31 @@ std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::str
     if (!means) return std::nullopt;
     if (std::optional<BwPicture> picture = threshold_means(*means)) return picture;
     return convert_full(file, error, max_pixels);
+}
+
+std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file,
+                                                   std::string* error) {
+    // The child answers with 1 and the picture's pixels, or 0 and the reason.
+    const std::optional<std::vector<uint8_t>> answer = platform::run_contained(
+        [file] {
+            std::string why;
+            const std::optional<BwPicture> picture = convert_picture(file, &why);
+            std::vector<uint8_t> out{picture ? uint8_t{1} : uint8_t{0}};
+            if (picture)
+                out.insert(out.end(), picture->black.begin(), picture->black.end());
+            else
+                out.insert(out.end(), why.begin(), why.end());
+            return out;
+        },
+        {kDecodeTimeLimit, kDecodeMemoryLimit}, error);
+    if (!answer || answer->empty()) return std::nullopt;
+    if ((*answer)[0] == 1 && answer->size() == 1 + kPixelCount) {
+        BwPicture picture;
+        std::copy(answer->begin() + 1, answer->end(), picture.black.begin());
+        return picture;
+    }
+    if (error) *error = std::string(answer->begin() + 1, answer->end());
+    return std::nullopt;
 }
 
 }  // namespace pixlane

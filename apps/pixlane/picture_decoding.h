@@ -3,6 +3,7 @@
 // the file name.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,5 +38,13 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file,
                                          std::string* error = nullptr,
                                          uint64_t max_pixels = kMaxPicturePixels);
+
+// The same in a child process with a time and memory limit: whatever a decoder does with a
+// file (abort, crash, hang, take all memory), the program goes on, and the failure is an
+// error like any unreadable file's.
+inline constexpr std::chrono::milliseconds kDecodeTimeLimit{10'000};
+inline constexpr uint64_t kDecodeMemoryLimit = uint64_t{2} << 30;
+std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file,
+                                                   std::string* error = nullptr);
 
 }  // namespace pixlane

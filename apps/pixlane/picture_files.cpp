@@ -61,7 +61,7 @@ std::optional<BwPicture> load_picture(FileKind kind, std::span<const uint8_t> co
     switch (kind) {
         case FileKind::Bmp:
         case FileKind::Jpeg:
-            return convert_picture(content, error);
+            return convert_picture_contained(content, error);
         case FileKind::Swr:
             return read_swr(content);
         case FileKind::Raw:
