@@ -71,9 +71,9 @@ std::optional<std::vector<uint8_t>> failed(std::string* error, std::string why) 
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> run_contained(
-    const std::function<std::vector<uint8_t>()>& work, const ContainedLimits& limits,
-    std::string* error) {
+std::optional<std::vector<uint8_t>> run_contained(const std::function<std::vector<uint8_t>()>& work,
+                                                  const ContainedLimits& limits,
+                                                  std::string* error) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return failed(error, "cannot start the decoder");
     std::fflush(nullptr);  // nothing buffered twice
@@ -122,13 +122,12 @@ std::optional<std::vector<uint8_t>> run_contained(
     if (timed_out) return failed(error, "decoding took too long");
     if (WIFSIGNALED(status)) {
         if (WTERMSIG(status) == SIGXCPU) return failed(error, "decoding took too long");
-        return failed(error, std::string("the decoder crashed (") + strsignal(WTERMSIG(status)) +
-                                 ")");
+        return failed(error,
+                      std::string("the decoder crashed (") + strsignal(WTERMSIG(status)) + ")");
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return failed(error, WIFEXITED(status) && WEXITSTATUS(status) == 3
-                                 ? "out of memory"
-                                 : "the decoder failed");
+        return failed(error, WIFEXITED(status) && WEXITSTATUS(status) == 3 ? "out of memory"
+                                                                           : "the decoder failed");
     uint64_t size = 0;
     if (received.size() < sizeof size) return failed(error, "the decoder failed");
     std::memcpy(&size, received.data(), sizeof size);

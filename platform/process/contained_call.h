@@ -23,8 +23,8 @@ struct ContainedLimits {
 
 // The work's bytes, or nothing with the reason in `error`: the child died of a signal, was
 // stopped at the time limit, ran out of memory, or could not be started.
-std::optional<std::vector<uint8_t>> run_contained(
-    const std::function<std::vector<uint8_t>()>& work, const ContainedLimits& limits,
-    std::string* error = nullptr);
+std::optional<std::vector<uint8_t>> run_contained(const std::function<std::vector<uint8_t>()>& work,
+                                                  const ContainedLimits& limits,
+                                                  std::string* error = nullptr);
 
 }  // namespace platform

@@ -34,9 +34,17 @@ TEST(ContainedCall, FailuresOfTheWorkLeaveTheCallerRunning) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"abort", [] { std::abort(); return std::vector<uint8_t>{}; },
+        {"abort",
+         [] {
+             std::abort();
+             return std::vector<uint8_t>{};
+         },
          "the decoder crashed (Aborted)"},
-        {"crash", [] { std::raise(SIGSEGV); return std::vector<uint8_t>{}; },
+        {"crash",
+         [] {
+             std::raise(SIGSEGV);
+             return std::vector<uint8_t>{};
+         },
          "the decoder crashed (Segmentation fault)"},
         {"hang",
          [] {
@@ -51,7 +59,12 @@ TEST(ContainedCall, FailuresOfTheWorkLeaveTheCallerRunning) {
              return std::vector<uint8_t>{};
          },
          "out of memory"},
-        {"exception", [] { throw 1; return std::vector<uint8_t>{}; }, "the decoder failed"},
+        {"exception",
+         [] {
+             throw 1;
+             return std::vector<uint8_t>{};
+         },
+         "the decoder failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

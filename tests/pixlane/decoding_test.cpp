@@ -373,7 +373,8 @@ TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
     }
     for (const platform::Jpeg2000Layout& layout :
          {platform::Jpeg2000Layout{true, 1, 1, 2, 1}, platform::Jpeg2000Layout{true, 1, 1, 2, 2}}) {
-        SCOPED_TRACE(testing::Message() << "chroma " << layout.chroma_dx << " x " << layout.chroma_dy);
+        SCOPED_TRACE(testing::Message()
+                     << "chroma " << layout.chroma_dx << " x " << layout.chroma_dy);
         const std::optional<BwPicture> p =
             load_picture(FileKind::Jpeg, j2k_of(img, Jpeg2000Container::Codestream, 0, layout));
         ASSERT_TRUE(p);
@@ -394,8 +395,8 @@ TEST(Loading, JpegScanFloodIsRefused) {
         if (!from && marker_at(i, 0xDA)) {
             const size_t ns = good[i + 4], spectral = i + 5 + 2 * ns;
             if (good[spectral] > 0 && good[spectral + 2] >> 4 == 0) from = i;
-        } else if (from && i > from && (marker_at(i, 0xDA) || marker_at(i, 0xC4) ||
-                                        marker_at(i, 0xD9))) {
+        } else if (from && i > from &&
+                   (marker_at(i, 0xDA) || marker_at(i, 0xC4) || marker_at(i, 0xD9))) {
             to = i;
         }
     }
