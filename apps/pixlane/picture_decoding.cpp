@@ -17,20 +17,24 @@ bool starts_with(std::span<const uint8_t> file, std::initializer_list<uint8_t> m
            std::memcmp(file.data(), magic.begin(), magic.size()) == 0;
 }
 
-// The board picture from cell means, or nothing when a mean lies so close to the threshold
-// that its bound leaves the side open. The threshold of the rounded mean, 127, is 126.5 on
-// the unrounded one.
+// The threshold of the rounded mean, 127, is 126.5 on the unrounded one.
+constexpr float kEdge = 126.5f;
+
+// Whether a board pixel's means lie so close to the threshold that their bounds leave its
+// side open.
+bool undecided(const float* rgb, const float* bound) {
+    for (int ch = 0; ch < 3; ++ch)
+        if (bound[ch] > 0 && std::abs(rgb[ch] - kEdge) <= bound[ch]) return true;
+    return false;
+}
+
+// The board picture from cell means, or nothing when some pixel is undecided.
 std::optional<BwPicture> threshold_means(const platform::AreaMeans& means) {
-    constexpr float kEdge = 126.5f;
     BwPicture out;
     for (int i = 0; i < kPixelCount; ++i) {
-        bool white = true;
-        for (int ch = 0; ch < 3; ++ch) {
-            const float mean = means.rgb[i * 3 + ch], bound = means.bound[i * 3 + ch];
-            if (bound > 0 && std::abs(mean - kEdge) <= bound) return std::nullopt;
-            if (mean < kEdge) white = false;
-        }
-        out.black[i] = !white;
+        const float* rgb = &means.rgb[static_cast<size_t>(i) * 3];
+        if (undecided(rgb, &means.bound[static_cast<size_t>(i) * 3])) return std::nullopt;
+        out.black[i] = !(rgb[0] >= kEdge && rgb[1] >= kEdge && rgb[2] >= kEdge);
     }
     return out;
 }
@@ -93,7 +97,8 @@ std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::str
             break;
         case PictureKind::Jpeg2000:
             means = platform::jpeg2000_area_means(file, kPictureWidth, kPictureHeight,
-                                                  kJpeg2000SamplesPerPixel, max_pixels, error);
+                                                  kJpeg2000SamplesPerPixel, max_pixels, error,
+                                                  undecided);
             break;
         case PictureKind::Bmp:
         case PictureKind::Unknown:
@@ -118,7 +123,7 @@ std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file
                 out.insert(out.end(), why.begin(), why.end());
             return out;
         },
-        {kDecodeTimeLimit, kDecodeMemoryLimit}, error);
+        {kDecodeTimeLimit, kDecodeProcessorTimeLimit, kDecodeMemoryLimit}, error);
     if (!answer || answer->empty()) return std::nullopt;
     if ((*answer)[0] == 1 && answer->size() == 1 + kPixelCount) {
         BwPicture picture;

@@ -42,7 +42,8 @@ std::optional<BwPicture> convert_picture(std::span<const uint8_t> file,
 // The same in a child process with a time and memory limit: whatever a decoder does with a
 // file (abort, crash, hang, take all memory), the program goes on, and the failure is an
 // error like any unreadable file's.
-inline constexpr std::chrono::milliseconds kDecodeTimeLimit{10'000};
+inline constexpr std::chrono::milliseconds kDecodeTimeLimit{60'000};
+inline constexpr std::chrono::seconds kDecodeProcessorTimeLimit{20};
 inline constexpr uint64_t kDecodeMemoryLimit = uint64_t{2} << 30;
 std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file,
                                                    std::string* error = nullptr);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 #include "picture_codecs.h"
@@ -153,8 +154,14 @@ struct Decoded {
     int comps = 0;  // the components used: 1 (grey) or 3
 };
 
+// A part of the picture on its reference grid.
+struct Area {
+    int64_t x0, y0, x1, y1;
+};
+
 std::optional<Decoded> decode_levels(std::span<const uint8_t> file, uint64_t min_width,
-                                     uint64_t min_height, uint64_t max_pixels, std::string* error) {
+                                     uint64_t min_height, uint64_t max_pixels, std::string* error,
+                                     const Area* area = nullptr) {
     auto failed = [error](std::string why) -> std::optional<Decoded> {
         fail(error, std::move(why));
         return std::nullopt;
@@ -210,6 +217,11 @@ std::optional<Decoded> decode_levels(std::span<const uint8_t> file, uint64_t min
             ++out.reduction;
     }
     if (out.reduction > 0 && !opj_set_decoded_resolution_factor(codec.get(), out.reduction))
+        return failed(message);
+    if (area &&
+        !opj_set_decode_area(codec.get(), &image, static_cast<OPJ_INT32>(area->x0),
+                             static_cast<OPJ_INT32>(area->y0), static_cast<OPJ_INT32>(area->x1),
+                             static_cast<OPJ_INT32>(area->y1)))
         return failed(message);
     // Further components (alpha, extra channels) are not decoded at all.
     if (static_cast<int>(image.numcomps) > out.comps) {
@@ -330,9 +342,107 @@ std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
     return to_grid(*decoded).picture;
 }
 
+// How many pixels a full-size decode of parts of a picture holds at a time.
+constexpr uint64_t kRefinePixels = 4'000'000;
+
+// The full-size pixel edges along one axis (half units of the reference grid, as in
+// to_grid), from the header alone: the samples of the finest component.
+std::vector<int64_t> full_size_edges(const opj_image_t& image, int comps, bool horizontal) {
+    int64_t d = INT64_MAX;
+    for (int c = 0; c < comps; ++c)
+        d = std::min<int64_t>(d, horizontal ? image.comps[c].dx : image.comps[c].dy);
+    const auto from = static_cast<int64_t>(horizontal ? image.x0 : image.y0);
+    const auto to = static_cast<int64_t>(horizontal ? image.x1 : image.y1);
+    std::vector<int64_t> edges{2 * from};
+    for (int64_t k = (from + d - 1) / d + 1; k * d < to; ++k) edges.push_back(2 * k * d);
+    edges.push_back(2 * to);
+    return edges;
+}
+
+// Replaces the means of `cells` by those of the full-size decode of just the part of the
+// picture that they cover. False when that part cannot be decoded.
+bool refine_cells(std::span<const uint8_t> file, const opj_image_t& header, int comps,
+                  const std::vector<int>& cells, uint64_t max_pixels, AreaMeans& out) {
+    const std::vector<int64_t> ex = full_size_edges(header, comps, true);
+    const std::vector<int64_t> ey = full_size_edges(header, comps, false);
+    const std::vector<AxisShare> xs = axis_shares(ex, out.width);
+    const std::vector<AxisShare> ys = axis_shares(ey, out.height);
+    // The pixels that the cells' columns and rows reach.
+    std::vector<bool> column(static_cast<size_t>(out.width)), row(static_cast<size_t>(out.height));
+    for (int i : cells) {
+        column[static_cast<size_t>(i % out.width)] = true;
+        row[static_cast<size_t>(i / out.width)] = true;
+    }
+    auto reach = [](const std::vector<AxisShare>& shares, const std::vector<bool>& wanted) {
+        int lo = INT_MAX, hi = -1;
+        for (const AxisShare& s : shares)
+            if (wanted[static_cast<size_t>(s.cell)]) {
+                lo = std::min(lo, s.source);
+                hi = std::max(hi, s.source);
+            }
+        return std::pair{lo, hi};
+    };
+    const auto [px0, px1] = reach(xs, column);
+    const auto [py0, py1] = reach(ys, row);
+    // On the grid, widened to whole samples of every component.
+    int64_t step_x = 1, step_y = 1;
+    for (int c = 0; c < comps; ++c) {
+        step_x = std::lcm(step_x, static_cast<int64_t>(header.comps[c].dx));
+        step_y = std::lcm(step_y, static_cast<int64_t>(header.comps[c].dy));
+    }
+    auto widen = [](int64_t lo, int64_t hi, int64_t step, int64_t from, int64_t to) {
+        return std::pair{std::max(from, lo / step * step),
+                         std::min(to, (hi + step - 1) / step * step)};
+    };
+    const auto [ax0, ax1] =
+        widen(ex[static_cast<size_t>(px0)] / 2, (ex[static_cast<size_t>(px1) + 1] + 1) / 2, step_x,
+              header.x0, header.x1);
+    const auto [ay0, ay1] =
+        widen(ey[static_cast<size_t>(py0)] / 2, (ey[static_cast<size_t>(py1) + 1] + 1) / 2, step_y,
+              header.y0, header.y1);
+    const Area area{ax0, ay0, ax1, ay1};
+    const std::optional<Decoded> part =
+        decode_levels(file, UINT64_MAX, UINT64_MAX, max_pixels, nullptr, &area);
+    if (!part || part->reduction != 0) return false;
+    const GridPicture grid = to_grid(*part);
+    // Where the part's pixels lie among the whole picture's.
+    const auto first = [](const std::vector<int64_t>& edges, int64_t at) {
+        return static_cast<int>(std::upper_bound(edges.begin(), edges.end(), at) - edges.begin()) -
+               1;
+    };
+    const int off_x = first(ex, grid.edges_x.front()), off_y = first(ey, grid.edges_y.front());
+    const int w = grid.picture.width, h = grid.picture.height;
+    const double area_units =
+        static_cast<double>(ex.back() - ex.front()) * static_cast<double>(ey.back() - ey.front());
+    for (int i : cells) {
+        const int cx = i % out.width, cy = i / out.width;
+        uint64_t sums[3] = {0, 0, 0};
+        for (const AxisShare& sy : ys) {
+            if (sy.cell != cy) continue;
+            const int y = sy.source - off_y;
+            if (y < 0 || y >= h) return false;
+            for (const AxisShare& sx : xs) {
+                if (sx.cell != cx) continue;
+                const int x = sx.source - off_x;
+                if (x < 0 || x >= w) return false;
+                const uint8_t* p = &grid.picture.rgb[(static_cast<size_t>(y) * w + x) * 3];
+                const auto units =
+                    static_cast<uint64_t>(sx.units) * static_cast<uint64_t>(sy.units);
+                for (int ch = 0; ch < 3; ++ch) sums[ch] += p[ch] * units;
+            }
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+            out.rgb[static_cast<size_t>(i) * 3 + ch] =
+                static_cast<float>(static_cast<double>(sums[ch]) / area_units);
+            out.bound[static_cast<size_t>(i) * 3 + ch] = 0;
+        }
+    }
+    return true;
+}
+
 std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int width, int height,
                                              int samples_per_cell, uint64_t max_pixels,
-                                             std::string* error) {
+                                             std::string* error, const CellTest& needs_exact) {
     const uint64_t per_cell = static_cast<uint64_t>(std::max(samples_per_cell, 0));
     const uint64_t wanted_w = per_cell > 0 ? per_cell * static_cast<uint64_t>(width) : UINT64_MAX;
     const uint64_t wanted_h = per_cell > 0 ? per_cell * static_cast<uint64_t>(height) : UINT64_MAX;
@@ -351,6 +461,32 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
         out.rgb[i] = static_cast<float>(static_cast<double>(sums[i]) / area);
     out.bound.assign(sums.size(),
                      decoded->reduction == 0 ? 0.0f : jpeg2000_reduction_bound(samples_per_cell));
+    if (decoded->reduction > 0 && needs_exact) {
+        std::vector<int> cells;
+        for (int i = 0; i < width * height; ++i)
+            if (needs_exact(&out.rgb[static_cast<size_t>(i) * 3],
+                            &out.bound[static_cast<size_t>(i) * 3]))
+                cells.push_back(i);
+        // Where that fails, the cells keep their bounds, and the caller decides.
+        // Band by band of cell rows, so that no more than about kRefinePixels pixels are
+        // held at a time.
+        opj_image_t& header = *decoded->image;
+        for (uint32_t c = 0; c < header.numcomps; ++c) {
+            opj_image_data_free(header.comps[c].data);
+            header.comps[c].data = nullptr;
+        }
+        const uint64_t pixels = uint64_t{header.x1 - header.x0} * (header.y1 - header.y0);
+        const int rows_per_band = static_cast<int>(std::clamp<uint64_t>(
+            kRefinePixels * static_cast<uint64_t>(height) / std::max<uint64_t>(pixels, 1), 1,
+            static_cast<uint64_t>(height)));
+        for (size_t at = 0; at < cells.size();) {
+            const int band = cells[at] / width / rows_per_band;
+            std::vector<int> group;
+            for (; at < cells.size() && cells[at] / width / rows_per_band == band; ++at)
+                group.push_back(cells[at]);
+            refine_cells(file, header, decoded->comps, group, max_pixels, out);
+        }
+    }
     return out;
 }
 

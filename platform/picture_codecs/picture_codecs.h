@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,12 +61,18 @@ std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
                                               const DecodeRequest& request,
                                               std::string* error = nullptr);
 
+// Whether a cell with these three means and bounds needs its exact means.
+using CellTest = std::function<bool(const float* rgb, const float* bound)>;
+
 // The means of `width` × `height` equal cells over the whole picture, from a decode that
 // drops the resolution levels which keep every colour component at least `samples_per_cell`
-// samples per cell in each direction (0: the full decode, whose bounds are 0).
+// samples per cell in each direction (0: the full decode, whose bounds are 0). The cells that
+// `needs_exact` picks are then decoded at full size, just the part of the picture they
+// cover, and get exact means (bound 0).
 std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int width, int height,
                                              int samples_per_cell, uint64_t max_pixels,
-                                             std::string* error = nullptr);
+                                             std::string* error = nullptr,
+                                             const CellTest& needs_exact = {});
 
 // How far a cell's means from such a reduced decode may lie from those of the full decode.
 // A lower resolution level is the wavelet low-pass of the picture, not its box mean: it

@@ -46,9 +46,8 @@ bool write_all(int fd, const void* data, size_t size) {
         const rlimit memory{now + limits.memory_bytes, now + limits.memory_bytes};
         setrlimit(RLIMIT_AS, &memory);
     }
-    // A second line of defence should the parent itself be stopped before it kills us.
-    const auto seconds = static_cast<rlim_t>(limits.time.count() / 1000 + 2);
-    const rlimit cpu{seconds, seconds};
+    const auto seconds = static_cast<rlim_t>(limits.processor_time.count());
+    const rlimit cpu{seconds, seconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
     int status = 0;
     try {

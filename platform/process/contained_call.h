@@ -16,7 +16,10 @@
 namespace platform {
 
 struct ContainedLimits {
-    std::chrono::milliseconds time{10'000};
+    // Time on the clock, for work that waits without end, and processor time, for work that
+    // computes without end (on a busy machine the clock alone would stop honest work).
+    std::chrono::milliseconds time{60'000};
+    std::chrono::seconds processor_time{20};
     // Address space the work may add to what the program already has.
     uint64_t memory_bytes = uint64_t{1} << 30;
 };

@@ -70,12 +70,15 @@ TEST(ContainedCall, FailuresOfTheWorkLeaveTheCallerRunning) {
         SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
         std::string error;
-        // Only the hang meets the time limit; the others must end by themselves.
-        const auto limit = c.reason == std::string("decoding took too long")
-                               ? std::chrono::milliseconds(300)
-                               : std::chrono::milliseconds(20'000);
-        const auto bytes =
-            run_contained(c.work, ContainedLimits{limit, uint64_t{256} << 20}, &error);
+        // The waiting hang meets the clock's limit, the computing one the processor time's;
+        // the others must end by themselves.
+        const bool waits = std::string(c.name) == "hang";
+        const bool computes = std::string(c.name) == "endless computation";
+        const auto bytes = run_contained(
+            c.work,
+            ContainedLimits{std::chrono::milliseconds(waits ? 300 : 20'000),
+                            std::chrono::seconds(computes ? 1 : 20), uint64_t{256} << 20},
+            &error);
         EXPECT_FALSE(bytes);
         EXPECT_EQ(error, c.reason);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
