@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "contained_call.h"
 #include "test_photo.h"
 
 extern char** environ;
@@ -79,6 +80,17 @@ void BM_ImageMagickJpeg2000(benchmark::State& s) {
     convert_with(s, inputs().jpeg2000, true);
 }
 
+// What the child process that every picture load runs in costs by itself: a fork, a pipe
+// and a wait around work that does nothing.
+void BM_ContainedCallAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto bytes = platform::run_contained([] { return std::vector<uint8_t>(2689, 1); },
+                                                   platform::ContainedLimits{});
+        if (!bytes) state.SkipWithError("the child failed");
+    }
+}
+
+BENCHMARK(BM_ContainedCallAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_PixlaneJpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ImageMagickJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PixlaneJpeg2000)->Unit(benchmark::kMillisecond)->UseRealTime();
