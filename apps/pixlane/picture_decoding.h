@@ -18,13 +18,12 @@ enum class PictureKind { Bmp, Jpeg, Jpeg2000, Unknown };
 
 PictureKind picture_kind(std::span<const uint8_t> file);
 
-// JPEG pictures are averaged from their DCT coefficients (exact apart from the decoder's
-// clamping, which the codec bounds). JPEG 2000 pictures are decoded at the lowest resolution
-// level that keeps this many samples per board pixel in each direction; its averages then
-// lie within platform::jpeg2000_reduction_bound of the full decode's. Board pixels whose
-// means lie within their bound of the threshold could go either way: for those pictures the
-// whole picture is decoded at full size. So every board pixel comes out as the full decode
-// would give it, up to the decoders' rounding (under two levels).
+// JPEG pictures are averaged row by row from the full-size decode: exact. JPEG 2000 pictures
+// are decoded at the lowest resolution level that keeps this many samples per board pixel in
+// each direction; their averages then lie within platform::jpeg2000_reduction_bound of the
+// full decode's. Board pixels whose means lie within their bound of the threshold could go
+// either way: the part of the picture they cover is decoded again at full size. So every
+// board pixel comes out as the full decode would give it.
 inline constexpr int kJpeg2000SamplesPerPixel = 8;
 
 // Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` a JPEG 2000 picture may come
