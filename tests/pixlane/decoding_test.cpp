@@ -362,6 +362,45 @@ TEST(Exactness, Jpeg2000AsTheFullDecode) {
     }
 }
 
+TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
+    // Cells picked one by one and in blocks, at the picture's edges and inside, get the means
+    // of the full decode from a decode of just their part; the others keep the reduced ones.
+    // (3202 × 958 leaves even subsampled chroma enough samples to drop a level.)
+    using platform::Jpeg2000Container;
+    using platform::Jpeg2000Layout;
+    const std::vector<int> picked = {0,           1,       95,          96 * 5 + 40, 96 * 5 + 41,
+                                     96 * 6 + 40, 96 * 27, 96 * 28 - 1, 96 * 13 + 77};
+    for (const auto& [name, layout] :
+         {std::pair{"RGB", Jpeg2000Layout{}}, std::pair{"4:2:2", Jpeg2000Layout{true, 1, 1, 2, 1}},
+          std::pair{"4:2:0", Jpeg2000Layout{true, 1, 1, 2, 2}}}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file =
+            j2k_of(text_like(3202, 958), Jpeg2000Container::Codestream, 0, layout);
+        const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
+        const auto plain = platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels);
+        int asked = 0;
+        const auto refined = platform::jpeg2000_area_means(
+            file, 96, 28, 8, kMaxPicturePixels, nullptr, [&](const float*, const float*) {
+                return std::find(picked.begin(), picked.end(), asked++) != picked.end();
+            });
+        ASSERT_TRUE(full && plain && refined);
+        EXPECT_EQ(asked, kPixelCount);
+        for (int i = 0; i < kPixelCount; ++i) {
+            const bool is_picked = std::find(picked.begin(), picked.end(), i) != picked.end();
+            for (int ch = 0; ch < 3; ++ch) {
+                const size_t at = static_cast<size_t>(i) * 3 + ch;
+                if (is_picked) {
+                    EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << i;
+                    EXPECT_EQ(refined->bound[at], 0.0f);
+                } else {
+                    EXPECT_EQ(refined->rgb[at], plain->rgb[at]) << "cell " << i;
+                    EXPECT_GT(refined->bound[at], 0.0f);
+                }
+            }
+        }
+    }
+}
+
 TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
     // Light blue (150, 150, 255) is white on the board; its Cr (113) read as blue would make
     // it black.
