@@ -154,6 +154,41 @@ struct Decoded {
     int comps = 0;  // the components used: 1 (grey) or 3
 };
 
+// The library reads the whole main header, and sets up every tile, before it says how large
+// the picture is; a header of a few bytes that claims tens of thousands of tiles keeps it
+// busy for seconds. So the size marker (SIZ) is read here first: pictures over the pixel
+// limit, and pictures cut into more tiles than a picture of their size needs, are refused
+// before the library sees them. Nothing when the marker is not found where it must be.
+struct SizeMarker {
+    uint64_t pixels;
+    uint64_t tiles;
+};
+
+std::optional<SizeMarker> size_marker(std::span<const uint8_t> file) {
+    // The codestream starts with SOC, SIZ; in a JP2 file it is the content of the jp2c box.
+    size_t at = 0;
+    for (; at + 4 <= file.size(); ++at)
+        if (file[at] == 0xFF && file[at + 1] == 0x4F && file[at + 2] == 0xFF &&
+            file[at + 3] == 0x51)
+            break;
+    if (at + 4 + 38 > file.size()) return std::nullopt;
+    auto u32 = [&](size_t offset) {
+        const uint8_t* p = &file[at + 4 + offset];
+        return uint64_t{p[0]} << 24 | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 8 | p[3];
+    };
+    // Lsiz (2), Rsiz (2), Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz.
+    const uint64_t x1 = u32(4), y1 = u32(8), x0 = u32(12), y0 = u32(16);
+    const uint64_t tw = u32(20), th = u32(24), tx0 = u32(28), ty0 = u32(32);
+    if (x1 <= x0 || y1 <= y0 || tw == 0 || th == 0 || tx0 > x0 || ty0 > y0) return std::nullopt;
+    const uint64_t tiles_x = (x1 - tx0 + tw - 1) / tw - (x0 - tx0) / tw;
+    const uint64_t tiles_y = (y1 - ty0 + th - 1) / th - (y0 - ty0) / th;
+    return SizeMarker{(x1 - x0) * (y1 - y0), tiles_x * tiles_y};
+}
+
+// Tiles of 64 × 64 pixels are the smallest that encoders make for pictures of any size.
+constexpr uint64_t kPixelsPerTileAtLeast = 64 * 64;
+constexpr uint64_t kTilesAlwaysAllowed = 1024;
+
 // A part of the picture on its reference grid.
 struct Area {
     int64_t x0, y0, x1, y1;
@@ -168,6 +203,11 @@ std::optional<Decoded> decode_levels(std::span<const uint8_t> file, uint64_t min
     };
     const bool jp2 = file.size() >= sizeof kJp2Signature &&
                      std::memcmp(file.data(), kJp2Signature, sizeof kJp2Signature) == 0;
+    if (const std::optional<SizeMarker> size = size_marker(file)) {
+        if (size->pixels > max_pixels) return failed("picture too large");
+        if (size->tiles > std::max(kTilesAlwaysAllowed, size->pixels / kPixelsPerTileAtLeast))
+            return failed("too many tiles");
+    }
     std::string message;
     Codec codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     MemoryStream memory{file};

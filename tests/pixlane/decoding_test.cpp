@@ -488,12 +488,18 @@ TEST(Loading, BrokenFilesFailWithoutHarm) {
     std::vector<uint8_t> huge_j2k = j2k;
     for (int at : {8, 12})  // Xsiz and Ysiz follow the SIZ marker, its length and Rsiz
         for (int i = 0; i < 4; ++i) huge_j2k[at + i] = (20000u >> (24 - 8 * i)) & 0xFF;
+    // A codestream cut into 2 × 2 tiles: 15000 of them, which keeps the library busy for
+    // long before it would say anything.
+    std::vector<uint8_t> tiny_tiles = j2k;
+    for (int at : {24, 28})  // XTsiz and YTsiz
+        for (int i = 0; i < 4; ++i) tiny_tiles[at + i] = (2u >> (24 - 8 * i)) & 0xFF;
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
     };
     const std::vector<Case> cases = {
         {"empty", {}},
+        {"J2K of 2 x 2 tiles", tiny_tiles},
         {"J2K over 100 megapixels", huge_j2k},
         {"text", {'h', 'e', 'l', 'l', 'o'}},
         {"BMP cut in half", cut(bmp, bmp.size() / 2)},
@@ -518,6 +524,8 @@ TEST(Loading, BrokenFilesFailWithoutHarm) {
     EXPECT_EQ(error, "picture too large");
     EXPECT_FALSE(load_picture(FileKind::Jpeg, huge_j2k, &error));
     EXPECT_EQ(error, "picture too large");
+    EXPECT_FALSE(load_picture(FileKind::Jpeg, tiny_tiles, &error));
+    EXPECT_EQ(error, "too many tiles");
 }
 
 }  // namespace
