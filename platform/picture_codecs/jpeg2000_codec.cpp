@@ -382,8 +382,8 @@ std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
     return to_grid(*decoded).picture;
 }
 
-// How many pixels a full-size decode of parts of a picture holds at a time.
-constexpr uint64_t kRefinePixels = 4'000'000;
+// More than one cell in this many to be decoded again: the whole picture is.
+constexpr size_t kCellsForWholeDecode = 8;
 
 // The full-size pixel edges along one axis (half units of the reference grid, as in
 // to_grid), from the header alone: the samples of the finest component.
@@ -507,25 +507,16 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
             if (needs_exact(&out.rgb[static_cast<size_t>(i) * 3],
                             &out.bound[static_cast<size_t>(i) * 3]))
                 cells.push_back(i);
-        // Where that fails, the cells keep their bounds, and the caller decides.
-        // Band by band of cell rows, so that no more than about kRefinePixels pixels are
-        // held at a time.
-        opj_image_t& header = *decoded->image;
-        for (uint32_t c = 0; c < header.numcomps; ++c) {
-            opj_image_data_free(header.comps[c].data);
-            header.comps[c].data = nullptr;
+        // Where the decode of their part fails, the cells keep their bounds, and the caller
+        // decides.
+        if (cells.empty()) return out;
+        // Many such cells lie all over the picture: one full-size decode is cheaper than one
+        // of each part. Otherwise just the part that the cells cover.
+        if (cells.size() * kCellsForWholeDecode > static_cast<size_t>(width) * height) {
+            decoded.reset();  // its memory is not needed any more
+            return jpeg2000_area_means(file, width, height, 0, max_pixels, error);
         }
-        const uint64_t pixels = uint64_t{header.x1 - header.x0} * (header.y1 - header.y0);
-        const int rows_per_band = static_cast<int>(std::clamp<uint64_t>(
-            kRefinePixels * static_cast<uint64_t>(height) / std::max<uint64_t>(pixels, 1), 1,
-            static_cast<uint64_t>(height)));
-        for (size_t at = 0; at < cells.size();) {
-            const int band = cells[at] / width / rows_per_band;
-            std::vector<int> group;
-            for (; at < cells.size() && cells[at] / width / rows_per_band == band; ++at)
-                group.push_back(cells[at]);
-            refine_cells(file, header, decoded->comps, group, max_pixels, out);
-        }
+        refine_cells(file, *decoded->image, decoded->comps, cells, max_pixels, out);
     }
     return out;
 }
