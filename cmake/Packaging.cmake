@@ -48,6 +48,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The build keeps debug information; the package does not need it.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libfltk1.3, libx11-6, libxext6, libxtst6, libjpeg62-turbo, libopenjp2-7, libpng16-16, zlib1g, libcdio19, libcdio-cdda2, libcdio-paranoia2, libasound2, libstdc++6, libc6")
+# The dependencies are those of the libraries the programs and modules really link, as
+# dpkg-shlibdeps (dpkg-dev) reads them at package time, so they follow Debian's own names.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)

@@ -1,9 +1,12 @@
 #include "apps/pixlane/picture_decoding.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "apps/pixlane/area_scale.h"
 #include "apps/pixlane/bmp_format.h"
+#include "platform/os/contained_call.h"
 #include "platform/picture_codecs/picture_codecs.h"
 
 namespace pixlane {
@@ -12,6 +15,35 @@ namespace {
 bool starts_with(std::span<const uint8_t> file, std::initializer_list<uint8_t> magic) {
     return file.size() >= magic.size() &&
            std::memcmp(file.data(), magic.begin(), magic.size()) == 0;
+}
+
+// The threshold of the rounded mean, 127, is 126.5 on the unrounded one.
+constexpr float kEdge = 126.5f;
+
+// Whether a board pixel's means lie so close to the threshold that their bounds leave its
+// side open.
+bool undecided(const float* rgb, const float* bound) {
+    for (int ch = 0; ch < 3; ++ch)
+        if (bound[ch] > 0 && std::abs(rgb[ch] - kEdge) <= bound[ch]) return true;
+    return false;
+}
+
+// The board picture from cell means, or nothing when some pixel is undecided.
+std::optional<BwPicture> threshold_means(const platform::AreaMeans& means) {
+    BwPicture out;
+    for (int i = 0; i < kPixelCount; ++i) {
+        const float* rgb = &means.rgb[static_cast<size_t>(i) * 3];
+        if (undecided(rgb, &means.bound[static_cast<size_t>(i) * 3])) return std::nullopt;
+        out.black[i] = !(rgb[0] >= kEdge && rgb[1] >= kEdge && rgb[2] >= kEdge);
+    }
+    return out;
+}
+
+std::optional<BwPicture> convert_full(std::span<const uint8_t> file, std::string* error,
+                                      uint64_t max_pixels) {
+    std::optional<RgbImage> decoded = decode_picture(file, false, error, max_pixels);
+    if (!decoded) return std::nullopt;
+    return threshold(area_scale(*decoded, kPictureWidth, kPictureHeight));
 }
 
 }  // namespace
@@ -27,24 +59,21 @@ PictureKind picture_kind(std::span<const uint8_t> file) {
 
 std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
                                        std::string* error, uint64_t max_pixels) {
-    auto request = [allow_reduced, max_pixels](int margin) {
-        platform::DecodeRequest r;
-        r.max_pixels = max_pixels;
-        if (allow_reduced) {
-            r.min_width = kPictureWidth * margin;
-            r.min_height = kPictureHeight * margin;
-        }
-        return r;
-    };
+    platform::DecodeRequest request;
+    request.max_pixels = max_pixels;
     std::optional<platform::DecodedPicture> decoded;
     switch (picture_kind(file)) {
         case PictureKind::Bmp:
             return read_bmp(file, error, max_pixels);
         case PictureKind::Jpeg:
-            decoded = platform::decode_jpeg(file, request(kJpegReducedMargin), error);
+            decoded = platform::decode_jpeg(file, request, error);
             break;
         case PictureKind::Jpeg2000:
-            decoded = platform::decode_jpeg2000(file, request(kJpeg2000ReducedMargin), error);
+            if (allow_reduced) {
+                request.min_width = kPictureWidth * kJpeg2000SamplesPerPixel;
+                request.min_height = kPictureHeight * kJpeg2000SamplesPerPixel;
+            }
+            decoded = platform::decode_jpeg2000(file, request, error);
             break;
         case PictureKind::Unknown:
             if (error) *error = "not a BMP, JPEG or JPEG 2000 file";
@@ -60,9 +89,55 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
 
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::string* error,
                                          uint64_t max_pixels, const BlackAndWhite& how) {
-    std::optional<RgbImage> decoded = decode_picture(file, true, error, max_pixels);
-    if (!decoded) return std::nullopt;
-    return to_black_and_white(scale_to_board(*decoded, how.fit), how);
+    if (how.threshold != kWhiteFrom || how.dither != Dither::Off || how.fit) {
+        std::optional<RgbImage> decoded = decode_picture(file, false, error, max_pixels);
+        if (!decoded) return std::nullopt;
+        return to_black_and_white(scale_to_board(*decoded, how.fit), how);
+    }
+    std::optional<platform::AreaMeans> means;
+    switch (picture_kind(file)) {
+        case PictureKind::Jpeg:
+            means =
+                platform::jpeg_area_means(file, kPictureWidth, kPictureHeight, max_pixels, error);
+            break;
+        case PictureKind::Jpeg2000:
+            means = platform::jpeg2000_area_means(file, kPictureWidth, kPictureHeight,
+                                                  kJpeg2000SamplesPerPixel, max_pixels, error,
+                                                  undecided);
+            break;
+        case PictureKind::Bmp:
+        case PictureKind::Unknown:
+            return convert_full(file, error, max_pixels);
+    }
+    if (!means) return std::nullopt;
+    if (std::optional<BwPicture> picture = threshold_means(*means)) return picture;
+    return convert_full(file, error, max_pixels);
+}
+
+std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file,
+                                                   std::string* error, const BlackAndWhite& how) {
+    // The child answers with 1 and the picture's pixels, or 0 and the reason.
+    const std::optional<std::vector<uint8_t>> answer = platform::run_contained(
+        [file, &how] {
+            std::string why;
+            const std::optional<BwPicture> picture =
+                convert_picture(file, &why, kMaxPicturePixels, how);
+            std::vector<uint8_t> out{picture ? uint8_t{1} : uint8_t{0}};
+            if (picture)
+                out.insert(out.end(), picture->black.begin(), picture->black.end());
+            else
+                out.insert(out.end(), why.begin(), why.end());
+            return out;
+        },
+        {kDecodeTimeLimit, kDecodeProcessorTimeLimit, kDecodeMemoryLimit}, error);
+    if (!answer || answer->empty()) return std::nullopt;
+    if ((*answer)[0] == 1 && answer->size() == 1 + kPixelCount) {
+        BwPicture picture;
+        std::copy(answer->begin() + 1, answer->end(), picture.black.begin());
+        return picture;
+    }
+    if (error) *error = std::string(answer->begin() + 1, answer->end());
+    return std::nullopt;
 }
 
 }  // namespace pixlane

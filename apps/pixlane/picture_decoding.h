@@ -3,6 +3,7 @@
 // the file name.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,28 +19,37 @@ enum class PictureKind { Bmp, Jpeg, Jpeg2000, Unknown };
 
 PictureKind picture_kind(std::span<const uint8_t> file);
 
-// How far the JPEG and JPEG 2000 decoders may reduce a large picture before it is averaged:
-// the reduced picture keeps at least this many pixels per board pixel in each direction.
-// JPEG's 1/8 scaling yields each 8 × 8 block's mean, so four suffice; JPEG 2000's lower
-// resolution levels are wavelet low-passes, not box means, and need eight. With these the
-// averages differ from those of the full picture by a few levels at most
-// (kReducedDecodeTolerance), which can only move pixels that lie that close to the threshold.
-inline constexpr int kJpegReducedMargin = 4;
-inline constexpr int kJpeg2000ReducedMargin = 8;
-inline constexpr int kReducedDecodeTolerance = 6;
+// JPEG pictures are averaged row by row from the full-size decode: exact. JPEG 2000 pictures
+// are decoded at the lowest resolution level that keeps this many samples per board pixel in
+// each direction; their averages then lie within platform::jpeg2000_reduction_bound of the
+// full decode's. Board pixels whose means lie within their bound of the threshold could go
+// either way: the part of the picture they cover is decoded again at full size. So every
+// board pixel comes out as the full decode would give it.
+inline constexpr int kJpeg2000SamplesPerPixel = 8;
 
-// Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` the codecs may hand back a
-// smaller picture (see above); without, the full picture. Pictures over `max_pixels` are
+// Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` a JPEG 2000 picture may come
+// back smaller (see above); without, the full picture. Pictures over `max_pixels` are
 // refused (the fuzz targets lower it to keep each run short).
 std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
                                        std::string* error = nullptr,
                                        uint64_t max_pixels = kMaxPicturePixels);
 
-// Decode, area-average to 96 × 28 and threshold (by the editor's rule unless `how` says
-// otherwise).
+// Decode, area-average to 96 × 28 and threshold by the editor's rule: the result of the full
+// decode, averaged. Other thresholds, dithering or fitting (`how`) work on the full decode's
+// averages too.
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file,
                                          std::string* error = nullptr,
                                          uint64_t max_pixels = kMaxPicturePixels,
                                          const BlackAndWhite& how = {});
+
+// The same in a child process with a time and memory limit: whatever a decoder does with a
+// file (abort, crash, hang, take all memory), the program goes on, and the failure is an
+// error like any unreadable file's.
+inline constexpr std::chrono::milliseconds kDecodeTimeLimit{60'000};
+inline constexpr std::chrono::seconds kDecodeProcessorTimeLimit{20};
+inline constexpr uint64_t kDecodeMemoryLimit = uint64_t{2} << 30;
+std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file,
+                                                   std::string* error = nullptr,
+                                                   const BlackAndWhite& how = {});
 
 }  // namespace pixlane

@@ -1,5 +1,6 @@
 #include "apps/pixlane/picture_files.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "apps/pixlane/bmp_format.h"
@@ -30,6 +31,16 @@ std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
     // istream::read turns read errors (a folder, a vanished device) into the bad state;
     // reading through stream iterators would let them escape as exceptions.
     std::vector<uint8_t> bytes;
+    // One read into a buffer of the file's size (pictures are megabytes: growing the buffer
+    // chunk by chunk cost more than decoding their headers), then whatever follows, for files
+    // whose size is not known in advance or that grow while read.
+    std::error_code no_size;
+    const auto size = std::filesystem::file_size(path, no_size);
+    if (!no_size && size > 0 && size < (uint64_t{1} << 32)) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
     char chunk[64 * 1024];
     while (in.read(chunk, sizeof chunk), in.gcount() > 0)
         bytes.insert(bytes.end(), chunk, chunk + in.gcount());
@@ -50,7 +61,7 @@ std::optional<BwPicture> load_picture(FileKind kind, std::span<const uint8_t> co
     switch (kind) {
         case FileKind::Bmp:
         case FileKind::Jpeg:
-            return convert_picture(content, error, kMaxPicturePixels, how);
+            return convert_picture_contained(content, error, how);
         case FileKind::Swr:
             return read_swr(content);
         case FileKind::Raw:

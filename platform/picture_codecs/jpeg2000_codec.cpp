@@ -1,8 +1,10 @@
 #include <openjpeg.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 #include "platform/picture_codecs/picture_codecs.h"
@@ -101,11 +103,8 @@ int worker_threads() {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
-// One component's sample at picture position (x, y), widened or narrowed to 8 bits.
-int sample(const opj_image_comp_t& c, int x, int y, int width, int height) {
-    const size_t cx = static_cast<size_t>(x) * c.w / width;
-    const size_t cy = static_cast<size_t>(y) * c.h / height;
-    int v = c.data[cy * c.w + cx];
+// One component's sample widened or narrowed to 8 bits.
+int to_8_bits(const opj_image_comp_t& c, int v) {
     if (c.sgnd) v += 1 << (c.prec - 1);
     if (c.prec > 8)
         v >>= c.prec - 8;
@@ -118,43 +117,126 @@ uint8_t clamp8(double v) {
     return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
 }
 
+uint64_t ceil_div(uint64_t a, uint64_t b) {
+    return (a + b - 1) / b;
+}
+
 std::optional<DecodedPicture> fail(std::string* error, std::string why) {
     if (error) *error = why.empty() ? "not a readable JPEG 2000 file" : std::move(why);
     return std::nullopt;
 }
 
-}  // namespace
+// Three colour components count as YCbCr when the file says so, and also when it says
+// nothing (a bare codestream) but samples the second and third more coarsely than the first:
+// subsampled chroma is what YCbCr pictures have, and other readers take them so too.
+bool is_ycc(const opj_image_t& image) {
+    if (image.numcomps < 3) return false;
+    if (image.color_space == OPJ_CLRSPC_SYCC) return true;
+    if (image.color_space != OPJ_CLRSPC_UNKNOWN && image.color_space != OPJ_CLRSPC_UNSPECIFIED)
+        return false;
+    const opj_image_comp_t* c = image.comps;
+    return c[1].dx > c[0].dx || c[1].dy > c[0].dy || c[2].dx > c[0].dx || c[2].dy > c[0].dy;
+}
 
-std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
-                                              const DecodeRequest& request, std::string* error) {
+// A picture decoded at some resolution level, its pixels laid on the grid of its finest
+// component, with each pixel edge's position on the picture's reference grid (in half
+// units, so the edge pixels, which the picture may cut, count by their true size).
+struct GridPicture {
+    DecodedPicture picture;
+    std::vector<int64_t> edges_x, edges_y;
+};
+
+// Decodes `file` dropping the resolution levels that keep every colour component at least
+// min_width × min_height samples.
+struct Decoded {
+    Image image;
+    uint32_t reduction = 0;
+    int comps = 0;  // the components used: 1 (grey) or 3
+};
+
+// The library reads the whole main header, and sets up every tile, before it says how large
+// the picture is; a header of a few bytes that claims tens of thousands of tiles keeps it
+// busy for seconds. So the size marker (SIZ) is read here first: pictures over the pixel
+// limit, and pictures cut into more tiles than a picture of their size needs, are refused
+// before the library sees them. Nothing when the marker is not found where it must be.
+struct SizeMarker {
+    uint64_t pixels;
+    uint64_t tiles;
+};
+
+std::optional<SizeMarker> size_marker(std::span<const uint8_t> file) {
+    // The codestream starts with SOC, SIZ; in a JP2 file it is the content of the jp2c box.
+    size_t at = 0;
+    for (; at + 4 <= file.size(); ++at)
+        if (file[at] == 0xFF && file[at + 1] == 0x4F && file[at + 2] == 0xFF &&
+            file[at + 3] == 0x51)
+            break;
+    if (at + 4 + 38 > file.size()) return std::nullopt;
+    auto u32 = [&](size_t offset) {
+        const uint8_t* p = &file[at + 4 + offset];
+        return uint64_t{p[0]} << 24 | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 8 | p[3];
+    };
+    // Lsiz (2), Rsiz (2), Xsiz, Ysiz, XOsiz, YOsiz, XTsiz, YTsiz, XTOsiz, YTOsiz.
+    const uint64_t x1 = u32(4), y1 = u32(8), x0 = u32(12), y0 = u32(16);
+    const uint64_t tw = u32(20), th = u32(24), tx0 = u32(28), ty0 = u32(32);
+    if (x1 <= x0 || y1 <= y0 || tw == 0 || th == 0 || tx0 > x0 || ty0 > y0) return std::nullopt;
+    const uint64_t tiles_x = (x1 - tx0 + tw - 1) / tw - (x0 - tx0) / tw;
+    const uint64_t tiles_y = (y1 - ty0 + th - 1) / th - (y0 - ty0) / th;
+    return SizeMarker{(x1 - x0) * (y1 - y0), tiles_x * tiles_y};
+}
+
+// Tiles of 64 × 64 pixels are the smallest that encoders make for pictures of any size.
+constexpr uint64_t kPixelsPerTileAtLeast = 64 * 64;
+constexpr uint64_t kTilesAlwaysAllowed = 1024;
+
+// A part of the picture on its reference grid.
+struct Area {
+    int64_t x0, y0, x1, y1;
+};
+
+std::optional<Decoded> decode_levels(std::span<const uint8_t> file, uint64_t min_width,
+                                     uint64_t min_height, uint64_t max_pixels, std::string* error,
+                                     const Area* area = nullptr) {
+    auto failed = [error](std::string why) -> std::optional<Decoded> {
+        fail(error, std::move(why));
+        return std::nullopt;
+    };
     const bool jp2 = file.size() >= sizeof kJp2Signature &&
                      std::memcmp(file.data(), kJp2Signature, sizeof kJp2Signature) == 0;
+    if (const std::optional<SizeMarker> size = size_marker(file)) {
+        if (size->pixels > max_pixels) return failed("picture too large");
+        if (size->tiles > std::max(kTilesAlwaysAllowed, size->pixels / kPixelsPerTileAtLeast))
+            return failed("too many tiles");
+    }
     std::string message;
     Codec codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     MemoryStream memory{file};
     Stream stream = make_stream(memory, true);
-    if (!codec || !stream) return fail(error, "out of memory");
+    if (!codec || !stream) return failed("out of memory");
     opj_set_error_handler(codec.get(), keep_first_error, &message);
     opj_set_warning_handler(codec.get(), quiet, nullptr);
     opj_set_info_handler(codec.get(), quiet, nullptr);
 
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
-    if (!opj_setup_decoder(codec.get(), &parameters)) return fail(error, message);
+    if (!opj_setup_decoder(codec.get(), &parameters)) return failed(message);
     // Missing data is an error, not a picture with blurred or empty parts.
     opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
     opj_codec_set_threads(codec.get(), worker_threads());
 
     opj_image_t* raw_image = nullptr;
-    if (!opj_read_header(stream.get(), codec.get(), &raw_image)) return fail(error, message);
-    Image image(raw_image);
-    const uint64_t full_w = image->x1 - image->x0, full_h = image->y1 - image->y0;
-    if (image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps == 0)
-        return fail(error, "empty picture");
-    if (full_w * full_h > request.max_pixels) return fail(error, "picture too large");
+    if (!opj_read_header(stream.get(), codec.get(), &raw_image)) return failed(message);
+    Decoded out{Image(raw_image)};
+    opj_image_t& image = *out.image;
+    if (image.x1 <= image.x0 || image.y1 <= image.y0 || image.numcomps == 0)
+        return failed("empty picture");
+    const uint64_t full_w = image.x1 - image.x0, full_h = image.y1 - image.y0;
+    if (full_w * full_h > max_pixels) return failed("picture too large");
+    out.comps = image.numcomps >= 3 ? 3 : 1;
+    for (int c = 0; c < out.comps; ++c)
+        if (image.comps[c].dx == 0 || image.comps[c].dy == 0) return failed("bad sampling");
 
-    // Drop resolution levels while the picture stays large enough.
-    uint32_t levels = 0;
+    // Drop resolution levels while every component stays large enough.
     if (opj_codestream_info_v2_t* info = opj_get_cstr_info(codec.get())) {
         uint32_t resolutions = 33;
         if (info->m_default_tile_info.tccp_info)
@@ -162,78 +244,327 @@ std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
                 resolutions =
                     std::min(resolutions, info->m_default_tile_info.tccp_info[c].numresolutions);
         opj_destroy_cstr_info(&info);
-        while (levels + 1 < resolutions && levels < 16 &&
-               ((full_w + (1ull << (levels + 1)) - 1) >> (levels + 1)) >=
-                   static_cast<uint64_t>(request.min_width) &&
-               ((full_h + (1ull << (levels + 1)) - 1) >> (levels + 1)) >=
-                   static_cast<uint64_t>(request.min_height))
-            ++levels;
-    }
-    if (levels > 0 && !opj_set_decoded_resolution_factor(codec.get(), levels))
-        return fail(error, message);
-
-    if (!opj_decode(codec.get(), stream.get(), image.get()) ||
-        !opj_end_decompress(codec.get(), stream.get()))
-        return fail(error, message);
-
-    const opj_image_comp_t& first = image->comps[0];
-    const int comps = static_cast<int>(std::min<uint32_t>(image->numcomps, 3));
-    for (int c = 0; c < comps; ++c) {
-        const opj_image_comp_t& comp = image->comps[c];
-        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.prec == 0 || comp.prec > 31)
-            return fail(error, "incomplete picture data");
-    }
-    if (first.w == 0 || first.h == 0) return fail(error, "empty picture");
-
-    DecodedPicture out;
-    out.width = static_cast<int>(first.w);
-    out.height = static_cast<int>(first.h);
-    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-    const bool ycc = comps == 3 && image->color_space == OPJ_CLRSPC_SYCC;
-    uint8_t* dst = out.rgb.data();
-    for (int y = 0; y < out.height; ++y) {
-        for (int x = 0; x < out.width; ++x, dst += 3) {
-            if (comps < 3) {
-                dst[0] = dst[1] = dst[2] =
-                    static_cast<uint8_t>(sample(first, x, y, out.width, out.height));
-                continue;
+        auto fits = [&](uint32_t levels) {
+            for (int c = 0; c < out.comps; ++c) {
+                const opj_image_comp_t& comp = image.comps[c];
+                const uint64_t w = ceil_div(image.x1, comp.dx) - ceil_div(image.x0, comp.dx);
+                const uint64_t h = ceil_div(image.y1, comp.dy) - ceil_div(image.y0, comp.dy);
+                if ((w >> levels) < min_width || (h >> levels) < min_height) return false;
             }
-            const int a = sample(image->comps[0], x, y, out.width, out.height);
-            const int b = sample(image->comps[1], x, y, out.width, out.height);
-            const int c = sample(image->comps[2], x, y, out.width, out.height);
-            if (ycc) {
-                dst[0] = clamp8(a + 1.402 * (c - 128));
-                dst[1] = clamp8(a - 0.344136 * (b - 128) - 0.714136 * (c - 128));
-                dst[2] = clamp8(a + 1.772 * (b - 128));
-            } else {
-                dst[0] = static_cast<uint8_t>(a);
-                dst[1] = static_cast<uint8_t>(b);
-                dst[2] = static_cast<uint8_t>(c);
+            return true;
+        };
+        while (out.reduction + 1 < resolutions && out.reduction < 16 && fits(out.reduction + 1))
+            ++out.reduction;
+    }
+    if (out.reduction > 0 && !opj_set_decoded_resolution_factor(codec.get(), out.reduction))
+        return failed(message);
+    if (area &&
+        !opj_set_decode_area(codec.get(), &image, static_cast<OPJ_INT32>(area->x0),
+                             static_cast<OPJ_INT32>(area->y0), static_cast<OPJ_INT32>(area->x1),
+                             static_cast<OPJ_INT32>(area->y1)))
+        return failed(message);
+    // Further components (alpha, extra channels) are not decoded at all.
+    if (static_cast<int>(image.numcomps) > out.comps) {
+        const OPJ_UINT32 wanted[] = {0, 1, 2};
+        if (!opj_set_decoded_components(codec.get(), static_cast<OPJ_UINT32>(out.comps), wanted,
+                                        OPJ_FALSE))
+            return failed(message);
+    }
+
+    if (!opj_decode(codec.get(), stream.get(), &image) ||
+        !opj_end_decompress(codec.get(), stream.get()))
+        return failed(message);
+    for (int c = 0; c < out.comps; ++c) {
+        const opj_image_comp_t& comp = image.comps[c];
+        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.prec == 0 || comp.prec > 31)
+            return failed("incomplete picture data");
+    }
+    return out;
+}
+
+// The decoded components as one RGB picture on the grid of the finest component, each pixel
+// converted on its own (so clamping happens per pixel, as in any full-size decode).
+GridPicture to_grid(const Decoded& decoded) {
+    const opj_image_t& image = *decoded.image;
+    const int64_t scale = int64_t{1} << decoded.reduction;
+    // Positions in half units of the reference grid. A full-size sample j of a component
+    // spaced d covers [j·d, (j+1)·d); a sample k of a lower level is the low-pass centred on
+    // full-size sample k·2^r, so it stands for the 2^r samples around that one, half of them
+    // before it: [(k·2^r + ½ - 2^r/2)·d, (k·2^r + ½ + 2^r/2)·d). (At the full size, r = 0,
+    // both are the same.)
+    struct Axis {
+        int64_t spacing, first, count;
+        int64_t lower_edge(int64_t k) const {
+            return spacing * (2 * scale * (first + k) + 1 - scale);
+        }
+        int64_t scale;
+    };
+    auto axis = [&](const opj_image_comp_t& comp, bool horizontal) {
+        const int64_t d = horizontal ? comp.dx : comp.dy;
+        const auto origin = static_cast<int64_t>(horizontal ? image.x0 : image.y0);
+        const auto first = static_cast<int64_t>(
+            ceil_div(ceil_div(static_cast<uint64_t>(origin), static_cast<uint64_t>(d)),
+                     static_cast<uint64_t>(scale)));
+        return Axis{d, first, static_cast<int64_t>(horizontal ? comp.w : comp.h), scale};
+    };
+    // The pixels are the samples of the finest component; their edges cut to the picture.
+    auto pixel_edges = [&](bool horizontal) {
+        int finest = 0;
+        for (int c = 1; c < decoded.comps; ++c)
+            if ((horizontal ? image.comps[c].dx : image.comps[c].dy) <
+                (horizontal ? image.comps[finest].dx : image.comps[finest].dy))
+                finest = c;
+        const Axis a = axis(image.comps[finest], horizontal);
+        const int64_t from = 2 * static_cast<int64_t>(horizontal ? image.x0 : image.y0);
+        const int64_t to = 2 * static_cast<int64_t>(horizontal ? image.x1 : image.y1);
+        std::vector<int64_t> edges{from};
+        for (int64_t k = 1; k < a.count; ++k)
+            edges.push_back(std::clamp(a.lower_edge(k), edges.back(), to));
+        edges.push_back(to);
+        return edges;
+    };
+    GridPicture out;
+    out.edges_x = pixel_edges(true);
+    out.edges_y = pixel_edges(false);
+    const int width = static_cast<int>(out.edges_x.size() - 1);
+    const int height = static_cast<int>(out.edges_y.size() - 1);
+    // Per component and pixel column (row): the sample whose area holds the pixel's centre.
+    auto index_table = [&](const std::vector<int64_t>& edges, bool horizontal) {
+        std::vector<std::vector<int>> table(static_cast<size_t>(decoded.comps));
+        for (int c = 0; c < decoded.comps; ++c) {
+            const Axis a = axis(image.comps[c], horizontal);
+            for (size_t i = 0; i + 1 < edges.size(); ++i) {
+                const int64_t centre = (edges[i] + edges[i + 1]) / 2;
+                const int64_t k = (centre - a.lower_edge(0)) / (2 * a.scale * a.spacing);
+                table[static_cast<size_t>(c)].push_back(
+                    static_cast<int>(std::clamp<int64_t>(k, 0, a.count - 1)));
             }
         }
+        return table;
+    };
+    const auto xi = index_table(out.edges_x, true), yi = index_table(out.edges_y, false);
+    out.picture.width = width;
+    out.picture.height = height;
+    out.picture.rgb.resize(static_cast<size_t>(width) * height * 3);
+    const bool ycc = is_ycc(image);
+    uint8_t* dst = out.picture.rgb.data();
+    int v[3];
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x, dst += 3) {
+            for (int c = 0; c < decoded.comps; ++c) {
+                const opj_image_comp_t& comp = image.comps[c];
+                v[c] =
+                    to_8_bits(comp, comp.data[static_cast<size_t>(yi[c][y]) * comp.w + xi[c][x]]);
+            }
+            if (decoded.comps == 1) {
+                dst[0] = dst[1] = dst[2] = static_cast<uint8_t>(v[0]);
+            } else if (ycc) {
+                dst[0] = clamp8(v[0] + 1.402 * (v[2] - 128));
+                dst[1] = clamp8(v[0] - 0.344136 * (v[1] - 128) - 0.714136 * (v[2] - 128));
+                dst[2] = clamp8(v[0] + 1.772 * (v[1] - 128));
+            } else {
+                dst[0] = static_cast<uint8_t>(v[0]);
+                dst[1] = static_cast<uint8_t>(v[1]);
+                dst[2] = static_cast<uint8_t>(v[2]);
+            }
+        }
+    return out;
+}
+
+}  // namespace
+
+std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
+                                              const DecodeRequest& request, std::string* error) {
+    std::optional<Decoded> decoded =
+        decode_levels(file, static_cast<uint64_t>(request.min_width),
+                      static_cast<uint64_t>(request.min_height), request.max_pixels, error);
+    if (!decoded) return std::nullopt;
+    return to_grid(*decoded).picture;
+}
+
+// More than one cell in this many to be decoded again: the whole picture is.
+constexpr size_t kCellsForWholeDecode = 8;
+
+// The full-size pixel edges along one axis (half units of the reference grid, as in
+// to_grid), from the header alone: the samples of the finest component.
+std::vector<int64_t> full_size_edges(const opj_image_t& image, int comps, bool horizontal) {
+    int64_t d = INT64_MAX;
+    for (int c = 0; c < comps; ++c)
+        d = std::min<int64_t>(d, horizontal ? image.comps[c].dx : image.comps[c].dy);
+    const auto from = static_cast<int64_t>(horizontal ? image.x0 : image.y0);
+    const auto to = static_cast<int64_t>(horizontal ? image.x1 : image.y1);
+    std::vector<int64_t> edges{2 * from};
+    for (int64_t k = (from + d - 1) / d + 1; k * d < to; ++k) edges.push_back(2 * k * d);
+    edges.push_back(2 * to);
+    return edges;
+}
+
+// Replaces the means of `cells` by those of the full-size decode of just the part of the
+// picture that they cover. False when that part cannot be decoded.
+bool refine_cells(std::span<const uint8_t> file, const opj_image_t& header, int comps,
+                  const std::vector<int>& cells, uint64_t max_pixels, AreaMeans& out) {
+    const std::vector<int64_t> ex = full_size_edges(header, comps, true);
+    const std::vector<int64_t> ey = full_size_edges(header, comps, false);
+    const std::vector<AxisShare> xs = axis_shares(ex, out.width);
+    const std::vector<AxisShare> ys = axis_shares(ey, out.height);
+    // The pixels that the cells' columns and rows reach.
+    std::vector<bool> column(static_cast<size_t>(out.width)), row(static_cast<size_t>(out.height));
+    for (int i : cells) {
+        column[static_cast<size_t>(i % out.width)] = true;
+        row[static_cast<size_t>(i / out.width)] = true;
+    }
+    auto reach = [](const std::vector<AxisShare>& shares, const std::vector<bool>& wanted) {
+        int lo = INT_MAX, hi = -1;
+        for (const AxisShare& s : shares)
+            if (wanted[static_cast<size_t>(s.cell)]) {
+                lo = std::min(lo, s.source);
+                hi = std::max(hi, s.source);
+            }
+        return std::pair{lo, hi};
+    };
+    const auto [px0, px1] = reach(xs, column);
+    const auto [py0, py1] = reach(ys, row);
+    // On the grid, widened to whole samples of every component.
+    int64_t step_x = 1, step_y = 1;
+    for (int c = 0; c < comps; ++c) {
+        step_x = std::lcm(step_x, static_cast<int64_t>(header.comps[c].dx));
+        step_y = std::lcm(step_y, static_cast<int64_t>(header.comps[c].dy));
+    }
+    auto widen = [](int64_t lo, int64_t hi, int64_t step, int64_t from, int64_t to) {
+        return std::pair{std::max(from, lo / step * step),
+                         std::min(to, (hi + step - 1) / step * step)};
+    };
+    const auto [ax0, ax1] =
+        widen(ex[static_cast<size_t>(px0)] / 2, (ex[static_cast<size_t>(px1) + 1] + 1) / 2, step_x,
+              header.x0, header.x1);
+    const auto [ay0, ay1] =
+        widen(ey[static_cast<size_t>(py0)] / 2, (ey[static_cast<size_t>(py1) + 1] + 1) / 2, step_y,
+              header.y0, header.y1);
+    const Area area{ax0, ay0, ax1, ay1};
+    const std::optional<Decoded> part =
+        decode_levels(file, UINT64_MAX, UINT64_MAX, max_pixels, nullptr, &area);
+    if (!part || part->reduction != 0) return false;
+    const GridPicture grid = to_grid(*part);
+    // Where the part's pixels lie among the whole picture's.
+    const auto first = [](const std::vector<int64_t>& edges, int64_t at) {
+        return static_cast<int>(std::upper_bound(edges.begin(), edges.end(), at) - edges.begin()) -
+               1;
+    };
+    const int off_x = first(ex, grid.edges_x.front()), off_y = first(ey, grid.edges_y.front());
+    const int w = grid.picture.width, h = grid.picture.height;
+    const double area_units =
+        static_cast<double>(ex.back() - ex.front()) * static_cast<double>(ey.back() - ey.front());
+    for (int i : cells) {
+        const int cx = i % out.width, cy = i / out.width;
+        uint64_t sums[3] = {0, 0, 0};
+        for (const AxisShare& sy : ys) {
+            if (sy.cell != cy) continue;
+            const int y = sy.source - off_y;
+            if (y < 0 || y >= h) return false;
+            for (const AxisShare& sx : xs) {
+                if (sx.cell != cx) continue;
+                const int x = sx.source - off_x;
+                if (x < 0 || x >= w) return false;
+                const uint8_t* p = &grid.picture.rgb[(static_cast<size_t>(y) * w + x) * 3];
+                const auto units =
+                    static_cast<uint64_t>(sx.units) * static_cast<uint64_t>(sy.units);
+                for (int ch = 0; ch < 3; ++ch) sums[ch] += p[ch] * units;
+            }
+        }
+        for (int ch = 0; ch < 3; ++ch) {
+            out.rgb[static_cast<size_t>(i) * 3 + ch] =
+                static_cast<float>(static_cast<double>(sums[ch]) / area_units);
+            out.bound[static_cast<size_t>(i) * 3 + ch] = 0;
+        }
+    }
+    return true;
+}
+
+std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int width, int height,
+                                             int samples_per_cell, uint64_t max_pixels,
+                                             std::string* error, const CellTest& needs_exact) {
+    const uint64_t per_cell = static_cast<uint64_t>(std::max(samples_per_cell, 0));
+    const uint64_t wanted_w = per_cell > 0 ? per_cell * static_cast<uint64_t>(width) : UINT64_MAX;
+    const uint64_t wanted_h = per_cell > 0 ? per_cell * static_cast<uint64_t>(height) : UINT64_MAX;
+    std::optional<Decoded> decoded = decode_levels(file, wanted_w, wanted_h, max_pixels, error);
+    if (!decoded) return std::nullopt;
+    const GridPicture grid = to_grid(*decoded);
+    AreaMeans out;
+    out.width = width;
+    out.height = height;
+    const std::vector<uint64_t> sums =
+        area_sums(grid.picture.rgb.data(), grid.edges_x, grid.edges_y, width, height);
+    const double area = static_cast<double>(grid.edges_x.back() - grid.edges_x.front()) *
+                        static_cast<double>(grid.edges_y.back() - grid.edges_y.front());
+    out.rgb.resize(sums.size());
+    for (size_t i = 0; i < sums.size(); ++i)
+        out.rgb[i] = static_cast<float>(static_cast<double>(sums[i]) / area);
+    out.bound.assign(sums.size(),
+                     decoded->reduction == 0 ? 0.0f : jpeg2000_reduction_bound(samples_per_cell));
+    if (decoded->reduction > 0 && needs_exact) {
+        std::vector<int> cells;
+        for (int i = 0; i < width * height; ++i)
+            if (needs_exact(&out.rgb[static_cast<size_t>(i) * 3],
+                            &out.bound[static_cast<size_t>(i) * 3]))
+                cells.push_back(i);
+        // Where the decode of their part fails, the cells keep their bounds, and the caller
+        // decides.
+        if (cells.empty()) return out;
+        // Many such cells lie all over the picture: one full-size decode is cheaper than one
+        // of each part. Otherwise just the part that the cells cover.
+        if (cells.size() * kCellsForWholeDecode > static_cast<size_t>(width) * height) {
+            decoded.reset();  // its memory is not needed any more
+            return jpeg2000_area_means(file, width, height, 0, max_pixels, error);
+        }
+        refine_cells(file, *decoded->image, decoded->comps, cells, max_pixels, out);
     }
     return out;
 }
 
 std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Container container,
-                                     float compression_ratio) {
+                                     float compression_ratio, const Jpeg2000Layout& layout) {
+    // Components as YCbCr (JPEG's formulas) or RGB, each averaged over its sampling cells.
+    const int dx[3] = {layout.luma_dx, layout.chroma_dx, layout.chroma_dx};
+    const int dy[3] = {layout.luma_dy, layout.chroma_dy, layout.chroma_dy};
     opj_image_cmptparm_t parts[3];
     std::memset(parts, 0, sizeof parts);
-    for (auto& p : parts) {
-        p.dx = p.dy = 1;
-        p.w = static_cast<OPJ_UINT32>(picture.width);
-        p.h = static_cast<OPJ_UINT32>(picture.height);
-        p.prec = 8;
-        p.sgnd = 0;
+    for (int c = 0; c < 3; ++c) {
+        parts[c].dx = static_cast<OPJ_UINT32>(dx[c]);
+        parts[c].dy = static_cast<OPJ_UINT32>(dy[c]);
+        parts[c].w = static_cast<OPJ_UINT32>((picture.width + dx[c] - 1) / dx[c]);
+        parts[c].h = static_cast<OPJ_UINT32>((picture.height + dy[c] - 1) / dy[c]);
+        parts[c].prec = 8;
+        parts[c].sgnd = 0;
     }
-    Image image(opj_image_create(3, parts, OPJ_CLRSPC_SRGB));
+    Image image(opj_image_create(3, parts, layout.ycc ? OPJ_CLRSPC_SYCC : OPJ_CLRSPC_SRGB));
     if (!image) return {};
     image->x0 = image->y0 = 0;
     image->x1 = static_cast<OPJ_UINT32>(picture.width);
     image->y1 = static_cast<OPJ_UINT32>(picture.height);
-    const size_t pixels = static_cast<size_t>(picture.width) * picture.height;
-    for (int c = 0; c < 3; ++c)
-        for (size_t i = 0; i < pixels; ++i) image->comps[c].data[i] = picture.rgb[i * 3 + c];
+    auto value = [&](int c, size_t i) {
+        const uint8_t* p = &picture.rgb[i * 3];
+        if (!layout.ycc) return static_cast<double>(p[c]);
+        const double r = p[0], g = p[1], b = p[2];
+        if (c == 0) return 0.299 * r + 0.587 * g + 0.114 * b;
+        if (c == 1) return -0.168736 * r - 0.331264 * g + 0.5 * b + 128;
+        return 0.5 * r - 0.418688 * g - 0.081312 * b + 128;
+    };
+    for (int c = 0; c < 3; ++c) {
+        opj_image_comp_t& comp = image->comps[c];
+        for (OPJ_UINT32 cy = 0; cy < comp.h; ++cy)
+            for (OPJ_UINT32 cx = 0; cx < comp.w; ++cx) {
+                double sum = 0;
+                int count = 0;
+                for (int y = static_cast<int>(cy) * dy[c];
+                     y < std::min(picture.height, static_cast<int>(cy + 1) * dy[c]); ++y)
+                    for (int x = static_cast<int>(cx) * dx[c];
+                         x < std::min(picture.width, static_cast<int>(cx + 1) * dx[c]);
+                         ++x, ++count)
+                        sum += value(c, static_cast<size_t>(y) * picture.width + x);
+                comp.data[cy * comp.w + cx] =
+                    static_cast<OPJ_INT32>(std::clamp(sum / count + 0.5, 0.0, 255.0));
+            }
+    }
 
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
@@ -241,9 +572,15 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     parameters.tcp_rates[0] = compression_ratio;
     parameters.cp_disto_alloc = 1;
     parameters.irreversible = compression_ratio > 0 ? 1 : 0;
-    parameters.tcp_mct = 1;
+    // The colour transform needs equal components and RGB; YCbCr is already decorrelated.
+    parameters.tcp_mct =
+        layout.ycc || layout.chroma_dx != layout.luma_dx || layout.chroma_dy != layout.luma_dy ? 0
+                                                                                               : 1;
     // Small pictures cannot hold the default number of resolution levels.
-    int smaller_side = std::min(picture.width, picture.height);
+    int smaller_side = INT_MAX;
+    for (int c = 0; c < 3; ++c)
+        smaller_side = std::min({smaller_side, static_cast<int>(image->comps[c].w),
+                                 static_cast<int>(image->comps[c].h)});
     int resolutions = 1;
     while (resolutions < 6 && (smaller_side >> resolutions) >= 4) ++resolutions;
     parameters.numresolution = resolutions;

@@ -1,47 +1,11 @@
-// libjpeg normally ends the program on an error. Ours jumps back to the caller instead, and
-// also treats the warnings that mean "data missing" as errors, so a truncated file is not
-// shown as a picture padded with grey.
-#include <csetjmp>
-#include <cstddef>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/picture_codecs/jpeg_errors.h"
 #include "platform/picture_codecs/picture_codecs.h"
-
-// After the standard headers: jpeglib.h expects size_t and FILE to be declared.
-#include <jerror.h>
-#include <jpeglib.h>
 
 namespace platform {
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-[[noreturn]] void on_error(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    err->base.format_message(cinfo, err->message);
-    std::longjmp(err->jump, 1);
-}
-
-void on_message(j_common_ptr cinfo, int level) {
-    if (level >= 0) return;  // trace messages
-    const int code = cinfo->err->msg_code;
-    if (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC)
-        on_error(cinfo);
-    ++cinfo->err->num_warnings;
-}
-
-void install(ErrorManager& err) {
-    jpeg_std_error(&err.base);
-    err.base.error_exit = on_error;
-    err.base.emit_message = on_message;
-    err.base.output_message = [](j_common_ptr) {};
-    err.message[0] = '\0';
-}
 
 // Adobe writes CMYK inverted: 255 is no ink.
 void cmyk_to_rgb(const uint8_t* cmyk, uint8_t* rgb, int pixels) {
@@ -53,11 +17,20 @@ void cmyk_to_rgb(const uint8_t* cmyk, uint8_t* rgb, int pixels) {
     }
 }
 
-// The part that may jump back. What outlives a jump (the picture, the buffers) belongs to
-// the caller and is reached only through references, so its value stays well defined.
+// Where decoded rows go: a whole picture, or area sums.
+class RowSink {
+  public:
+    virtual ~RowSink() = default;
+    virtual void begin(int width, int height) = 0;
+    // The next row from the top: width × 3 bytes, red, green, blue.
+    virtual void row(const uint8_t* rgb) = 0;
+};
+
+// The part that may jump back. What outlives a jump (the sink, the buffers) belongs to the
+// caller and is reached only through references, so its value stays well defined.
 bool decode_into(std::span<const uint8_t> file, const DecodeRequest& request,
-                 jpeg_decompress_struct& cinfo, ErrorManager& err, DecodedPicture& out,
-                 std::vector<uint8_t>& line) {
+                 jpeg_decompress_struct& cinfo, JpegErrors& err, RowSink& sink,
+                 std::vector<uint8_t>& line, std::vector<uint8_t>& rgb_line) {
     if (setjmp(err.jump)) return false;
     jpeg_mem_src(&cinfo, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&cinfo, TRUE);
@@ -77,22 +50,39 @@ bool decode_into(std::span<const uint8_t> file, const DecodeRequest& request,
         }
     }
     jpeg_start_decompress(&cinfo);
-    out.width = static_cast<int>(cinfo.output_width);
-    out.height = static_cast<int>(cinfo.output_height);
-    out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-    line.resize(static_cast<size_t>(out.width) * cinfo.output_components);
+    const auto width = static_cast<int>(cinfo.output_width);
+    sink.begin(width, static_cast<int>(cinfo.output_height));
+    line.resize(static_cast<size_t>(width) * cinfo.output_components);
+    rgb_line.resize(static_cast<size_t>(width) * 3);
     while (cinfo.output_scanline < cinfo.output_height) {
-        uint8_t* row = out.rgb.data() + static_cast<size_t>(cinfo.output_scanline) * out.width * 3;
-        JSAMPROW target = cmyk ? line.data() : row;
+        JSAMPROW target = line.data();
         jpeg_read_scanlines(&cinfo, &target, 1);
-        if (cmyk) cmyk_to_rgb(line.data(), row, out.width);
+        if (cmyk) {
+            cmyk_to_rgb(line.data(), rgb_line.data(), width);
+            sink.row(rgb_line.data());
+        } else {
+            sink.row(line.data());
+        }
     }
     jpeg_finish_decompress(&cinfo);
     return true;
 }
 
-bool encode_into(const DecodedPicture& picture, int quality, jpeg_compress_struct& cinfo,
-                 ErrorManager& err, unsigned char*& buffer, unsigned long& size) {
+bool decode_to(std::span<const uint8_t> file, const DecodeRequest& request, RowSink& sink,
+               std::string* error) {
+    std::vector<uint8_t> line, rgb_line;
+    jpeg_decompress_struct cinfo;
+    JpegErrors err;
+    create_decompress(err, cinfo);
+    const bool ok = decode_into(file, request, cinfo, err, sink, line, rgb_line);
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok && error) *error = err.message;
+    return ok;
+}
+
+bool encode_into(const DecodedPicture& picture, int quality, const JpegLayout& layout,
+                 jpeg_compress_struct& cinfo, JpegErrors& err, unsigned char*& buffer,
+                 unsigned long& size) {
     if (setjmp(err.jump)) return false;
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(picture.width);
@@ -101,6 +91,13 @@ bool encode_into(const DecodedPicture& picture, int quality, jpeg_compress_struc
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (layout.grey) {
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    } else {
+        cinfo.comp_info[0].h_samp_factor = layout.luma_h;
+        cinfo.comp_info[0].v_samp_factor = layout.luma_v;
+    }
+    if (layout.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<uint8_t*>(picture.rgb.data()) +
@@ -115,31 +112,49 @@ bool encode_into(const DecodedPicture& picture, int quality, jpeg_compress_struc
 
 std::optional<DecodedPicture> decode_jpeg(std::span<const uint8_t> file,
                                           const DecodeRequest& request, std::string* error) {
-    DecodedPicture out;
-    std::vector<uint8_t> line;
-    jpeg_decompress_struct cinfo;
-    ErrorManager err;
-    install(err);
-    cinfo.err = &err.base;
-    jpeg_create_decompress(&cinfo);
-    const bool ok = decode_into(file, request, cinfo, err, out, line);
-    jpeg_destroy_decompress(&cinfo);
-    if (!ok) {
-        if (error) *error = err.message;
-        return std::nullopt;
-    }
-    return out;
+    struct WholePicture : RowSink {
+        DecodedPicture picture;
+        size_t filled = 0;
+        void begin(int width, int height) override {
+            picture.width = width;
+            picture.height = height;
+            picture.rgb.resize(static_cast<size_t>(width) * height * 3);
+        }
+        void row(const uint8_t* rgb) override {
+            const size_t n = static_cast<size_t>(picture.width) * 3;
+            std::memcpy(picture.rgb.data() + filled, rgb, n);
+            filled += n;
+        }
+    } sink;
+    if (!decode_to(file, request, sink, error)) return std::nullopt;
+    return std::move(sink.picture);
 }
 
-std::vector<uint8_t> encode_jpeg(const DecodedPicture& picture, int quality) {
+std::optional<AreaMeans> jpeg_area_means(std::span<const uint8_t> file, int width, int height,
+                                         uint64_t max_pixels, std::string* error) {
+    struct Sums : RowSink {
+        int cells_x, cells_y;
+        std::optional<AreaSums> sums;
+        Sums(int w, int h) : cells_x(w), cells_y(h) {}
+        void begin(int w, int h) override {
+            sums.emplace(pixel_edges(w), pixel_edges(h), cells_x, cells_y);
+        }
+        void row(const uint8_t* rgb) override { sums->add_row(rgb); }
+    } sink(width, height);
+    DecodeRequest request;
+    request.max_pixels = max_pixels;
+    if (!decode_to(file, request, sink, error)) return std::nullopt;
+    return sink.sums->means();
+}
+
+std::vector<uint8_t> encode_jpeg(const DecodedPicture& picture, int quality,
+                                 const JpegLayout& layout) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_compress_struct cinfo;
-    ErrorManager err;
-    install(err);
-    cinfo.err = &err.base;
-    jpeg_create_compress(&cinfo);
-    const bool ok = encode_into(picture, quality, cinfo, err, buffer, size);
+    JpegErrors err;
+    create_compress(err, cinfo);
+    const bool ok = encode_into(picture, quality, layout, cinfo, err, buffer, size);
     jpeg_destroy_compress(&cinfo);
     std::vector<uint8_t> out;
     if (ok) out.assign(buffer, buffer + size);

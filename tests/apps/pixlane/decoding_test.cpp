@@ -2,6 +2,11 @@
 // reduced-size decoding against the full one; broken files of every kind.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
 #include "apps/pixlane/area_scale.h"
 #include "apps/pixlane/bmp_format.h"
 #include "apps/pixlane/picture_decoding.h"
@@ -16,11 +21,13 @@ platform::DecodedPicture as_decoded(const RgbImage& img) {
     return {img.width, img.height, img.rgb};
 }
 
-std::vector<uint8_t> jpeg_of(const RgbImage& img, int quality = 95) {
-    return platform::encode_jpeg(as_decoded(img), quality);
+std::vector<uint8_t> jpeg_of(const RgbImage& img, int quality = 95,
+                             const platform::JpegLayout& layout = {}) {
+    return platform::encode_jpeg(as_decoded(img), quality, layout);
 }
-std::vector<uint8_t> j2k_of(const RgbImage& img, platform::Jpeg2000Container c, float ratio = 0) {
-    return platform::encode_jpeg2000(as_decoded(img), c, ratio);
+std::vector<uint8_t> j2k_of(const RgbImage& img, platform::Jpeg2000Container c, float ratio = 0,
+                            const platform::Jpeg2000Layout& layout = {}) {
+    return platform::encode_jpeg2000(as_decoded(img), c, ratio, layout);
 }
 
 // A 400 × 112 picture (four times the board) with a frame and a block: sharp edges that fall
@@ -99,49 +106,349 @@ TEST(Loading, GreyAndSubsampledJpeg) {
     EXPECT_EQ(*p, board_like_expected());
 }
 
-TEST(Loading, ReducedDecodingStaysWithinTheThresholdTolerance) {
-    using platform::Jpeg2000Container;
-    RgbImage img = photo_like(3000, 1000);
-    // Thin diagonal stripes: detail far finer than a board pixel.
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            if (((x * 7 + y * 3) / 101) % 5 == 0) img.pixel(x, y)[1] = 0;
+// What the exactness tests compare with: the full decode, averaged exactly, and for each
+// board pixel how far its darkest channel's mean lies from the threshold (126.5 on the
+// unrounded mean is 127 on the rounded one).
+struct FullDecode {
+    BwPicture picture;
+    std::vector<double> means;
+    std::array<double, kPixelCount> distance{};
+};
+
+FullDecode full_decode_of(const RgbImage& full) {
+    FullDecode out;
+    out.picture = threshold(area_scale(full, kPictureWidth, kPictureHeight));
+    out.means = area_means(full, kPictureWidth, kPictureHeight);
+    for (int i = 0; i < kPixelCount; ++i) {
+        const double* m = &out.means[static_cast<size_t>(i) * 3];
+        out.distance[i] = std::abs(std::min({m[0], m[1], m[2]}) - 126.5);
+    }
+    return out;
+}
+
+// Every board pixel whose darkest mean lies more than two levels from the threshold comes
+// out as in the full decode.
+void expect_as_full_decode(const std::vector<uint8_t>& file, const FullDecode& full) {
+    std::string error;
+    const std::optional<BwPicture> p = load_picture(FileKind::Jpeg, file, &error);
+    ASSERT_TRUE(p) << error;
+    int wrong = 0;
+    for (int i = 0; i < kPixelCount; ++i)
+        if (full.distance[i] > 2 && p->black[i] != full.picture.black[i]) {
+            if (++wrong <= 5)
+                ADD_FAILURE() << "board pixel " << i % kPictureWidth << "," << i / kPictureWidth
+                              << ": darkest mean " << full.distance[i] << " from the threshold";
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+// Light grey (160) with a one-pixel black frame on all four edges: each edge line's board
+// pixels have the mean 155 or more, so the whole board picture is white.
+RgbImage framed_grey(int w, int h) {
+    RgbImage img(w, h, 160);
+    for (int x = 0; x < w; ++x) {
+        std::fill_n(img.pixel(x, 0), 3, 0);
+        std::fill_n(img.pixel(x, h - 1), 3, 0);
+    }
+    for (int y = 0; y < h; ++y) {
+        std::fill_n(img.pixel(0, y), 3, 0);
+        std::fill_n(img.pixel(w - 1, y), 3, 0);
+    }
+    return img;
+}
+
+// Black marks of many sizes on white, like text: sharp edges everywhere, ringing that the
+// decoder clamps at both ends.
+RgbImage text_like(int w, int h) {
+    RgbImage img(w, h, 255);
+    uint32_t seed = 7;
+    auto next = [&seed](int n) {
+        return static_cast<int>((seed = seed * 1664525 + 1013904223) >> 8) % n;
+    };
+    for (int i = 0; i < w * h / 400; ++i) {
+        const int x0 = next(w), y0 = next(h), x1 = std::min(w, x0 + 1 + next(9)),
+                  y1 = std::min(h, y0 + 1 + next(13));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) std::fill_n(img.pixel(x, y), 3, 0);
+    }
+    return img;
+}
+
+// One-pixel stripes of saturated colours: chroma subsampling and ringing push many pixels
+// out of range, where the colour conversion clamps.
+RgbImage saturated_stripes(int w, int h) {
+    static const uint8_t colours[][3] = {{255, 0, 0},   {0, 0, 255},     {255, 255, 0},
+                                         {0, 255, 255}, {255, 255, 255}, {0, 0, 0}};
+    RgbImage img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* c = colours[(x + (y / 3) * 2) % 6];
+            std::copy_n(c, 3, img.pixel(x, y));
+        }
+    return img;
+}
+
+TEST(Exactness, JpegAsTheFullDecode) {
+    using platform::JpegLayout;
+    RgbImage striped = photo_like(1601, 463);
+    for (int y = 0; y < striped.height; ++y)
+        for (int x = 0; x < striped.width; ++x)
+            if (((x * 7 + y * 3) / 101) % 5 == 0) striped.pixel(x, y)[1] = 0;
     struct Case {
         const char* name;
-        std::vector<uint8_t> file;
-        int margin;
+        RgbImage picture;
+        int quality;
+        JpegLayout layout;
     };
+    const JpegLayout s420{}, s422{2, 1}, s444{1, 1}, progressive{2, 2, true},
+        grey{1, 1, false, true};
     const std::vector<Case> cases = {
-        {"JPEG", jpeg_of(img, 90), kJpegReducedMargin},
-        {"J2K lossy", j2k_of(img, Jpeg2000Container::Codestream, 20), kJpeg2000ReducedMargin},
-        {"JP2 lossless", j2k_of(img, Jpeg2000Container::Jp2), kJpeg2000ReducedMargin},
+        // Odd sizes at every DCT scale, frames on all four edges.
+        {"frame 3073 x 897 4:2:0", framed_grey(3073, 897), 95, s420},
+        {"frame 1537 x 449 4:2:2", framed_grey(1537, 449), 95, s422},
+        {"frame 769 x 225 4:4:4", framed_grey(769, 225), 95, s444},
+        {"frame 193 x 57 progressive", framed_grey(193, 57), 95, progressive},
+        {"frame 97 x 29 grey", framed_grey(97, 29), 95, grey},
+        {"frame 61 x 19, smaller than the board", framed_grey(61, 19), 95, s420},
+        {"striped photo 1601 x 463 progressive", striped, 90, progressive},
+        {"striped photo 1601 x 463 4:2:2", striped, 75, s422},
+        {"text 1203 x 377 4:2:0", text_like(1203, 377), 40, s420},
+        {"text 1203 x 377 grey", text_like(1203, 377), 30, grey},
+        {"saturated stripes 1001 x 299 4:2:0", saturated_stripes(1001, 299), 50, s420},
+        {"saturated stripes 1001 x 299 4:4:4", saturated_stripes(1001, 299), 90, s444},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<RgbImage> full = decode_picture(c.file, false);
-        const std::optional<RgbImage> reduced = decode_picture(c.file, true);
-        ASSERT_TRUE(full && reduced);
-        EXPECT_EQ(full->width, 3000);
-        // The fast path did reduce, and no further than the margin allows.
-        EXPECT_LT(reduced->width, full->width);
-        EXPECT_GE(reduced->width, 96 * c.margin);
-        EXPECT_GE(reduced->height, 28 * c.margin);
-        const RgbImage a = area_scale(*full, 96, 28), b = area_scale(*reduced, 96, 28);
-        int worst = 0;
-        for (size_t i = 0; i < a.rgb.size(); ++i)
-            worst = std::max(worst, std::abs(a.rgb[i] - b.rgb[i]));
-        EXPECT_LE(worst, kReducedDecodeTolerance);
-        // So a board pixel can differ only where the full picture's mean lies that close to
-        // the threshold.
+        const std::vector<uint8_t> file = jpeg_of(c.picture, c.quality, c.layout);
+        ASSERT_FALSE(file.empty());
+        const std::optional<RgbImage> full = decode_picture(file, false);
+        ASSERT_TRUE(full);
+        ASSERT_EQ(full->width, c.picture.width);
+        expect_as_full_decode(file, full_decode_of(*full));
+    }
+}
+
+TEST(Exactness, JpegEdgeLinesCountByTheirTrueSize) {
+    // The edge rows and columns stand for fewer source pixels than the others; counted as
+    // whole ones, the black frame would blacken them. (The corners, where two frame lines
+    // meet, may be black at the smaller sizes: there the frame fills a quarter of them.)
+    for (const auto& [w, h] : {std::pair{3073, 897}, {1537, 449}, {769, 225}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        const std::optional<BwPicture> p =
+            load_picture(FileKind::Jpeg, jpeg_of(framed_grey(w, h), 95));
+        ASSERT_TRUE(p);
+        for (int x = 1; x + 1 < kPictureWidth; ++x)
+            for (int y : {0, kPictureHeight - 1}) EXPECT_FALSE(p->at(x, y)) << x << "," << y;
+        for (int y = 1; y + 1 < kPictureHeight; ++y)
+            for (int x : {0, kPictureWidth - 1}) EXPECT_FALSE(p->at(x, y)) << x << "," << y;
+    }
+}
+
+// Pictures that make a lower resolution level's means stray most from the full decode's:
+// sharp black and white edges at and beside the board pixels' edges, stripes and checkers
+// near the wavelet's own scale.
+std::vector<std::pair<std::string, RgbImage>> hard_pictures(int w, int h) {
+    std::vector<std::pair<std::string, RgbImage>> out;
+    const double cell_w = static_cast<double>(w) / kPictureWidth;
+    for (int shift : {0, 1, 2, 3, 5}) {
+        // Every other board column black, its edge moved `shift` pixels off the cell edge.
+        RgbImage img(w, h, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (static_cast<int>((x + shift) / cell_w) % 2 == 0)
+                    std::fill_n(img.pixel(x, y), 3, 0);
+        out.emplace_back("columns shifted " + std::to_string(shift), std::move(img));
+    }
+    for (int period : {2, 3, 4, 6, 8, 16}) {
+        RgbImage img(w, h, 255);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if ((x / period + y / period) % 2 == 0) std::fill_n(img.pixel(x, y), 3, 0);
+        out.emplace_back("checker " + std::to_string(period), std::move(img));
+    }
+    // Half of each board pixel black, half white, split at its middle.
+    RgbImage halves(w, h, 255);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (std::fmod(x / cell_w, 1.0) < 0.5) std::fill_n(halves.pixel(x, y), 3, 0);
+    out.emplace_back("halves", std::move(halves));
+    out.emplace_back("text", text_like(w, h));
+    out.emplace_back("photo", photo_like(w, h));
+    return out;
+}
+
+TEST(Exactness, Jpeg2000ReductionStaysWithinItsBound) {
+    // 1601 × 479: 16.7 × 17.1 pixels per board pixel, so dropping one, two and three levels
+    // leaves about 8, 4 and 2 samples per board pixel.
+    using platform::Jpeg2000Container;
+    std::map<int, double> worst;
+    for (const auto& [name, img] : hard_pictures(1601, 479))
+        for (float ratio : {0.0f, 12.0f}) {
+            SCOPED_TRACE(testing::Message() << name << " ratio " << ratio);
+            const std::vector<uint8_t> file = j2k_of(img, Jpeg2000Container::Codestream, ratio);
+            const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
+            ASSERT_TRUE(full);
+            for (int samples : {2, 4, 8}) {
+                const auto reduced =
+                    platform::jpeg2000_area_means(file, 96, 28, samples, kMaxPicturePixels);
+                ASSERT_TRUE(reduced);
+                double error = 0;
+                for (size_t i = 0; i < full->rgb.size(); ++i)
+                    error = std::max<double>(error, std::abs(full->rgb[i] - reduced->rgb[i]));
+                EXPECT_LE(error, platform::jpeg2000_reduction_bound(samples)) << samples;
+                EXPECT_EQ(reduced->bound[0], platform::jpeg2000_reduction_bound(samples));
+                worst[samples] = std::max(worst[samples], error);
+            }
+        }
+    for (const auto& [samples, error] : worst) {
+        std::printf("worst error at %d samples per board pixel: %.2f levels (bound %.0f)\n",
+                    samples, error, platform::jpeg2000_reduction_bound(samples));
+        RecordProperty("worst_error_" + std::to_string(samples), std::to_string(error));
+    }
+}
+
+// The full decode of a picture whose components are all spaced dx × dy on its grid, put
+// back on that grid by repeating each sample: the picture a viewer shows.
+RgbImage on_reference_grid(const RgbImage& samples, int width, int height, int dx, int dy) {
+    RgbImage out(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::copy_n(samples.pixel(x / dx, y / dy), 3, out.pixel(x, y));
+    return out;
+}
+
+TEST(Exactness, Jpeg2000AsTheFullDecode) {
+    using platform::Jpeg2000Container;
+    using platform::Jpeg2000Layout;
+    RgbImage striped = photo_like(1601, 463);
+    for (int y = 0; y < striped.height; ++y)
+        for (int x = 0; x < striped.width; ++x)
+            if (((x * 7 + y * 3) / 101) % 5 == 0) striped.pixel(x, y)[1] = 0;
+    struct Case {
+        const char* name;
+        RgbImage picture;
+        Jpeg2000Container container;
+        float ratio;
+        Jpeg2000Layout layout;
+    };
+    const Jpeg2000Layout ycc422{true, 1, 1, 2, 1}, ycc420{true, 1, 1, 2, 2},
+        spaced{false, 17, 7, 17, 7};
+    const std::vector<Case> cases = {
+        {"frame 3073 x 897 lossless", framed_grey(3073, 897), Jpeg2000Container::Jp2, 0, {}},
+        {"frame 1537 x 449 lossy", framed_grey(1537, 449), Jpeg2000Container::Codestream, 20, {}},
+        {"striped photo 1601 x 463 lossy", striped, Jpeg2000Container::Codestream, 20, {}},
+        {"striped photo 1601 x 463 4:2:2 codestream", striped, Jpeg2000Container::Codestream, 0,
+         ycc422},
+        {"text 1203 x 377 4:2:0 JP2", text_like(1203, 377), Jpeg2000Container::Jp2, 8, ycc420},
+        {"frame 769 x 225 4:2:2 codestream", framed_grey(769, 225), Jpeg2000Container::Codestream,
+         0, ycc422},
+        // Every component spaced 17 × 7 on a 4336 × 1037 grid: 256 × 149 samples, fewer per
+        // board pixel than a level may drop.
+        {"components spaced 17 x 7", photo_like(4336, 1037), Jpeg2000Container::Codestream, 0,
+         spaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = j2k_of(c.picture, c.container, c.ratio, c.layout);
+        ASSERT_FALSE(file.empty());
+        std::optional<RgbImage> full = decode_picture(file, false);
+        ASSERT_TRUE(full);
+        if (c.layout.luma_dx > 1)
+            full = on_reference_grid(*full, c.picture.width, c.picture.height, c.layout.luma_dx,
+                                     c.layout.luma_dy);
+        ASSERT_EQ(full->width, c.picture.width);
+        ASSERT_EQ(full->height, c.picture.height);
+        expect_as_full_decode(file, full_decode_of(*full));
+    }
+}
+
+TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
+    // Cells picked one by one and in blocks, at the picture's edges and inside, get the means
+    // of the full decode from a decode of just their part; the others keep the reduced ones.
+    // (3202 × 958 leaves even subsampled chroma enough samples to drop a level.)
+    using platform::Jpeg2000Container;
+    using platform::Jpeg2000Layout;
+    const std::vector<int> picked = {0,           1,       95,          96 * 5 + 40, 96 * 5 + 41,
+                                     96 * 6 + 40, 96 * 27, 96 * 28 - 1, 96 * 13 + 77};
+    for (const auto& [name, layout] :
+         {std::pair{"RGB", Jpeg2000Layout{}}, std::pair{"4:2:2", Jpeg2000Layout{true, 1, 1, 2, 1}},
+          std::pair{"4:2:0", Jpeg2000Layout{true, 1, 1, 2, 2}}}) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> file =
+            j2k_of(text_like(3202, 958), Jpeg2000Container::Codestream, 0, layout);
+        const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
+        const auto plain = platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels);
+        int asked = 0;
+        const auto refined = platform::jpeg2000_area_means(
+            file, 96, 28, 8, kMaxPicturePixels, nullptr, [&](const float*, const float*) {
+                return std::find(picked.begin(), picked.end(), asked++) != picked.end();
+            });
+        ASSERT_TRUE(full && plain && refined);
+        EXPECT_EQ(asked, kPixelCount);
         for (int i = 0; i < kPixelCount; ++i) {
-            const uint8_t* p = &a.rgb[i * 3];
-            const uint8_t* q = &b.rgb[i * 3];
-            if (is_white(p[0], p[1], p[2]) == is_white(q[0], q[1], q[2])) continue;
-            const int distance =
-                std::min({std::abs(p[0] - 127), std::abs(p[1] - 127), std::abs(p[2] - 127)});
-            EXPECT_LE(distance, kReducedDecodeTolerance) << "pixel " << i;
+            const bool is_picked = std::find(picked.begin(), picked.end(), i) != picked.end();
+            for (int ch = 0; ch < 3; ++ch) {
+                const size_t at = static_cast<size_t>(i) * 3 + ch;
+                if (is_picked) {
+                    EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << i;
+                    EXPECT_EQ(refined->bound[at], 0.0f);
+                } else {
+                    EXPECT_EQ(refined->rgb[at], plain->rgb[at]) << "cell " << i;
+                    EXPECT_GT(refined->bound[at], 0.0f);
+                }
+            }
         }
     }
+}
+
+TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
+    // Light blue (150, 150, 255) is white on the board; its Cr (113) read as blue would make
+    // it black.
+    using platform::Jpeg2000Container;
+    RgbImage img(801, 233);
+    for (size_t i = 0; i < img.rgb.size(); i += 3) {
+        img.rgb[i] = img.rgb[i + 1] = 150;
+        img.rgb[i + 2] = 255;
+    }
+    for (const platform::Jpeg2000Layout& layout :
+         {platform::Jpeg2000Layout{true, 1, 1, 2, 1}, platform::Jpeg2000Layout{true, 1, 1, 2, 2}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "chroma " << layout.chroma_dx << " x " << layout.chroma_dy);
+        const std::optional<BwPicture> p =
+            load_picture(FileKind::Jpeg, j2k_of(img, Jpeg2000Container::Codestream, 0, layout));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(*p, BwPicture{});
+    }
+}
+
+TEST(Loading, JpegScanFloodIsRefused) {
+    // A progressive file with its first AC scan repeated: 120 scans in all, past the limit of
+    // 100 (the decoder only warns about each repeat).
+    const std::vector<uint8_t> good =
+        jpeg_of(photo_like(300, 200), 90, platform::JpegLayout{2, 2, true});
+    auto marker_at = [&good](size_t i, uint8_t code) {
+        return good[i] == 0xFF && good[i + 1] == code;
+    };
+    size_t from = 0, to = 0;
+    for (size_t i = 0; i + 1 < good.size() && !to; ++i) {
+        if (!from && marker_at(i, 0xDA)) {
+            const size_t ns = good[i + 4], spectral = i + 5 + 2 * ns;
+            if (good[spectral] > 0 && good[spectral + 2] >> 4 == 0) from = i;
+        } else if (from && i > from &&
+                   (marker_at(i, 0xDA) || marker_at(i, 0xC4) || marker_at(i, 0xD9))) {
+            to = i;
+        }
+    }
+    ASSERT_GT(to, from);
+    std::vector<uint8_t> flood(good.begin(), good.begin() + static_cast<long>(to));
+    for (int i = 0; i < 110; ++i)
+        flood.insert(flood.end(), good.begin() + static_cast<long>(from),
+                     good.begin() + static_cast<long>(to));
+    flood.insert(flood.end(), good.begin() + static_cast<long>(to), good.end());
+    std::string error;
+    EXPECT_TRUE(load_picture(FileKind::Jpeg, good, &error)) << error;
+    EXPECT_FALSE(load_picture(FileKind::Jpeg, flood, &error));
+    EXPECT_EQ(error, "more than 100 scans");
 }
 
 TEST(Loading, SmallPicturesAreDecodedWhole) {
@@ -181,12 +488,18 @@ TEST(Loading, BrokenFilesFailWithoutHarm) {
     std::vector<uint8_t> huge_j2k = j2k;
     for (int at : {8, 12})  // Xsiz and Ysiz follow the SIZ marker, its length and Rsiz
         for (int i = 0; i < 4; ++i) huge_j2k[at + i] = (20000u >> (24 - 8 * i)) & 0xFF;
+    // A codestream cut into 2 × 2 tiles: 15000 of them, which keeps the library busy for
+    // long before it would say anything.
+    std::vector<uint8_t> tiny_tiles = j2k;
+    for (int at : {24, 28})  // XTsiz and YTsiz
+        for (int i = 0; i < 4; ++i) tiny_tiles[at + i] = (2u >> (24 - 8 * i)) & 0xFF;
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
     };
     const std::vector<Case> cases = {
         {"empty", {}},
+        {"J2K of 2 x 2 tiles", tiny_tiles},
         {"J2K over 100 megapixels", huge_j2k},
         {"text", {'h', 'e', 'l', 'l', 'o'}},
         {"BMP cut in half", cut(bmp, bmp.size() / 2)},
@@ -211,6 +524,8 @@ TEST(Loading, BrokenFilesFailWithoutHarm) {
     EXPECT_EQ(error, "picture too large");
     EXPECT_FALSE(load_picture(FileKind::Jpeg, huge_j2k, &error));
     EXPECT_EQ(error, "picture too large");
+    EXPECT_FALSE(load_picture(FileKind::Jpeg, tiny_tiles, &error));
+    EXPECT_EQ(error, "too many tiles");
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+// Writes real small pictures as starting points for the picture fuzz targets, one folder
+// per target, each file in the targets' input form (fuzz_input.h: a first byte 0, then the
+// file without the signature the target puts in front; the JPEG 2000 target's second byte
+// picks the codestream or JP2 form). `./test` runs it before fuzzing: fuzzers that start from
+// real files reach the decoders' deeper paths within their short runs.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/pixlane/bmp_format.h"
+#include "apps/pixlane/picture_files.h"
+#include "platform/picture_codecs/picture_codecs.h"
+
+namespace {
+
+platform::DecodedPicture small_picture(int w, int h) {
+    platform::DecodedPicture p{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 3)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &p.rgb[(static_cast<size_t>(y) * w + x) * 3];
+            px[0] = static_cast<uint8_t>(x * 255 / w);
+            px[1] = static_cast<uint8_t>((x + y) % 7 < 3 ? 30 : 220);
+            px[2] = static_cast<uint8_t>(y * 255 / h);
+        }
+    return p;
+}
+
+bool write_seed(const std::filesystem::path& folder, const std::string& name,
+                const std::vector<uint8_t>& file, size_t signature, int form = -1) {
+    if (file.size() <= signature) return false;
+    std::vector<uint8_t> seed{0};
+    if (form >= 0) seed.push_back(static_cast<uint8_t>(form));
+    seed.insert(seed.end(), file.begin() + static_cast<long>(signature), file.end());
+    std::filesystem::create_directories(folder);
+    return pixlane::write_whole_file((folder / name).string(), seed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: pixlane_fuzz_seeds FOLDER\n", stderr);
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    const platform::DecodedPicture picture = small_picture(24, 16);
+    bool ok = true;
+
+    const auto jpeg = root / "fuzz_pixlane_jpeg";
+    using platform::JpegLayout;
+    ok &= write_seed(jpeg, "baseline-420", platform::encode_jpeg(picture, 75), 3);
+    ok &= write_seed(jpeg, "baseline-422", platform::encode_jpeg(picture, 90, {2, 1}), 3);
+    ok &= write_seed(jpeg, "progressive-444", platform::encode_jpeg(picture, 80, {1, 1, true}), 3);
+    ok &= write_seed(jpeg, "grey", platform::encode_jpeg(picture, 60, {1, 1, false, true}), 3);
+    ok &= write_seed(jpeg, "odd-size", platform::encode_jpeg(small_picture(17, 9), 85), 3);
+
+    const auto j2k = root / "fuzz_pixlane_jpeg2000";
+    using platform::Jpeg2000Container;
+    using platform::Jpeg2000Layout;
+    const auto codestream = [&](float ratio, const Jpeg2000Layout& layout) {
+        return platform::encode_jpeg2000(picture, Jpeg2000Container::Codestream, ratio, layout);
+    };
+    const auto jp2 = [&](float ratio, const Jpeg2000Layout& layout) {
+        return platform::encode_jpeg2000(picture, Jpeg2000Container::Jp2, ratio, layout);
+    };
+    ok &= write_seed(j2k, "codestream-lossless", codestream(0, {}), 4, 0);
+    ok &= write_seed(j2k, "codestream-lossy", codestream(8, {}), 4, 0);
+    ok &= write_seed(j2k, "codestream-ycc-422", codestream(0, {true, 1, 1, 2, 1}), 4, 0);
+    ok &= write_seed(j2k, "codestream-spaced-3x2", codestream(0, {false, 3, 2, 3, 2}), 4, 0);
+    ok &= write_seed(j2k, "jp2-lossless", jp2(0, {}), 12, 1);
+    ok &= write_seed(j2k, "jp2-ycc-420", jp2(6, {true, 1, 1, 2, 2}), 12, 1);
+
+    const auto bmp = root / "fuzz_pixlane_bmp";
+    pixlane::RgbImage image(picture.width, picture.height);
+    image.rgb = picture.rgb;
+    ok &= write_seed(bmp, "24-bit", pixlane::write_bmp(image), 2);
+
+    if (!ok) {
+        std::fprintf(stderr, "pixlane_fuzz_seeds: cannot write the seeds into %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
