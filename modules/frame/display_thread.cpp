@@ -7,7 +7,7 @@ namespace vantrel {
 DisplayThread::DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks,
                              int level)
     : placement_(std::move(placement)), opener_(std::move(opener)), hooks_(std::move(hooks)), level_(level) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = platform::LibraryThread([this] { run(); });
 }
 
 DisplayThread::~DisplayThread() {

@@ -8,10 +8,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "board_picture.h"
 #include "board_window.h"
+#include "library_thread.h"
 
 namespace vantrel {
 
@@ -76,7 +76,7 @@ private:
 
     Picture copy_, scaled_;           // display thread only
     std::uint64_t shown_version_ = 0;  // display thread only; 0: show whatever there is
-    std::thread thread_;
+    platform::LibraryThread thread_;
 };
 
 }  // namespace vantrel

@@ -216,4 +216,6 @@ ToolWindowToolkit& fltk_toolkit() {
     return toolkit;
 }
 
+ToolWindowToolkit& platform_toolkit() { return fltk_toolkit(); }
+
 }  // namespace platform

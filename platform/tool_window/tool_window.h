@@ -80,4 +80,7 @@ public:
 // error handlers it installed outlive any library that pulled FLTK in.
 ToolWindowToolkit& fltk_toolkit();
 
+// This platform's toolkit: FLTK on Linux, native controls on Windows.
+ToolWindowToolkit& platform_toolkit();
+
 }  // namespace platform

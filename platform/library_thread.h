@@ -1,0 +1,31 @@
+// A thread that a loadable library runs and must be able to end at any time, also while the
+// library itself is being unloaded (a host unloads a board module with its display running).
+// Windows holds its loader lock while a library unloads, and a thread's normal end needs that
+// lock; this class ends its thread there all the same. On Linux it is a plain std::thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class LibraryThread {
+public:
+    LibraryThread();
+    // Starts the thread; throws std::system_error when it cannot be created.
+    explicit LibraryThread(std::function<void()> body);
+    LibraryThread(LibraryThread&&) noexcept;
+    LibraryThread& operator=(LibraryThread&&) noexcept;
+    ~LibraryThread();  // joins
+
+    bool joinable() const { return state_ != nullptr; }
+    // Waits until the body has returned and the thread, with any window it owned, is gone.
+    void join();
+
+    struct State;
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform
