@@ -16,11 +16,9 @@ function(add_vantrel_module target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
   if(WIN32)
-    # A Windows DLL: the module-definition file names the exports, and the DLL's entry point
-    # lets the display thread end while the library unloads.
+    # A Windows DLL: the module-definition file names the exports.
     vantrel_module_def_file(def)
     target_sources(${target} PRIVATE ${def})
-    target_link_libraries(${target} PRIVATE vantrel_dll_main)
     return()
   endif()
   set_target_properties(${target} PROPERTIES

@@ -1,31 +1,40 @@
 // The display thread's thread on Windows, made with CreateThread.
 //
-// A thread's normal end (ExitThread) takes the loader lock to tell every library. When a host
-// unloads a module whose display still runs, the unloading thread holds that lock and waits in
-// the module's clean-up for the display thread: waiting for its end would wait forever. So the
-// body's end is signalled separately. Once the body has returned and the thread's windows are
-// destroyed, the thread runs nothing of the library any more; during an unload the waiter then
-// ends it outright, else it lets it end normally.
+// A thread's start and its normal end (ExitThread) take the loader lock to tell every library.
+// When a host unloads a module whose display still runs, the unloading thread holds that lock
+// and waits in the module's clean-up for the display thread: waiting for its end would wait
+// forever. So the body's end is signalled separately. Once the body has returned and the
+// thread's windows are destroyed, the thread runs nothing of the library any more; a waiter
+// that holds the loader lock then ends it outright, any other lets it end normally.
 #include "library_thread.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <atomic>
 #include <system_error>
 
-#include "library_unload.h"
 
 namespace platform {
 namespace {
 
-std::atomic<bool> unloading{false};
+constexpr DWORD kLoaderPatienceMs = 5000;
+
+// Whether the calling thread is inside the loader: loading or unloading a library, whose
+// entry point and static constructors and destructors run under the loader lock. The lock is
+// the one the process environment block names (at the same place on every 64-bit Windows).
+bool holds_loader_lock() {
+    constexpr size_t kLoaderLockOffset = 0x110;
+    const auto* peb = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+    const auto* lock = *reinterpret_cast<RTL_CRITICAL_SECTION* const*>(peb + kLoaderLockOffset);
+    return lock && static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(lock->OwningThread)) == GetCurrentThreadId();
+}
 
 }  // namespace
 
-void note_library_unloading() { unloading = true; }
-
 struct LibraryThread::State {
     std::function<void()> body;
+    std::atomic<bool> body_started{false};
     HANDLE body_done = nullptr;
     HANDLE thread = nullptr;
 };
@@ -34,6 +43,7 @@ namespace {
 
 DWORD WINAPI thread_main(void* argument) {
     auto* state = static_cast<LibraryThread::State*>(argument);
+    state->body_started = true;
     state->body();
     // The windows go with the thread that made them: destroy them while the thread still runs
     // normally, so none is left behind when the thread is ended outright.
@@ -76,9 +86,17 @@ void LibraryThread::join() {
     if (!state_) return;
     // At the process's end Windows has ended the thread already: its handle is signalled.
     HANDLE either[] = {state_->body_done, state_->thread};
-    WaitForMultipleObjects(2, either, FALSE, INFINITE);
-    if (unloading && WaitForSingleObject(state_->thread, 0) == WAIT_TIMEOUT)
-        TerminateThread(state_->thread, 0);
+    const bool in_loader = holds_loader_lock();
+    if (!in_loader) {
+        WaitForMultipleObjects(2, either, FALSE, INFINITE);
+    } else if (state_->body_started) {
+        // The body ends on its own; only a body that itself waits for the loader lock (the
+        // window system loading a library) never does, and is ended after a while.
+        WaitForMultipleObjects(2, either, FALSE, kLoaderPatienceMs);
+    }
+    // A thread that has not begun its body waits for the loader lock to begin: it never will
+    // while this thread holds it, and has nothing of the library's yet.
+    if (in_loader && WaitForSingleObject(state_->thread, 0) == WAIT_TIMEOUT) TerminateThread(state_->thread, 0);
     WaitForSingleObject(state_->thread, INFINITE);
     CloseHandle(state_->thread);
     CloseHandle(state_->body_done);

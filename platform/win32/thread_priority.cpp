@@ -17,7 +17,7 @@ void set_thread_priority(int thread_id, int level) {
         case 32: priority = THREAD_PRIORITY_TIME_CRITICAL; break;
         default: break;
     }
-    HANDLE thread = OpenThread(THREAD_SET_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(thread_id));
+    HANDLE thread = OpenThread(THREAD_SET_INFORMATION, FALSE, static_cast<DWORD>(thread_id));
     if (!thread) return;
     SetThreadPriority(thread, priority);
     CloseHandle(thread);

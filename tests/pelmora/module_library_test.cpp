@@ -1,5 +1,4 @@
 // Pelmora.dll loaded by path and bound export by export, as a host does.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
