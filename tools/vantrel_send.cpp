@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 1;
     }
-    // A bare name means a file in the current folder, as the user sees it.
-    if (path.find('/') == std::string::npos) path = "./" + path;
+    // A bare name means a file in the current folder, as the user sees it; a path has a slash
+    // (on Windows either slash).
+    if (path.find_first_of("/\\") == std::string::npos) path = "./" + path;
 
     try {
         ModuleBinding m(path);

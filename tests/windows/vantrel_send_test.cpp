@@ -51,6 +51,20 @@ TEST(VantrelSend, DrivesTheBoardFromAScript) {
     EXPECT_FALSE(IsWindow(window)) << "the window goes with the process";
 }
 
+TEST(VantrelSend, LoadsAModuleByItsFullWindowsPath) {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring folder(program);
+    folder.resize(folder.find_last_of(L'\\') + 1);
+    Child send(L"vantrel-send.exe \"" + folder + L"Pelmora.dll\"");
+    ASSERT_TRUE(send.started());
+    send.write("!status\n");
+    send.close_input();
+    EXPECT_EQ(send.read_line(), "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t13516878") << send.errors();
+    EXPECT_EQ(send.read_line(), "LCD-Matrix-Board-Modull is runing ...");
+    EXPECT_EQ(send.exit_code(), 0u);
+}
+
 TEST(VantrelSend, ReportsAModuleItCannotLoad) {
     Child send(L"vantrel-send.exe NoSuchModule.dll");
     ASSERT_TRUE(send.started());
