@@ -17,7 +17,9 @@ LibraryThread& LibraryThread::operator=(LibraryThread&& other) noexcept {
     state_ = std::move(other.state_);
     return *this;
 }
-LibraryThread::~LibraryThread() { join(); }
+LibraryThread::~LibraryThread() {
+    join();
+}
 
 void LibraryThread::join() {
     if (!state_) return;

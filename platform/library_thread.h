@@ -10,7 +10,7 @@
 namespace platform {
 
 class LibraryThread {
-public:
+  public:
     LibraryThread();
     // Starts the thread; throws std::system_error when it cannot be created.
     explicit LibraryThread(std::function<void()> body);
@@ -24,7 +24,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::unique_ptr<State> state_;
 };
 

@@ -27,13 +27,14 @@ constexpr UINT kMoveMessage = WM_APP + 1;
 // The library (the module's DLL) that holds this code: window classes belong to it.
 HINSTANCE this_library() {
     HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&this_library), &module);
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&this_library), &module);
     return module;
 }
 
 class Win32BoardWindow final : public BoardWindow {
-public:
+  public:
     explicit Win32BoardWindow(const WindowPlacement& placement);
     ~Win32BoardWindow() override;
 
@@ -50,7 +51,7 @@ public:
     bool wait_event() override;
     void put_picture(const std::uint32_t* pixels, int width, int height) override;
 
-private:
+  private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void paint(HDC dc, const RECT& area);
@@ -90,15 +91,16 @@ Win32BoardWindow::Win32BoardWindow(const WindowPlacement& placement) : instance_
     // A window left from an earlier start shares the class; it is the same code.
     RegisterClassExW(&window_class);
 
-    const int width = std::max(placement.inner_width, 1), height = std::max(placement.inner_height, 1);
+    const int width = std::max(placement.inner_width, 1),
+              height = std::max(placement.inner_height, 1);
     RECT outer{0, 0, width, height};
     AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
     known_width_ = width, known_height_ = height;
     store_size(width, height);
     // Outer corner at the asked position; the inner area at the picture's size.
-    window_ = CreateWindowExW(kExStyle, kClassName, widen(placement.title).c_str(), kStyle, placement.x,
-                              placement.y, outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                              nullptr, instance_, this);
+    window_ = CreateWindowExW(kExStyle, kClassName, widen(placement.title).c_str(), kStyle,
+                              placement.x, placement.y, outer.right - outer.left,
+                              outer.bottom - outer.top, nullptr, nullptr, instance_, this);
     if (!window_) return;
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     RECT inner{};
@@ -110,7 +112,8 @@ Win32BoardWindow::Win32BoardWindow(const WindowPlacement& placement) : instance_
 
 Win32BoardWindow::~Win32BoardWindow() {
     // The display thread's end has destroyed the window; only its own thread could.
-    if (window_ && IsWindow(window_) && GetWindowThreadProcessId(window_, nullptr) == GetCurrentThreadId())
+    if (window_ && IsWindow(window_) &&
+        GetWindowThreadProcessId(window_, nullptr) == GetCurrentThreadId())
         DestroyWindow(window_);
     if (memory_dc_) {
         SelectObject(memory_dc_, old_bitmap_);
@@ -124,7 +127,8 @@ Win32BoardWindow::~Win32BoardWindow() {
 
 LRESULT CALLBACK Win32BoardWindow::procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_NCCREATE) {
-        auto* self = static_cast<Win32BoardWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+        auto* self =
+            static_cast<Win32BoardWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         self->window_ = window;
     }
@@ -165,7 +169,9 @@ LRESULT Win32BoardWindow::handle(UINT message, WPARAM w, LPARAM l) {
                 std::lock_guard lock(move_mutex_);
                 to = asked_position_;
             }
-            if (to) SetWindowPos(window_, nullptr, to->x, to->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (to)
+                SetWindowPos(window_, nullptr, to->x, to->y, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             std::lock_guard lock(move_mutex_);
             // A later move asked meanwhile has its own message on the way.
             if (asked_position_ && to && asked_position_->x == to->x && asked_position_->y == to->y)
@@ -186,7 +192,8 @@ Point Win32BoardWindow::outer_position() {
     placement.length = sizeof placement;
     // A minimised window still has the place it comes back to.
     if (IsIconic(window_) && GetWindowPlacement(window_, &placement))
-        return {static_cast<int>(placement.rcNormalPosition.left), static_cast<int>(placement.rcNormalPosition.top)};
+        return {static_cast<int>(placement.rcNormalPosition.left),
+                static_cast<int>(placement.rcNormalPosition.top)};
     RECT outer{};
     GetWindowRect(window_, &outer);
     return {static_cast<int>(outer.left), static_cast<int>(outer.top)};
@@ -211,7 +218,8 @@ bool Win32BoardWindow::wait_event() {
             resized_ = false;
             return true;
         }
-        const DWORD woken = MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const DWORD woken =
+            MsgWaitForMultipleObjectsEx(1, &wake_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woken == WAIT_OBJECT_0) return false;
     }
 }
@@ -247,8 +255,8 @@ void Win32BoardWindow::put_picture(const std::uint32_t* pixels, int width, int h
     if (width <= 0 || height <= 0 || !ensure_bitmap(width, height)) return;
     GdiFlush();
     for (int y = 0; y < height; ++y)
-        std::memcpy(bits_ + static_cast<size_t>(y) * bitmap_width_, pixels + static_cast<size_t>(y) * width,
-                    static_cast<size_t>(width) * 4);
+        std::memcpy(bits_ + static_cast<size_t>(y) * bitmap_width_,
+                    pixels + static_cast<size_t>(y) * width, static_cast<size_t>(width) * 4);
     shown_width_ = width, shown_height_ = height;
     // While minimised the picture is only kept; the window paints it when it comes back.
     if (minimised_) return;

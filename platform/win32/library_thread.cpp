@@ -14,7 +14,6 @@
 #include <atomic>
 #include <system_error>
 
-
 namespace platform {
 namespace {
 
@@ -23,12 +22,19 @@ constexpr DWORD kLoaderPatienceMs = 5000;
 // Whether the calling thread is inside the loader: loading or unloading a library, whose
 // entry point and static constructors and destructors run under the loader lock. The lock is
 // the one the process environment block names (at the same place on every 64-bit Windows).
+// Reading the thread's own block through the gs segment looks to the compiler like a read at
+// address 0.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 bool holds_loader_lock() {
     constexpr size_t kLoaderLockOffset = 0x110;
-    const auto* peb = reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
+    const auto* peb =
+        reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
     const auto* lock = *reinterpret_cast<RTL_CRITICAL_SECTION* const*>(peb + kLoaderLockOffset);
-    return lock && static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(lock->OwningThread)) == GetCurrentThreadId();
+    return lock && static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(lock->OwningThread)) ==
+                       GetCurrentThreadId();
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 
@@ -80,7 +86,9 @@ LibraryThread& LibraryThread::operator=(LibraryThread&& other) noexcept {
     state_ = std::move(other.state_);
     return *this;
 }
-LibraryThread::~LibraryThread() { join(); }
+LibraryThread::~LibraryThread() {
+    join();
+}
 
 void LibraryThread::join() {
     if (!state_) return;
@@ -96,7 +104,8 @@ void LibraryThread::join() {
     }
     // A thread that has not begun its body waits for the loader lock to begin: it never will
     // while this thread holds it, and has nothing of the library's yet.
-    if (in_loader && WaitForSingleObject(state_->thread, 0) == WAIT_TIMEOUT) TerminateThread(state_->thread, 0);
+    if (in_loader && WaitForSingleObject(state_->thread, 0) == WAIT_TIMEOUT)
+        TerminateThread(state_->thread, 0);
     WaitForSingleObject(state_->thread, INFINITE);
     CloseHandle(state_->thread);
     CloseHandle(state_->body_done);

@@ -2,6 +2,7 @@
 #include "process_arguments.h"
 
 #include <windows.h>
+// The other Windows headers build on windows.h.
 #include <shellapi.h>
 
 #include "wide_text.h"

@@ -27,7 +27,8 @@ SharedLibrary::SharedLibrary(const std::string& name) {
     if (name.find_first_of("\\/:") == std::string::npos) {
         const std::string candidate = program_folder() + name;
         if (GetFileAttributesW(widen(candidate).c_str()) != INVALID_FILE_ATTRIBUTES) {
-            handle_ = LoadLibraryExW(widen(candidate).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+            handle_ =
+                LoadLibraryExW(widen(candidate).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
             path_ = candidate;
         }
     }
@@ -35,7 +36,8 @@ SharedLibrary::SharedLibrary(const std::string& name) {
         handle_ = LoadLibraryW(widen(name).c_str());
         path_ = name;
     }
-    if (!handle_) throw LibraryError("cannot load " + name + ": " + system_error_text(GetLastError()));
+    if (!handle_)
+        throw LibraryError("cannot load " + name + ": " + system_error_text(GetLastError()));
 }
 
 SharedLibrary::~SharedLibrary() {

@@ -1,12 +1,14 @@
 // The fixed-layout tool window and message boxes with native Windows controls: push buttons,
 // edit fields, a track bar and a progress bar, placed from the same control table as on Linux.
+#include "tool_window.h"
+
 #include <windows.h>
+// The other Windows headers build on windows.h.
 #include <commctrl.h>
 
 #include <memory>
 #include <vector>
 
-#include "tool_window.h"
 #include "wide_text.h"
 
 namespace platform {
@@ -18,13 +20,14 @@ constexpr int kFirstControlId = 1000;
 
 HINSTANCE this_library() {
     HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&this_library), &module);
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&this_library), &module);
     return module;
 }
 
 class NoHandler final : public ToolWindowHandler {
-public:
+  public:
     void control_used(int, ToolWindowView&) override {}
     void other_event(ToolWindowView&) override {}
     void close_clicked() override {}
@@ -40,7 +43,7 @@ bool is_user_event(UINT message) {
 }
 
 class ToolWindow final : public ToolWindowView {
-public:
+  public:
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler) : handler_(handler) {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
@@ -56,9 +59,9 @@ public:
 
         RECT outer{0, 0, layout.width, layout.height};
         AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
-        window_ = CreateWindowExW(0, kClassName, widen(layout.title).c_str(), kStyle, layout.x, layout.y,
-                                  outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                  instance_, this);
+        window_ = CreateWindowExW(0, kClassName, widen(layout.title).c_str(), kStyle, layout.x,
+                                  layout.y, outer.right - outer.left, outer.bottom - outer.top,
+                                  nullptr, nullptr, instance_, this);
         if (!window_) return;
         const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
         for (const ControlPlace& control : layout.controls) {
@@ -81,17 +84,20 @@ public:
         HWND c = at(control);
         if (!c) return {};
         std::wstring text(static_cast<size_t>(GetWindowTextLengthW(c)) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(c, text.data(), static_cast<int>(text.size()))));
+        text.resize(
+            static_cast<size_t>(GetWindowTextW(c, text.data(), static_cast<int>(text.size()))));
         return narrow(text);
     }
     void set_text(int control, std::string_view text) override {
         // An unchanged text is left alone: the field does not flicker at every event.
-        if (HWND c = at(control); c && this->text(control) != text) SetWindowTextW(c, widen(text).c_str());
+        if (HWND c = at(control); c && this->text(control) != text)
+            SetWindowTextW(c, widen(text).c_str());
     }
     int value(int control) const override {
         HWND c = at(control);
         if (!c) return 0;
-        if (kinds_[control] == ControlKind::Slider) return static_cast<int>(SendMessageW(c, TBM_GETPOS, 0, 0));
+        if (kinds_[control] == ControlKind::Slider)
+            return static_cast<int>(SendMessageW(c, TBM_GETPOS, 0, 0));
         if (kinds_[control] == ControlKind::ProgressBar)
             return static_cast<int>(SendMessageW(c, PBM_GETPOS, 0, 0));
         return 0;
@@ -118,21 +124,24 @@ public:
         }
     }
 
-private:
+  private:
     HWND at(int control) const {
-        return control >= 0 && control < static_cast<int>(controls_.size()) ? controls_[control] : nullptr;
+        return control >= 0 && control < static_cast<int>(controls_.size()) ? controls_[control]
+                                                                            : nullptr;
     }
 
     HWND add_control(const ControlPlace& c, int index) {
         const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index));
         const std::wstring text = widen(c.text ? c.text : "");
         kinds_.push_back(c.kind);
-        auto make = [&](const wchar_t* window_class, DWORD style, DWORD ex_style, const wchar_t* label) {
-            return CreateWindowExW(ex_style, window_class, label, WS_CHILD | WS_VISIBLE | style, c.x, c.y, c.width,
-                                   c.height, window_, id, instance_, nullptr);
+        auto make = [&](const wchar_t* window_class, DWORD style, DWORD ex_style,
+                        const wchar_t* label) {
+            return CreateWindowExW(ex_style, window_class, label, WS_CHILD | WS_VISIBLE | style,
+                                   c.x, c.y, c.width, c.height, window_, id, instance_, nullptr);
         };
         switch (c.kind) {
-            case ControlKind::Button: return make(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, text.c_str());
+            case ControlKind::Button:
+                return make(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, text.c_str());
             case ControlKind::TextEntry:
                 return make(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, text.c_str());
             case ControlKind::Slider: {
@@ -159,7 +168,8 @@ private:
 
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
         if (message == WM_NCCREATE) {
-            auto* self = static_cast<ToolWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+            auto* self =
+                static_cast<ToolWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         }
         auto* self = reinterpret_cast<ToolWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -187,7 +197,8 @@ private:
                 self->control_used_ = true;
                 self->handler_.close_clicked();
                 return 0;
-            default: break;
+            default:
+                break;
         }
         return DefWindowProcW(window, message, w, l);
     }
@@ -201,25 +212,28 @@ private:
 };
 
 class ShownWindow final : public ShownToolWindow {
-public:
+  public:
     explicit ShownWindow(const ToolWindowLayout& layout) : window_(layout, no_handler_) {}
 
-private:
+  private:
     NoHandler no_handler_;
     ToolWindow window_;
 };
 
 UINT box_icon(BoxIcon icon) {
     switch (icon) {
-        case BoxIcon::Error: return MB_ICONERROR;
-        case BoxIcon::Information: return MB_ICONINFORMATION;
-        case BoxIcon::NoIcon: return 0;
+        case BoxIcon::Error:
+            return MB_ICONERROR;
+        case BoxIcon::Information:
+            return MB_ICONINFORMATION;
+        case BoxIcon::NoIcon:
+            return 0;
     }
     return 0;
 }
 
 class Win32Toolkit final : public ToolWindowToolkit {
-public:
+  public:
     bool available() override { return true; }
 
     void message_box(std::string_view caption, std::string_view text, BoxIcon icon) override {
@@ -239,7 +253,8 @@ public:
 }  // namespace
 
 void message_box(const std::string& caption, const std::string& text, BoxIcon icon) {
-    MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(), MB_OK | MB_TASKMODAL | box_icon(icon));
+    MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
+                MB_OK | MB_TASKMODAL | box_icon(icon));
 }
 
 ToolWindowToolkit& platform_toolkit() {

@@ -8,10 +8,11 @@ constexpr UINT kWindows1252 = 1252;
 
 std::wstring widen(std::string_view cp1252) {
     if (cp1252.empty()) return {};
-    const int n = MultiByteToWideChar(kWindows1252, 0, cp1252.data(), static_cast<int>(cp1252.size()),
-                                      nullptr, 0);
+    const int n = MultiByteToWideChar(kWindows1252, 0, cp1252.data(),
+                                      static_cast<int>(cp1252.size()), nullptr, 0);
     std::wstring out(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(kWindows1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), out.data(), n);
+    MultiByteToWideChar(kWindows1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), out.data(),
+                        n);
     return out;
 }
 
@@ -20,8 +21,8 @@ std::string narrow(std::wstring_view utf16) {
     const int n = WideCharToMultiByte(kWindows1252, 0, utf16.data(), static_cast<int>(utf16.size()),
                                       nullptr, 0, "?", nullptr);
     std::string out(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(kWindows1252, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n,
-                        "?", nullptr);
+    WideCharToMultiByte(kWindows1252, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(),
+                        n, "?", nullptr);
     return out;
 }
 
@@ -32,7 +33,8 @@ std::string system_error_text(unsigned long code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::string out = n ? narrow(std::wstring_view(text, n)) : "error " + std::to_string(code);
     if (text) LocalFree(text);
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' ')) out.pop_back();
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+        out.pop_back();
     return out;
 }
 

@@ -15,7 +15,8 @@
 namespace windows_test {
 namespace {
 
-const std::wstring kLcdTitle = L"Vantrel Emulator v0.0.1 - LCD-Matrix-Board Add-On v0.0.2 Window ( Resizetable )";
+const std::wstring kLcdTitle =
+    L"Vantrel Emulator v0.0.1 - LCD-Matrix-Board Add-On v0.0.2 Window ( Resizetable )";
 const std::wstring kLedTitle = L"LED-Matrix-Board Add-On";
 
 // Lines that reach every kind of board command: text with an umlaut (0xFC), boxes, lines,
@@ -27,7 +28,8 @@ const std::vector<std::string> kDrawing = {
     "SetMatrixPixel\t127\t0\t1",
 };
 
-vantrel::Picture lcd_picture(const std::vector<std::string>& commands, int width = 513, int height = 257) {
+vantrel::Picture lcd_picture(const std::vector<std::string>& commands, int width = 513,
+                             int height = 257) {
     pelmora::LcdBoard board;
     return expected_picture(board, commands, width, height);
 }
@@ -37,7 +39,7 @@ void send_all(LoadedBoard& board, const std::vector<std::string>& commands) {
 }
 
 class LcdWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         board = std::make_unique<LoadedBoard>("Pelmora.dll");
         ASSERT_TRUE(board->start(30, 40));
@@ -51,7 +53,8 @@ protected:
 TEST_F(LcdWindowTest, OpensAsAToolWindowAtTheStartPositionWithTheEmptyBoard) {
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_EQ(title_of(window), kLcdTitle);
-    const auto style = GetWindowLongPtrW(window, GWL_STYLE), ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    const auto style = GetWindowLongPtrW(window, GWL_STYLE),
+               ex_style = GetWindowLongPtrW(window, GWL_EXSTYLE);
     EXPECT_TRUE(style & WS_THICKFRAME) << "sizing border";
     EXPECT_TRUE(style & WS_MINIMIZEBOX);
     EXPECT_TRUE(style & WS_SYSMENU) << "close box";
@@ -79,18 +82,20 @@ TEST_F(LcdWindowTest, CommandsShowTheBoardCorePixels) {
 
 TEST_F(LcdWindowTest, ResizeShowsTheBoardSmoothlyScaledToTheNewInnerSize) {
     send_all(*board, kDrawing);
-    const struct {
-        int width, height;
-    } sizes[] = {{1026, 514}, {300, 200}, {513, 257}};
+    const struct { int width, height; } sizes[] = {{1026, 514}, {300, 200}, {513, 257}};
     for (const auto& s : sizes) {
         const SIZE outer = outer_size_for(window, s.width, s.height);
-        ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
-        EXPECT_EQ(board->call(board->m.size), std::to_string(s.width) + "\t" + std::to_string(s.height));
-        EXPECT_TRUE(shows(window, lcd_picture(kDrawing, s.width, s.height))) << s.width << "x" << s.height;
+        ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        EXPECT_EQ(board->call(board->m.size),
+                  std::to_string(s.width) + "\t" + std::to_string(s.height));
+        EXPECT_TRUE(shows(window, lcd_picture(kDrawing, s.width, s.height)))
+            << s.width << "x" << s.height;
     }
     // A dot set at the new size appears at that scale at once.
     const SIZE outer = outer_size_for(window, 1026, 514);
-    SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     board->send("SetMatrixPixel\t64\t32\t1");
     std::vector<std::string> all = kDrawing;
     all.push_back("SetMatrixPixel\t64\t32\t1");
@@ -214,16 +219,19 @@ TEST(TwoModulesInOneHost, EachHasItsOwnWindowAndThread) {
     HWND lcd_window = lcd.window(), led_window = led.window();
     ASSERT_TRUE(IsWindow(lcd_window));
     ASSERT_TRUE(IsWindow(led_window));
-    EXPECT_NE(GetWindowThreadProcessId(lcd_window, nullptr), GetWindowThreadProcessId(led_window, nullptr));
+    EXPECT_NE(GetWindowThreadProcessId(lcd_window, nullptr),
+              GetWindowThreadProcessId(led_window, nullptr));
     EXPECT_EQ(led.call(led.m.move), "600\t0");
     EXPECT_NE(title_of(led_window).find(kLedTitle), std::wstring::npos);
 
-    const std::vector<std::string> leds = {"SetLEDColor\t1\t255", "SetLEDState\t1\t1", "SetLEDState\t3\t1"};
+    const std::vector<std::string> leds = {"SetLEDColor\t1\t255", "SetLEDState\t1\t1",
+                                           "SetLEDState\t3\t1"};
     send_all(lcd, kDrawing);
     send_all(led, leds);
     EXPECT_TRUE(shows(lcd_window, lcd_picture(kDrawing)));
     const std::string led_size = led.call(led.m.size);
-    const int width = std::stoi(led_size), height = std::stoi(led_size.substr(led_size.find('\t') + 1));
+    const int width = std::stoi(led_size),
+              height = std::stoi(led_size.substr(led_size.find('\t') + 1));
     quistel::LedBoard led_core;
     EXPECT_TRUE(shows(led_window, expected_picture(led_core, leds, width, height)));
     // Pausing one leaves the other answering.
@@ -241,7 +249,8 @@ TEST(Unloading, WhileTheDisplayRunsLeavesNoThreadAndNoWindow) {
         HWND window = nullptr;
         {
             LoadedBoard board("Pelmora.dll");
-            EXPECT_EQ(board.call(board.m.status), "LCD-Matrix-Board-Modull is stoped ...") << "a fresh instance";
+            EXPECT_EQ(board.call(board.m.status), "LCD-Matrix-Board-Modull is stoped ...")
+                << "a fresh instance";
             ASSERT_TRUE(board.start(10, 20));
             window = board.window();
             send_all(board, kDrawing);

@@ -8,7 +8,7 @@
 namespace windows_test {
 
 class Child {
-public:
+  public:
     explicit Child(const std::wstring& command_line) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE in_read = nullptr, out_write = nullptr, err_write = nullptr;
@@ -24,15 +24,16 @@ public:
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = in_read, startup.hStdOutput = out_write, startup.hStdError = err_write;
         std::wstring line = command_line;
-        started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                  &process_);
+        started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                  &startup, &process_);
         CloseHandle(in_read);
         CloseHandle(out_write);
         CloseHandle(err_write);
     }
     ~Child() {
         if (started_) {
-            if (WaitForSingleObject(process_.hProcess, 10000) == WAIT_TIMEOUT) TerminateProcess(process_.hProcess, 9);
+            if (WaitForSingleObject(process_.hProcess, 10000) == WAIT_TIMEOUT)
+                TerminateProcess(process_.hProcess, 9);
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
@@ -62,7 +63,8 @@ public:
         std::string text;
         char buffer[512];
         DWORD got = 0;
-        while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+        while (ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0)
+            text.append(buffer, got);
         return text;
     }
     std::string rest_of_output() { return read_all(out_); }
@@ -74,7 +76,7 @@ public:
         return code;
     }
 
-private:
+  private:
     HANDLE in_ = nullptr, out_ = nullptr, err_ = nullptr;
     PROCESS_INFORMATION process_{};
     bool started_ = false;

@@ -12,7 +12,8 @@
 namespace {
 
 struct LoadedImage {
-    explicit LoadedImage(const char* name) : module(LoadLibraryW(std::wstring(name, name + strlen(name)).c_str())) {}
+    explicit LoadedImage(const char* name)
+        : module(LoadLibraryW(std::wstring(name, name + strlen(name)).c_str())) {}
     ~LoadedImage() {
         if (module) FreeLibrary(module);
     }
@@ -45,7 +46,8 @@ std::set<std::string> imported_libraries(const LoadedImage& image) {
     const auto& dir = image.directory(IMAGE_DIRECTORY_ENTRY_IMPORT);
     for (const auto* d = image.at<IMAGE_IMPORT_DESCRIPTOR>(dir.VirtualAddress); d->Name; ++d) {
         std::string name = image.at<char>(d->Name);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         names.insert(name);
     }
     return names;

@@ -1,14 +1,16 @@
 // The module's test console on Windows: a host started with "test" loads Pelmora.dll, gets the
 // "info" box and the Expanded-Modull-Console with native controls in the places of the control
 // table, and every control is used through mouse and key input as a user would.
+#include "test_console.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
+// The other Windows headers build on windows.h.
 #include <commctrl.h>
 
 #include <string>
 
 #include "child_process.h"
-#include "test_console.h"
 #include "window_probe.h"
 
 namespace {
@@ -19,7 +21,8 @@ using windows_test::wait_until;
 
 HWND wait_for_window(const wchar_t* title) {
     HWND found = nullptr;
-    wait_until([&] { return (found = FindWindowW(nullptr, title)) != nullptr; }, std::chrono::seconds(20));
+    wait_until([&] { return (found = FindWindowW(nullptr, title)) != nullptr; },
+               std::chrono::seconds(20));
     return found;
 }
 
@@ -27,7 +30,8 @@ HWND wait_for_window(const wchar_t* title) {
 std::string text_of(HWND control) {
     wchar_t text[512] = {};
     DWORD_PTR length = 0;
-    SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000, &length);
+    SendMessageTimeoutW(control, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 5000,
+                        &length);
     std::string out;
     for (const wchar_t* c = text; *c; ++c) out += static_cast<char>(*c <= 0xFF ? *c : '?');
     return out;
@@ -80,11 +84,11 @@ std::string box_text(HWND box) {
 }
 
 class TestConsole : public ::testing::Test {
-protected:
+  protected:
     HWND control(ConsoleControl which) {
         const auto& place = vantrel::console_window_spec().controls[static_cast<size_t>(which)];
-        return ChildWindowFromPointEx(console, POINT{place.x + place.width / 2, place.y + place.height / 2},
-                                      CWP_ALL);
+        return ChildWindowFromPointEx(
+            console, POINT{place.x + place.width / 2, place.y + place.height / 2}, CWP_ALL);
     }
     std::string field(ConsoleControl which) { return text_of(control(which)); }
     bool field_becomes(ConsoleControl which, const std::string& text) {
@@ -109,13 +113,15 @@ TEST_F(TestConsole, EveryControlThroughInput) {
 
     HWND info = wait_for_window(L"info");
     ASSERT_NE(info, nullptr) << "the info box";
-    EXPECT_EQ(box_text(info).rfind("LCD-Matrix-Board-Modull v0.0.2.0 for Vantrel Emulator", 0), 0u) << box_text(info);
+    EXPECT_EQ(box_text(info).rfind("LCD-Matrix-Board-Modull v0.0.2.0 for Vantrel Emulator", 0), 0u)
+        << box_text(info);
     close_box(info);
 
     const auto& layout = vantrel::console_window_spec();
     console = wait_for_window(L"Vantrel Emulator - Expanded-Modull-Console");
     ASSERT_NE(console, nullptr);
-    ASSERT_TRUE(wait_until([&] { return control(ConsoleControl::ResultField) != console; })) << "controls made";
+    ASSERT_TRUE(wait_until([&] { return control(ConsoleControl::ResultField) != console; }))
+        << "controls made";
     RECT inner{}, outer{};
     GetClientRect(console, &inner);
     GetWindowRect(console, &outer);
@@ -145,14 +151,18 @@ TEST_F(TestConsole, EveryControlThroughInput) {
                 EXPECT_EQ(kind, L"Button") << i;
                 EXPECT_EQ(text_of(c), place.text);
                 break;
-            case platform::ControlKind::TextEntry: EXPECT_EQ(kind, L"Edit") << i; break;
+            case platform::ControlKind::TextEntry:
+                EXPECT_EQ(kind, L"Edit") << i;
+                break;
             case platform::ControlKind::Slider:
                 EXPECT_EQ(kind, TRACKBAR_CLASSW);
                 EXPECT_EQ(SendMessageW(c, TBM_GETRANGEMIN, 0, 0), place.minimum);
                 EXPECT_EQ(SendMessageW(c, TBM_GETRANGEMAX, 0, 0), place.maximum);
                 EXPECT_EQ(SendMessageW(c, TBM_GETPOS, 0, 0), 8);
                 break;
-            case platform::ControlKind::ProgressBar: EXPECT_EQ(kind, PROGRESS_CLASSW); break;
+            case platform::ControlKind::ProgressBar:
+                EXPECT_EQ(kind, PROGRESS_CLASSW);
+                break;
         }
     }
 
@@ -162,12 +172,16 @@ TEST_F(TestConsole, EveryControlThroughInput) {
     EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "ready"));
     // Any other event of the window refreshes the status field and the progress bar.
     click(console, 200, 125);
-    EXPECT_TRUE(field_becomes(ConsoleControl::StatusField, "LCD-Matrix-Board-Modull is runing ..."));
-    EXPECT_TRUE(wait_until([&] { return SendMessageW(control(ConsoleControl::ProgressBar), PBM_GETPOS, 0, 0) == 100; }));
+    EXPECT_TRUE(
+        field_becomes(ConsoleControl::StatusField, "LCD-Matrix-Board-Modull is runing ..."));
+    EXPECT_TRUE(wait_until([&] {
+        return SendMessageW(control(ConsoleControl::ProgressBar), PBM_GETPOS, 0, 0) == 100;
+    }));
 
     fill(ConsoleControl::CommandField, "ClearMatrixBoard");
     use(ConsoleControl::Send);
-    EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "")) << "setcommand answers the empty text";
+    EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, ""))
+        << "setcommand answers the empty text";
 
     use(ConsoleControl::Get);
     use(ConsoleControl::GetPosi);
@@ -181,7 +195,8 @@ TEST_F(TestConsole, EveryControlThroughInput) {
     use(ConsoleControl::SetPosi);
     EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board is removed ..."));
     use(ConsoleControl::SetSize);
-    EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board-Modull cannot resize ..."));
+    EXPECT_TRUE(
+        field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board-Modull cannot resize ..."));
 
     // The slider: a click beside the thumb pages it on, and priority answers the 8 that Run
     // set; one step with the keyboard answers the value the page set.
@@ -190,17 +205,22 @@ TEST_F(TestConsole, EveryControlThroughInput) {
     RECT track{};
     GetClientRect(slider, &track);
     click(slider, track.right - 20, track.bottom / 2);  // far right of the thumb at 8
-    EXPECT_TRUE(wait_until([&] { return slider_at() > 8; })) << slider_at() << " " << field(ConsoleControl::ResultField);
+    EXPECT_TRUE(wait_until([&] { return slider_at() > 8; }))
+        << slider_at() << " " << field(ConsoleControl::ResultField);
     EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "8"));
     const int paged = slider_at();
     press(slider, VK_RIGHT);
     EXPECT_TRUE(wait_until([&] { return slider_at() == paged + 1; })) << slider_at();
-    EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, std::to_string(paged == 16 ? 16 : paged < 16 ? 8 : 24)));
+    EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, std::to_string(paged == 16  ? 16
+                                                                          : paged < 16 ? 8
+                                                                                       : 24)));
 
     use(ConsoleControl::Pause);
-    EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board-Modull is paused ..."));
+    EXPECT_TRUE(
+        field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board-Modull is paused ..."));
     use(ConsoleControl::Resume);
-    EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board-Modull is resumed ..."));
+    EXPECT_TRUE(
+        field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board-Modull is resumed ..."));
 
     // Exit stops the board, says so in a box, and the load completes.
     use(ConsoleControl::Exit);

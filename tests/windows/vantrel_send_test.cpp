@@ -60,7 +60,8 @@ TEST(VantrelSend, LoadsAModuleByItsFullWindowsPath) {
     ASSERT_TRUE(send.started());
     send.write("!status\n");
     send.close_input();
-    EXPECT_EQ(send.read_line(), "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t13516878") << send.errors();
+    EXPECT_EQ(send.read_line(), "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t13516878")
+        << send.errors();
     EXPECT_EQ(send.read_line(), "LCD-Matrix-Board-Modull is runing ...");
     EXPECT_EQ(send.exit_code(), 0u);
 }

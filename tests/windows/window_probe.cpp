@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "window_probe.h"
 
+#include <gtest/gtest.h>
 #include <tlhelp32.h>
 
 #include <thread>
@@ -20,7 +19,9 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
-LoadedBoard::LoadedBoard(const char* name) : m(name) { call(m.init); }
+LoadedBoard::LoadedBoard(const char* name) : m(name) {
+    call(m.init);
+}
 
 bool LoadedBoard::start(int x, int y) {
     if (call(m.start, x, y) != "ready") return false;
@@ -60,20 +61,23 @@ vantrel::Picture capture_inner(HWND window) {
     return out;
 }
 
-vantrel::Picture expected_picture(vantrel::BoardDevice& board, const std::vector<std::string>& commands,
-                                  int width, int height) {
+vantrel::Picture expected_picture(vantrel::BoardDevice& board,
+                                  const std::vector<std::string>& commands, int width, int height) {
     vantrel::ModuleFrame frame(board, platform::open_headless_window);
     frame.init();
     frame.start(0, 0);
     wait_until([&] { return std::string(frame.ready()) == "yes"; });
     for (const std::string& line : commands) frame.setcommand(line.c_str());
-    vantrel::Picture board_picture = frame.picture().read([](const vantrel::Picture& p) { return p; });
-    if (!board.scales_to_window() || (width == board_picture.width && height == board_picture.height)) {
+    vantrel::Picture board_picture =
+        frame.picture().read([](const vantrel::Picture& p) { return p; });
+    if (!board.scales_to_window() ||
+        (width == board_picture.width && height == board_picture.height)) {
         // Shown as it is, top-left, with black around it.
         vantrel::Picture out;
         out.create(width, height, 0);
         for (int y = 0; y < std::min(height, board_picture.height); ++y)
-            for (int x = 0; x < std::min(width, board_picture.width); ++x) out.at(x, y) = board_picture.at(x, y);
+            for (int x = 0; x < std::min(width, board_picture.width); ++x)
+                out.at(x, y) = board_picture.at(x, y);
         return out;
     }
     vantrel::Picture scaled;
@@ -82,26 +86,30 @@ vantrel::Picture expected_picture(vantrel::BoardDevice& board, const std::vector
     return scaled;
 }
 
-::testing::AssertionResult shows(HWND window, const vantrel::Picture& expected, std::chrono::milliseconds limit) {
+::testing::AssertionResult shows(HWND window, const vantrel::Picture& expected,
+                                 std::chrono::milliseconds limit) {
     vantrel::Picture seen;
     wait_until(
         [&] {
             seen = capture_inner(window);
-            return seen.width == expected.width && seen.height == expected.height && seen.pixels == expected.pixels;
+            return seen.width == expected.width && seen.height == expected.height &&
+                   seen.pixels == expected.pixels;
         },
         limit);
     if (seen.width != expected.width || seen.height != expected.height)
-        return ::testing::AssertionFailure() << "inner size " << seen.width << "x" << seen.height << ", expected "
-                                             << expected.width << "x" << expected.height;
+        return ::testing::AssertionFailure()
+               << "inner size " << seen.width << "x" << seen.height << ", expected "
+               << expected.width << "x" << expected.height;
     size_t differing = 0, first = 0;
     for (size_t i = 0; i < seen.pixels.size(); ++i)
         if (seen.pixels[i] != expected.pixels[i] && differing++ == 0) first = i;
     if (differing == 0) return ::testing::AssertionSuccess();
     char colours[64];
-    std::snprintf(colours, sizeof colours, "%06X instead of %06X", seen.pixels[first], expected.pixels[first]);
-    return ::testing::AssertionFailure() << differing << " pixels differ; the first at ("
-                                         << first % expected.width << ", " << first / expected.width
-                                         << "): " << colours;
+    std::snprintf(colours, sizeof colours, "%06X instead of %06X", seen.pixels[first],
+                  expected.pixels[first]);
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ; the first at (" << first % expected.width << ", "
+           << first / expected.width << "): " << colours;
 }
 
 std::wstring title_of(HWND window) {
@@ -120,7 +128,8 @@ int windows_titled(const std::wstring& part) {
             auto* s = reinterpret_cast<Search*>(data);
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
-            if (process == GetCurrentProcessId() && title_of(window).find(s->part) != std::wstring::npos)
+            if (process == GetCurrentProcessId() &&
+                title_of(window).find(s->part) != std::wstring::npos)
                 ++s->found;
             return TRUE;
         },

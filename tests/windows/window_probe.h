@@ -25,7 +25,7 @@ bool wait_until(const std::function<bool()>& condition,
 
 // A board module loaded by file name, its display started and ready.
 class LoadedBoard {
-public:
+  public:
     explicit LoadedBoard(const char* name);
     template <class Fn, class... Args>
     std::string call(Fn fn, Args... args) {
@@ -44,8 +44,8 @@ vantrel::Picture capture_inner(HWND window);
 
 // The picture a board core shows at the given inner size after the given commands, made with
 // the frame and board of the module itself, on a headless display.
-vantrel::Picture expected_picture(vantrel::BoardDevice& board, const std::vector<std::string>& commands,
-                                  int width, int height);
+vantrel::Picture expected_picture(vantrel::BoardDevice& board,
+                                  const std::vector<std::string>& commands, int width, int height);
 
 // Waits until the window shows exactly the picture; on failure reports the first difference.
 ::testing::AssertionResult shows(HWND window, const vantrel::Picture& expected,
