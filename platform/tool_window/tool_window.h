@@ -52,6 +52,15 @@ public:
     virtual bool finished() const = 0;
 };
 
+// Stands in for a handler where a window has no behaviour.
+class NoHandler final : public ToolWindowHandler {
+public:
+    void control_used(int, ToolWindowView&) override {}
+    void other_event(ToolWindowView&) override {}
+    void close_clicked() override {}
+    bool finished() const override { return false; }
+};
+
 // A tool window that is on screen for as long as this object lives. It has no event loop of
 // its own: it is drawn when shown and answers only while a message box waits.
 class ShownToolWindow {

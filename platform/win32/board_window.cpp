@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "wide_text.h"
+#include "window_class.h"
 
 namespace platform {
 namespace {
@@ -23,15 +24,6 @@ constexpr wchar_t kClassName[] = L"VantrelBoardWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 constexpr UINT kMoveMessage = WM_APP + 1;
-
-// The library (the module's DLL) that holds this code: window classes belong to it.
-HINSTANCE this_library() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&this_library), &module);
-    return module;
-}
 
 class Win32BoardWindow final : public BoardWindow {
   public:
@@ -61,7 +53,7 @@ class Win32BoardWindow final : public BoardWindow {
                     std::memory_order_release);
     }
 
-    HINSTANCE instance_ = nullptr;
+    WindowClass class_{kClassName, procedure};
     HWND window_ = nullptr;
     HANDLE wake_ = nullptr;
     std::atomic<std::uint64_t> size_{0};
@@ -80,16 +72,8 @@ class Win32BoardWindow final : public BoardWindow {
     int shown_width_ = 0, shown_height_ = 0;
 };
 
-Win32BoardWindow::Win32BoardWindow(const WindowPlacement& placement) : instance_(this_library()) {
+Win32BoardWindow::Win32BoardWindow(const WindowPlacement& placement) {
     wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = procedure;
-    window_class.hInstance = instance_;
-    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    window_class.lpszClassName = kClassName;
-    // A window left from an earlier start shares the class; it is the same code.
-    RegisterClassExW(&window_class);
 
     const int width = std::max(placement.inner_width, 1),
               height = std::max(placement.inner_height, 1);
@@ -100,7 +84,7 @@ Win32BoardWindow::Win32BoardWindow(const WindowPlacement& placement) : instance_
     // Outer corner at the asked position; the inner area at the picture's size.
     window_ = CreateWindowExW(kExStyle, kClassName, widen(placement.title).c_str(), kStyle,
                               placement.x, placement.y, outer.right - outer.left,
-                              outer.bottom - outer.top, nullptr, nullptr, instance_, this);
+                              outer.bottom - outer.top, nullptr, nullptr, class_.instance(), this);
     if (!window_) return;
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     RECT inner{};
@@ -121,8 +105,6 @@ Win32BoardWindow::~Win32BoardWindow() {
     }
     if (bitmap_) DeleteObject(bitmap_);
     if (wake_) CloseHandle(wake_);
-    // Fails while a window of the class is still up; the library's next start registers anew.
-    UnregisterClassW(kClassName, instance_);
 }
 
 LRESULT CALLBACK Win32BoardWindow::procedure(HWND window, UINT message, WPARAM w, LPARAM l) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "wide_text.h"
+#include "window_class.h"
 
 namespace platform {
 namespace {
@@ -17,22 +18,6 @@ namespace {
 constexpr wchar_t kClassName[] = L"VantrelToolWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int kFirstControlId = 1000;
-
-HINSTANCE this_library() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(
-        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&this_library), &module);
-    return module;
-}
-
-class NoHandler final : public ToolWindowHandler {
-  public:
-    void control_used(int, ToolWindowView&) override {}
-    void other_event(ToolWindowView&) override {}
-    void close_clicked() override {}
-    bool finished() const override { return false; }
-};
 
 // Whether a message that reached the window is one of the user's own doings (the console then
 // refreshes its status), rather than the window's housekeeping.
@@ -47,21 +32,12 @@ class ToolWindow final : public ToolWindowView {
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler) : handler_(handler) {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
-        instance_ = this_library();
-        WNDCLASSEXW window_class{};
-        window_class.cbSize = sizeof window_class;
-        window_class.lpfnWndProc = procedure;
-        window_class.hInstance = instance_;
-        window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-        window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        window_class.lpszClassName = kClassName;
-        RegisterClassExW(&window_class);
 
         RECT outer{0, 0, layout.width, layout.height};
         AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
         window_ = CreateWindowExW(0, kClassName, widen(layout.title).c_str(), kStyle, layout.x,
                                   layout.y, outer.right - outer.left, outer.bottom - outer.top,
-                                  nullptr, nullptr, instance_, this);
+                                  nullptr, nullptr, class_.instance(), this);
         if (!window_) return;
         const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
         for (const ControlPlace& control : layout.controls) {
@@ -75,7 +51,6 @@ class ToolWindow final : public ToolWindowView {
 
     ~ToolWindow() override {
         if (window_) DestroyWindow(window_);
-        UnregisterClassW(kClassName, instance_);
     }
 
     HWND handle() const { return window_; }
@@ -137,7 +112,8 @@ class ToolWindow final : public ToolWindowView {
         auto make = [&](const wchar_t* window_class, DWORD style, DWORD ex_style,
                         const wchar_t* label) {
             return CreateWindowExW(ex_style, window_class, label, WS_CHILD | WS_VISIBLE | style,
-                                   c.x, c.y, c.width, c.height, window_, id, instance_, nullptr);
+                                   c.x, c.y, c.width, c.height, window_, id, class_.instance(),
+                                   nullptr);
         };
         switch (c.kind) {
             case ControlKind::Button:
@@ -204,7 +180,7 @@ class ToolWindow final : public ToolWindowView {
     }
 
     ToolWindowHandler& handler_;
-    HINSTANCE instance_ = nullptr;
+    WindowClass class_{kClassName, procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     HWND window_ = nullptr;
     std::vector<HWND> controls_;
     std::vector<ControlKind> kinds_;
