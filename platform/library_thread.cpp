@@ -9,16 +9,10 @@ struct LibraryThread::State {
 };
 
 LibraryThread::LibraryThread(std::function<void()> body)
-    : state_(std::make_unique<State>(State{std::thread(std::move(body))})) {}
-LibraryThread::LibraryThread() = default;
-LibraryThread::LibraryThread(LibraryThread&&) noexcept = default;
-LibraryThread& LibraryThread::operator=(LibraryThread&& other) noexcept {
-    join();
-    state_ = std::move(other.state_);
-    return *this;
-}
-LibraryThread::~LibraryThread() {
-    join();
+    : state_(new State{std::thread(std::move(body))}) {}
+
+void LibraryThread::StateDeleter::operator()(State* state) const {
+    delete state;
 }
 
 void LibraryThread::join() {

@@ -11,21 +11,29 @@ namespace platform {
 
 class LibraryThread {
   public:
-    LibraryThread();
+    LibraryThread() = default;
     // Starts the thread; throws std::system_error when it cannot be created.
     explicit LibraryThread(std::function<void()> body);
-    LibraryThread(LibraryThread&&) noexcept;
-    LibraryThread& operator=(LibraryThread&&) noexcept;
-    ~LibraryThread();  // joins
+    LibraryThread(LibraryThread&&) noexcept = default;
+    LibraryThread& operator=(LibraryThread&& other) noexcept {
+        join();
+        state_ = std::move(other.state_);
+        return *this;
+    }
+    ~LibraryThread() { join(); }
 
     bool joinable() const { return state_ != nullptr; }
     // Waits until the body has returned and the thread, with any window it owned, is gone.
     void join();
 
+    // Each platform's own: what it keeps of a running thread.
     struct State;
+    struct StateDeleter {
+        void operator()(State* state) const;
+    };
 
   private:
-    std::unique_ptr<State> state_;
+    std::unique_ptr<State, StateDeleter> state_;
 };
 
 }  // namespace platform

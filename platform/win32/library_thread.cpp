@@ -66,7 +66,7 @@ DWORD WINAPI thread_main(void* argument) {
 
 }  // namespace
 
-LibraryThread::LibraryThread(std::function<void()> body) : state_(std::make_unique<State>()) {
+LibraryThread::LibraryThread(std::function<void()> body) : state_(new State) {
     state_->body = std::move(body);
     state_->body_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (state_->body_done)
@@ -79,15 +79,8 @@ LibraryThread::LibraryThread(std::function<void()> body) : state_(std::make_uniq
     }
 }
 
-LibraryThread::LibraryThread() = default;
-LibraryThread::LibraryThread(LibraryThread&&) noexcept = default;
-LibraryThread& LibraryThread::operator=(LibraryThread&& other) noexcept {
-    join();
-    state_ = std::move(other.state_);
-    return *this;
-}
-LibraryThread::~LibraryThread() {
-    join();
+void LibraryThread::StateDeleter::operator()(State* state) const {
+    delete state;
 }
 
 void LibraryThread::join() {
