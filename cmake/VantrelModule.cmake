@@ -1,6 +1,8 @@
+include(${CMAKE_CURRENT_LIST_DIR}/ModuleExports.cmake)
+
 # add_vantrel_module(<target> OUTPUT <FileName> CORE <core library> ENTRY <source>)
-# Builds a board module as "<FileName>.dll": an ELF shared object under the name the hosts
-# expect, exporting exactly the 22 board exports.
+# Builds a board module as "<FileName>.dll", exporting exactly the 22 board exports: an ELF
+# shared object under the name the hosts expect, or on Windows the DLL itself.
 function(add_vantrel_module target)
   cmake_parse_arguments(ARG "" "OUTPUT;CORE;ENTRY" "" ${ARGN})
   add_library(${target} SHARED
@@ -12,7 +14,14 @@ function(add_vantrel_module target)
     PREFIX ""
     SUFFIX ".dll"
     CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    # A Windows DLL: the module-definition file names the exports.
+    vantrel_module_def_file(def)
+    target_sources(${target} PRIVATE ${def})
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
   target_link_options(${target} PRIVATE
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/modules/frame/exports.map)
