@@ -1,6 +1,6 @@
 # add_vantrel_module(<target> OUTPUT <FileName> CORE <core library> ENTRY <source>)
-# Builds a board module as "<FileName>.dll": an ELF shared object under the name the hosts
-# expect, exporting exactly the 22 board exports.
+# Builds a board module as "<FileName>.dll", exporting exactly the 22 board exports: an ELF
+# shared object under the name the hosts expect, or on Windows the DLL itself.
 function(add_vantrel_module target)
   cmake_parse_arguments(ARG "" "OUTPUT;CORE;ENTRY" "" ${ARGN})
   add_library(${target} SHARED
@@ -12,8 +12,13 @@ function(add_vantrel_module target)
     PREFIX ""
     SUFFIX ".dll"
     CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
-    LINK_DEPENDS ${VANTREL_EXPORTS_MAP})
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(WIN32)
+    # A Windows DLL: the module-definition file names the exports.
+    target_sources(${target} PRIVATE ${VANTREL_EXPORTS_DEF})
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES LINK_DEPENDS ${VANTREL_EXPORTS_MAP})
   target_link_options(${target} PRIVATE -Wl,--version-script=${VANTREL_EXPORTS_MAP})
   # Sanitizer runtimes come from the host program, so only plain builds insist on no undefined.
   if(NOT CMAKE_CXX_FLAGS MATCHES "sanitize")

@@ -32,9 +32,7 @@
 #include "modules/frame/command_line.h"
 #include "platform/os/program_options.h"
 #include "platform/os/standard_input.h"
-#include "platform/picture_codecs/png_file.h"
-#include "platform/x11/x_session.h"
-#include "tools/board_snapshot.h"
+#include "tools/board_pictures.h"
 
 namespace {
 
@@ -60,10 +58,6 @@ const char kUsage[] =
     "  --version       print the version\n"
     "--png, --expect and !png read the board window from the X server (use xvfb-run on a\n"
     "machine without a display).\n";
-
-const char kNoDisplay[] =
-    "vantrel-send: the board's picture is read from the X server, and there is no X display "
-    "(DISPLAY is not set or cannot be opened); run it under xvfb-run\n";
 
 // Calls an export with as many of the words as it takes: numbers, or the rest as one text.
 template <class... P>
@@ -123,140 +117,12 @@ std::string field(const std::string& line, int n) {
     return line.substr(begin, line.find('\t', begin) - begin);
 }
 
-// The board's picture as the X server shows it, at the board's own size.
-class BoardReader {
-  public:
-    BoardReader(ModuleBinding& m, const vantrel::BoardLayout* layout) : m_(m), layout_(layout) {}
-
-    // The picture, or nullopt with a message on standard error.
-    std::optional<std::vector<std::uint32_t>> read() {
-        if (!layout_) {
-            std::fputs("vantrel-send: this module's pictures are unknown to vantrel-send\n",
-                       stderr);
-            return std::nullopt;
-        }
-        if (!x_) x_.emplace();
-        if (!x_->connected()) {
-            std::fputs(kNoDisplay, stderr);
-            return std::nullopt;
-        }
-        const Window w =
-            static_cast<Window>(std::strtoull(ModuleBinding::call(m_.window).c_str(), nullptr, 10));
-        platform::Capture shot = settled(w);
-        if (!shot.valid()) {
-            std::fputs(
-                "vantrel-send: the board window cannot be read (not started, or not "
-                "visible)\n",
-                stderr);
-            return std::nullopt;
-        }
-        const int bw = layout_->width, bh = layout_->height;
-        if (layout_->scales_to_window && (shot.width() != bw || shot.height() != bh)) {
-            // A scaled board is read at its own size: the window goes back to that size for the
-            // moment, as if the user had dragged its border, and then returns to its own.
-            // The module's display thread must have seen each change before the picture is
-            // read, and before the script goes on.
-            const int ww = shot.width(), wh = shot.height();
-            x_->resize(w, bw, bh);
-            module_sees(bw, bh);
-            shot = settled(w, bw, bh);
-            x_->resize(w, ww, wh);
-            module_sees(ww, wh);
-        }
-        if (!shot.valid() || shot.width() < bw || shot.height() < bh) {
-            std::fprintf(stderr,
-                         "vantrel-send: the board window does not show the board at "
-                         "%d × %d\n",
-                         bw, bh);
-            return std::nullopt;
-        }
-        std::vector<std::uint32_t> pixels(static_cast<size_t>(bw) * bh);
-        for (int y = 0; y < bh; ++y)
-            for (int x = 0; x < bw; ++x) pixels[static_cast<size_t>(y) * bw + x] = shot.raw(x, y);
-        return pixels;
-    }
-
-    int width() const { return layout_->width; }
-    int height() const { return layout_->height; }
-    const vantrel::BoardLayout& layout() const { return *layout_; }
-
-  private:
-    void module_sees(int width, int height) {
-        const std::string size = std::to_string(width) + "\t" + std::to_string(height);
-        const auto give_up = Clock::now() + std::chrono::seconds(3);
-        while (ModuleBinding::call(m_.size) != size && Clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-
-    // Waits until the window shows the newest picture (two reads alike, a frame apart), at the
-    // given size when there is one.
-    platform::Capture settled(Window w, int width = 0, int height = 0) {
-        platform::Capture last;
-        const auto give_up = Clock::now() + std::chrono::seconds(3);
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            platform::Capture now = x_->capture(w);
-            const bool sized = !width || (now.width() == width && now.height() == height);
-            if (now.valid() && sized && last.valid() && now.width() == last.width() &&
-                now.height() == last.height() && now.pixels() == last.pixels())
-                return now;
-            if (Clock::now() > give_up) return now;
-            last = std::move(now);
-        }
-    }
-
-    ModuleBinding& m_;
-    const vantrel::BoardLayout* layout_;
-    std::optional<platform::XSession> x_;
-};
-
-bool save_png(BoardReader& board, const std::string& path) {
-    const auto pixels = board.read();
-    if (!pixels) return false;
-    if (!platform::write_png(path, board.width(), board.height(), pixels->data())) {
-        std::fprintf(stderr, "vantrel-send: cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
-// 0 when the board shows the expected picture, 1 when it differs, 2 when it cannot be told.
-int check_expected(BoardReader& board, const std::string& path) {
-    std::string why;
-    const auto expected = platform::read_png(path, &why);
-    if (!expected) {
-        std::fprintf(stderr, "vantrel-send: %s %s\n", path.c_str(), why.c_str());
-        return 2;
-    }
-    const auto actual = board.read();
-    if (!actual) return 2;
-    if (expected->width != board.width() || expected->height != board.height()) {
-        std::fprintf(stderr, "vantrel-send: %s is %d × %d, the board %d × %d\n", path.c_str(),
-                     expected->width, expected->height, board.width(), board.height());
-        return 1;
-    }
-    const vantrel::BoardDifference diff =
-        vantrel::compare_boards(board.layout(), expected->pixels, *actual);
-    if (diff.dots.empty()) return 0;
-    const std::string diff_path = vantrel::difference_picture_path(path);
-    const bool one = diff.dots.size() == 1;
-    const char* unit = board.layout().rows == 1 ? "LED" : "dot";
-    std::printf("%zu %s%s differ%s from %s:\n", diff.dots.size(), unit, one ? "" : "s",
-                one ? "s" : "", path.c_str());
-    for (const vantrel::Dot& dot : diff.dots)
-        std::printf("  %s\n", vantrel::dot_name(board.layout(), dot).c_str());
-    if (platform::write_png(diff_path, board.width(), board.height(), diff.picture.data()))
-        std::printf("differences shown in %s\n", diff_path.c_str());
-    else
-        std::fprintf(stderr, "vantrel-send: cannot write %s\n", diff_path.c_str());
-    return 1;
-}
-
 // Plays the script's lines into the module.
 class Player {
   public:
-    Player(ModuleBinding& m, BoardReader& board, std::string card, bool escapes, bool fast)
-        : m_(m), board_(board), card_(std::move(card)), escapes_(escapes), fast_(fast) {}
+    Player(ModuleBinding& m, vantrel_send::BoardPictures& pictures, std::string card, bool escapes,
+           bool fast)
+        : m_(m), pictures_(pictures), card_(std::move(card)), escapes_(escapes), fast_(fast) {}
 
     void play(std::string line) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -280,7 +146,7 @@ class Player {
         const std::string name = line.substr(1, space == std::string::npos ? space : space - 1);
         const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
         if (name == "png") {
-            failures_ += !save_png(board_, rest);
+            failures_ += !pictures_.save_png(rest);
             return;
         }
         const auto answer = call_export(m_, name, rest);
@@ -309,7 +175,7 @@ class Player {
     }
 
     ModuleBinding& m_;
-    BoardReader& board_;
+    vantrel_send::BoardPictures& pictures_;
     const std::string card_;
     const bool escapes_, fast_;
     std::optional<std::pair<std::int64_t, Clock::time_point>> last_;
@@ -354,12 +220,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Without a display there is no picture to save or check: say so before anything runs.
-    if ((!png_path.empty() || !expect_path.empty()) && !platform::XSession().connected()) {
-        std::fputs(kNoDisplay, stderr);
+    if ((!png_path.empty() || !expect_path.empty()) && !vantrel_send::board_pictures_possible())
         return 2;
-    }
-    // A bare name means a file in the current folder, as the user sees it.
-    if (path.find('/') == std::string::npos) path = "./" + path;
+    // A bare name means a file in the current folder, as the user sees it; a path has a slash
+    // (on Windows either slash).
+    if (path.find_first_of("/\\") == std::string::npos) path = "./" + path;
 
     try {
         ModuleBinding m(path);
@@ -375,8 +240,8 @@ int main(int argc, char** argv) {
         const std::string info_line = ModuleBinding::call(m.init);
         if (!recording) std::printf("%s\n", info_line.c_str());
         const std::string card = field(info_line, 7);
-        BoardReader board(m, vantrel::board_layout(card));
-        Player player(m, board, card, escapes, fast);
+        const auto pictures = vantrel_send::board_pictures(m, vantrel::board_layout(card));
+        Player player(m, *pictures, card, escapes, fast);
 
         if (!recording) {
             const std::string started = ModuleBinding::call(m.start, x, y);
@@ -390,8 +255,8 @@ int main(int argc, char** argv) {
 
         if (hold_s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(hold_s));
         int status = player.failures() ? 1 : 0;
-        if (!png_path.empty() && !save_png(board, png_path)) status = 2;
-        if (!expect_path.empty()) status = std::max(status, check_expected(board, expect_path));
+        if (!png_path.empty() && !pictures->save_png(png_path)) status = 2;
+        if (!expect_path.empty()) status = std::max(status, pictures->check_expected(expect_path));
         return status;
     } catch (const platform::LibraryError& e) {
         std::fprintf(stderr, "vantrel-send: %s\n", e.what());

@@ -1,20 +1,23 @@
 #include "modules/frame/display_thread.h"
 
-#include <future>
-
 namespace vantrel {
 
 DisplayThread::DisplayThread(platform::WindowPlacement placement, WindowOpener opener,
                              DisplayHooks hooks)
     : placement_(std::move(placement)), opener_(std::move(opener)), hooks_(std::move(hooks)) {
-    std::promise<void> running;
-    std::future<void> started = running.get_future();
-    thread_ = std::thread([this, &running] {
-        priority_.emplace(platform::current_thread_id());
-        running.set_value();
+    thread_ = platform::LibraryThread([this] {
+        {
+            std::lock_guard lock(priority_mutex_);
+            priority_.emplace(platform::current_thread_id());
+            if (asked_level_ != 16) priority_->set(asked_level_);
+        }
+        priority_cv_.notify_all();
         run();
     });
-    started.wait();
+    if (platform::LibraryThread::may_wait_for_start()) {
+        std::unique_lock lock(priority_mutex_);
+        priority_cv_.wait(lock, [this] { return priority_.has_value(); });
+    }
 }
 
 DisplayThread::~DisplayThread() {
@@ -73,6 +76,19 @@ void DisplayThread::show_now(platform::BoardWindow& window) {
     }
     window.put_picture(out->pixels.data(), out->width, out->height);
     shows_done_.fetch_add(1);
+}
+
+int DisplayThread::priority() const {
+    std::lock_guard lock(priority_mutex_);
+    return priority_ ? priority_->level() : asked_level_;
+}
+
+void DisplayThread::set_priority(int level) {
+    std::lock_guard lock(priority_mutex_);
+    if (priority_)
+        priority_->set(level);
+    else
+        asked_level_ = level;
 }
 
 void DisplayThread::pause() {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "modules/frame/board_picture.h"
+#include "platform/os/library_thread.h"
 #include "platform/os/thread_priority.h"
 #include "platform/x11/board_window.h"
 
@@ -28,7 +28,9 @@ struct DisplayHooks {
 
 class DisplayThread {
   public:
-    // Returns once the thread runs (its priority can be read and set from then on).
+    // Returns once the thread runs, so its priority can be read and set from then on. Where a
+    // new thread cannot begin yet (inside the Windows loader) it returns at once, and a
+    // priority set meanwhile is applied when the thread begins.
     DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks);
     // Ends the thread and closes its window; returns once both are gone.
     ~DisplayThread();
@@ -47,8 +49,8 @@ class DisplayThread {
 
     // The thread's priority on the 1..32 scale, as it really is (a new thread is normal, 16);
     // set_priority takes a read-back value and applies it as far as the system allows.
-    int priority() const { return priority_->level(); }
-    void set_priority(int level) { priority_->set(level); }
+    int priority() const;
+    void set_priority(int level);
 
     // Window queries. Before the window exists they answer from the start values.
     std::uint64_t window_id() const;
@@ -72,14 +74,17 @@ class DisplayThread {
     std::atomic<bool> show_pending_{false};
     std::atomic<bool> quit_{false};
     std::atomic<bool> paused_{false};
-    std::optional<platform::ThreadPriority> priority_;  // set before the constructor returns
+    mutable std::mutex priority_mutex_;
+    std::condition_variable priority_cv_;
+    std::optional<platform::ThreadPriority> priority_;  // set by the thread as it begins
+    int asked_level_ = 16;                              // until then
     std::atomic<std::uint64_t> shows_done_{0};
     std::mutex pause_mutex_;
     std::condition_variable pause_cv_;
 
     Picture copy_, scaled_;            // display thread only
     std::uint64_t shown_version_ = 0;  // display thread only; 0: show whatever there is
-    std::thread thread_;
+    platform::LibraryThread thread_;
 };
 
 }  // namespace vantrel

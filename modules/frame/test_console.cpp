@@ -161,7 +161,7 @@ void run_test_console_if_asked(ModuleFrame& module) noexcept {
     try {
         // Without a display there is no console; the module loads as usual.
         if (platform::first_process_argument() != "test") return;
-        platform::ToolWindowToolkit& toolkit = platform::fltk_toolkit();
+        platform::ToolWindowToolkit& toolkit = platform::platform_toolkit();
         if (toolkit.available()) run_test_console(module, toolkit);
     } catch (...) {
         // A console that cannot open must not keep the host from loading the module.

@@ -69,7 +69,7 @@ class TestConsole final : public platform::ToolWindowHandler {
 // What a load in test mode does: init, the "info" box, then the console until it ends.
 void run_test_console(ModuleFrame& module, platform::ToolWindowToolkit& toolkit);
 
-// Runs the console with the FLTK toolkit if the host's first parameter is "test" and there is
+// Runs the console with the platform's toolkit if the host's first parameter is "test" and there is
 // a display. Called once while the module library loads; never throws.
 void run_test_console_if_asked(ModuleFrame& module) noexcept;
 

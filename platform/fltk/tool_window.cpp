@@ -32,15 +32,6 @@ void keep_fltk_loaded() {
         dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
-// Stands in for a handler where a window has no behaviour.
-class NoHandler final : public ToolWindowHandler {
-  public:
-    void control_used(int, ToolWindowView&) override {}
-    void other_event(ToolWindowView&) override {}
-    void close_clicked() override {}
-    bool finished() const override { return false; }
-};
-
 class ToolWindow final : public Fl_Window, public ToolWindowView {
   public:
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler)
@@ -216,5 +207,7 @@ ToolWindowToolkit& fltk_toolkit() {
     static FltkToolkit toolkit;
     return toolkit;
 }
+
+ToolWindowToolkit& platform_toolkit() { return fltk_toolkit(); }
 
 }  // namespace platform

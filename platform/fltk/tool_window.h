@@ -52,6 +52,15 @@ class ToolWindowHandler {
     virtual bool finished() const = 0;
 };
 
+// Stands in for a handler where a window has no behaviour.
+class NoHandler final : public ToolWindowHandler {
+public:
+    void control_used(int, ToolWindowView&) override {}
+    void other_event(ToolWindowView&) override {}
+    void close_clicked() override {}
+    bool finished() const override { return false; }
+};
+
 // A tool window that is on screen for as long as this object lives. It has no event loop of
 // its own: it is drawn when shown and answers only while a message box waits.
 class ShownToolWindow {
@@ -79,5 +88,8 @@ class ToolWindowToolkit {
 // its library stays loaded for the process's lifetime: the connection it opened and the X
 // error handlers it installed outlive any library that pulled FLTK in.
 ToolWindowToolkit& fltk_toolkit();
+
+// This platform's toolkit: FLTK on Linux, native controls on Windows.
+ToolWindowToolkit& platform_toolkit();
 
 }  // namespace platform

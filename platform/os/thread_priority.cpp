@@ -29,16 +29,6 @@ int nice_of(int thread_id) {
 
 }  // namespace
 
-int priority_read_back(int p) {
-    if (p == 0) return 0;
-    if (p == 1) return 1;
-    if (p == 16) return 16;
-    if (p == 31) return 31;
-    if (p == 32) return 32;
-    if (p < 16) return 8;  // 2..15 and every negative value: below normal
-    return 24;             // 17..30 and above 32: above normal
-}
-
 int current_thread_id() {
     return static_cast<int>(syscall(SYS_gettid));
 }

@@ -1,4 +1,4 @@
-// The board modules' 1..32 thread-priority scale and how it maps onto Linux.
+// The board modules' 1..32 thread-priority scale and how it maps onto the system's own.
 #pragma once
 
 namespace platform {

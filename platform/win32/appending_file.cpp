@@ -1,0 +1,48 @@
+// A file that only ever grows, on Windows: opened for appending only, never through a
+// symbolic link (a reparse point is refused), and only when it is a plain file. The file's
+// folder gives it its access rights, which on Windows are the user's own under the profile.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include "platform/os/regular_file.h"
+#include "platform/win32/wide_text.h"
+
+namespace platform {
+
+std::unique_ptr<AppendingFile> AppendingFile::open(const std::string& path) {
+    HANDLE file =
+        CreateFileW(widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_APPEND | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    return std::unique_ptr<AppendingFile>(new AppendingFile(fd));
+}
+
+AppendingFile::~AppendingFile() {
+    _close(fd_);
+}
+
+bool AppendingFile::append(std::string_view bytes) {
+    const char* at = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const int n = _write(fd_, at, static_cast<unsigned>(left));
+        if (n <= 0) return false;
+        at += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace platform

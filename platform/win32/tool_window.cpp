@@ -1,0 +1,244 @@
+// The fixed-layout tool window and message boxes with native Windows controls: push buttons,
+// edit fields, a track bar and a progress bar, placed from the same control table as on Linux.
+#include "platform/fltk/tool_window.h"
+
+#include <windows.h>
+// The other Windows headers build on windows.h.
+#include <commctrl.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/win32/wide_text.h"
+#include "platform/win32/window_class.h"
+
+namespace platform {
+namespace {
+
+constexpr wchar_t kClassName[] = L"VantrelToolWindow";
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr int kFirstControlId = 1000;
+
+// Whether a message that reached the window is one of the user's own doings (the console then
+// refreshes its status), rather than the window's housekeeping.
+bool is_user_event(UINT message) {
+    return (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
+
+class ToolWindow final : public ToolWindowView {
+  public:
+    ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler) : handler_(handler) {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
+        InitCommonControlsEx(&controls);
+
+        RECT outer{0, 0, layout.width, layout.height};
+        AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
+        window_ = CreateWindowExW(0, kClassName, widen(layout.title).c_str(), kStyle, layout.x,
+                                  layout.y, outer.right - outer.left, outer.bottom - outer.top,
+                                  nullptr, nullptr, class_.instance(), this);
+        if (!window_) return;
+        const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+        for (const ControlPlace& control : layout.controls) {
+            HWND made = add_control(control, static_cast<int>(controls_.size()));
+            SendMessageW(made, WM_SETFONT, font, FALSE);
+            controls_.push_back(made);
+        }
+        ShowWindow(window_, SW_SHOWNORMAL);
+        UpdateWindow(window_);
+    }
+
+    ~ToolWindow() override {
+        if (window_) DestroyWindow(window_);
+    }
+
+    HWND handle() const { return window_; }
+
+    std::string text(int control) const override {
+        HWND c = at(control);
+        if (!c) return {};
+        std::wstring text(static_cast<size_t>(GetWindowTextLengthW(c)) + 1, L'\0');
+        text.resize(
+            static_cast<size_t>(GetWindowTextW(c, text.data(), static_cast<int>(text.size()))));
+        return narrow(text);
+    }
+    void set_text(int control, std::string_view text) override {
+        // An unchanged text is left alone: the field does not flicker at every event.
+        if (HWND c = at(control); c && this->text(control) != text)
+            SetWindowTextW(c, widen(text).c_str());
+    }
+    int value(int control) const override {
+        HWND c = at(control);
+        if (!c) return 0;
+        if (kinds_[control] == ControlKind::Slider)
+            return static_cast<int>(SendMessageW(c, TBM_GETPOS, 0, 0));
+        if (kinds_[control] == ControlKind::ProgressBar)
+            return static_cast<int>(SendMessageW(c, PBM_GETPOS, 0, 0));
+        return 0;
+    }
+    void set_value(int control, int value) override {
+        HWND c = at(control);
+        if (!c) return;
+        if (kinds_[control] == ControlKind::Slider) SendMessageW(c, TBM_SETPOS, TRUE, value);
+        if (kinds_[control] == ControlKind::ProgressBar) SendMessageW(c, PBM_SETPOS, value, 0);
+    }
+
+    // Serves the window until the handler has finished.
+    void serve() {
+        MSG message;
+        while (!handler_.finished() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+            control_used_ = false;
+            const bool ours = message.hwnd == window_ || IsChild(window_, message.hwnd);
+            if (!IsDialogMessageW(window_, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            if (ours && !control_used_ && is_user_event(message.message) && !handler_.finished())
+                handler_.other_event(*this);
+        }
+    }
+
+  private:
+    HWND at(int control) const {
+        return control >= 0 && control < static_cast<int>(controls_.size()) ? controls_[control]
+                                                                            : nullptr;
+    }
+
+    HWND add_control(const ControlPlace& c, int index) {
+        const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index));
+        const std::wstring text = widen(c.text ? c.text : "");
+        kinds_.push_back(c.kind);
+        auto make = [&](const wchar_t* window_class, DWORD style, DWORD ex_style,
+                        const wchar_t* label) {
+            return CreateWindowExW(ex_style, window_class, label, WS_CHILD | WS_VISIBLE | style,
+                                   c.x, c.y, c.width, c.height, window_, id, class_.instance(),
+                                   nullptr);
+        };
+        switch (c.kind) {
+            case ControlKind::Button:
+                return make(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, text.c_str());
+            case ControlKind::TextEntry:
+                return make(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, text.c_str());
+            case ControlKind::Slider: {
+                HWND slider = make(TRACKBAR_CLASSW, WS_TABSTOP | TBS_HORZ | TBS_NOTICKS, 0, L"");
+                SendMessageW(slider, TBM_SETRANGEMIN, FALSE, c.minimum);
+                SendMessageW(slider, TBM_SETRANGEMAX, FALSE, c.maximum);
+                SendMessageW(slider, TBM_SETPOS, TRUE, c.initial);
+                return slider;
+            }
+            case ControlKind::ProgressBar: {
+                HWND bar = make(PROGRESS_CLASSW, 0, 0, L"");
+                SendMessageW(bar, PBM_SETRANGE32, c.minimum, c.maximum);
+                SendMessageW(bar, PBM_SETPOS, c.initial, 0);
+                return bar;
+            }
+        }
+        return nullptr;
+    }
+
+    void used(int control) {
+        control_used_ = true;
+        handler_.control_used(control, *this);
+    }
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l) {
+        if (message == WM_NCCREATE) {
+            auto* self =
+                static_cast<ToolWindow*>(reinterpret_cast<CREATESTRUCTW*>(l)->lpCreateParams);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+        auto* self = reinterpret_cast<ToolWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (!self) return DefWindowProcW(window, message, w, l);
+        switch (message) {
+            case WM_COMMAND: {
+                const int control = LOWORD(w) - kFirstControlId;
+                if (control < 0 || control >= static_cast<int>(self->controls_.size())) break;
+                const int code = HIWORD(w);
+                // A button's click; an edit field counts as used when the user leaves it.
+                if ((self->kinds_[control] == ControlKind::Button && code == BN_CLICKED) ||
+                    (self->kinds_[control] == ControlKind::TextEntry && code == EN_KILLFOCUS))
+                    self->used(control);
+                return 0;
+            }
+            case WM_HSCROLL: {
+                // Every move of the track bar's thumb; the end of a drag is no new value.
+                if (LOWORD(w) == TB_ENDTRACK) return 0;
+                const auto slider = reinterpret_cast<HWND>(l);
+                for (size_t i = 0; i < self->controls_.size(); ++i)
+                    if (self->controls_[i] == slider) self->used(static_cast<int>(i));
+                return 0;
+            }
+            case WM_CLOSE:
+                self->control_used_ = true;
+                self->handler_.close_clicked();
+                return 0;
+            default:
+                break;
+        }
+        return DefWindowProcW(window, message, w, l);
+    }
+
+    ToolWindowHandler& handler_;
+    WindowClass class_{kClassName, procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
+    HWND window_ = nullptr;
+    std::vector<HWND> controls_;
+    std::vector<ControlKind> kinds_;
+    bool control_used_ = false;
+};
+
+class ShownWindow final : public ShownToolWindow {
+  public:
+    explicit ShownWindow(const ToolWindowLayout& layout) : window_(layout, no_handler_) {}
+
+  private:
+    NoHandler no_handler_;
+    ToolWindow window_;
+};
+
+UINT box_icon(BoxIcon icon) {
+    switch (icon) {
+        case BoxIcon::Error:
+            return MB_ICONERROR;
+        case BoxIcon::Information:
+            return MB_ICONINFORMATION;
+        case BoxIcon::NoIcon:
+            return 0;
+    }
+    return 0;
+}
+
+class Win32Toolkit final : public ToolWindowToolkit {
+  public:
+    bool available() override { return true; }
+
+    void message_box(std::string_view caption, std::string_view text, BoxIcon icon) override {
+        platform::message_box(std::string(caption), std::string(text), icon);
+    }
+
+    std::unique_ptr<ShownToolWindow> show(const ToolWindowLayout& layout) override {
+        return std::make_unique<ShownWindow>(layout);
+    }
+
+    void run(const ToolWindowLayout& layout, ToolWindowHandler& handler) override {
+        ToolWindow window(layout, handler);
+        if (window.handle()) window.serve();
+    }
+};
+
+}  // namespace
+
+// A modal box holds the thread's other windows (task-modal); a modeless one leaves them be.
+void message_box(const std::string& caption, const std::string& text, BoxIcon icon,
+                 BoxModality modality) {
+    const UINT hold = modality == BoxModality::Modal ? MB_TASKMODAL : 0;
+    MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
+                MB_OK | hold | box_icon(icon));
+}
+
+ToolWindowToolkit& platform_toolkit() {
+    static Win32Toolkit toolkit;
+    return toolkit;
+}
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#include "platform/win32/wide_text.h"
+
+#include <windows.h>
+
+namespace platform {
+
+constexpr UINT kWindows1252 = 1252;
+
+std::wstring widen(std::string_view cp1252) {
+    if (cp1252.empty()) return {};
+    const int n = MultiByteToWideChar(kWindows1252, 0, cp1252.data(),
+                                      static_cast<int>(cp1252.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(kWindows1252, 0, cp1252.data(), static_cast<int>(cp1252.size()), out.data(),
+                        n);
+    return out;
+}
+
+std::string narrow(std::wstring_view utf16) {
+    if (utf16.empty()) return {};
+    const int n = WideCharToMultiByte(kWindows1252, 0, utf16.data(), static_cast<int>(utf16.size()),
+                                      nullptr, 0, "?", nullptr);
+    std::string out(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(kWindows1252, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(),
+                        n, "?", nullptr);
+    return out;
+}
+
+std::string system_error_text(unsigned long code) {
+    wchar_t* text = nullptr;
+    const DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string out = n ? narrow(std::wstring_view(text, n)) : "error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r' || out.back() == ' '))
+        out.pop_back();
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,159 @@
+#include "tests/windows/window_probe.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <thread>
+
+#include "platform/x11/board_window.h"
+#include "modules/frame/module_frame.h"
+
+namespace windows_test {
+
+bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto give_up = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > give_up) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+LoadedBoard::LoadedBoard(const char* name) : m(name) {
+    call(m.init);
+}
+
+bool LoadedBoard::start(int x, int y) {
+    if (call(m.start, x, y) != "ready") return false;
+    return wait_until([&] { return call(m.ready) == "yes"; });
+}
+
+HWND LoadedBoard::window() {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(call(m.window))));
+}
+
+vantrel::Picture capture_inner(HWND window) {
+    vantrel::Picture out;
+    RECT inner{};
+    if (!GetClientRect(window, &inner) || inner.right <= 0 || inner.bottom <= 0) return out;
+    const int width = inner.right, height = inner.bottom;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    out.create(width, height, 0);
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = pixels[i] & 0xFFFFFF;
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return out;
+}
+
+vantrel::Picture expected_picture(vantrel::BoardDevice& board,
+                                  const std::vector<std::string>& commands, int width, int height) {
+    vantrel::ModuleFrame frame(board, platform::open_headless_window);
+    frame.init();
+    frame.start(0, 0);
+    wait_until([&] { return std::string(frame.ready()) == "yes"; });
+    for (const std::string& line : commands) frame.setcommand(line.c_str());
+    vantrel::Picture board_picture =
+        frame.picture().read([](const vantrel::Picture& p) { return p; });
+    if (!board.scales_to_window() ||
+        (width == board_picture.width && height == board_picture.height)) {
+        // Shown as it is, top-left, with black around it.
+        vantrel::Picture out;
+        out.create(width, height, 0);
+        for (int y = 0; y < std::min(height, board_picture.height); ++y)
+            for (int x = 0; x < std::min(width, board_picture.width); ++x)
+                out.at(x, y) = board_picture.at(x, y);
+        return out;
+    }
+    vantrel::Picture scaled;
+    scaled.create(width, height, 0);
+    vantrel::scale_smooth(board_picture, scaled);
+    return scaled;
+}
+
+::testing::AssertionResult shows(HWND window, const vantrel::Picture& expected,
+                                 std::chrono::milliseconds limit) {
+    vantrel::Picture seen;
+    wait_until(
+        [&] {
+            seen = capture_inner(window);
+            return seen.width == expected.width && seen.height == expected.height &&
+                   seen.pixels == expected.pixels;
+        },
+        limit);
+    if (seen.width != expected.width || seen.height != expected.height)
+        return ::testing::AssertionFailure()
+               << "inner size " << seen.width << "x" << seen.height << ", expected "
+               << expected.width << "x" << expected.height;
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < seen.pixels.size(); ++i)
+        if (seen.pixels[i] != expected.pixels[i] && differing++ == 0) first = i;
+    if (differing == 0) return ::testing::AssertionSuccess();
+    char colours[64];
+    std::snprintf(colours, sizeof colours, "%06X instead of %06X", seen.pixels[first],
+                  expected.pixels[first]);
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ; the first at (" << first % expected.width << ", "
+           << first / expected.width << "): " << colours;
+}
+
+std::wstring title_of(HWND window) {
+    wchar_t text[512] = {};
+    const int n = InternalGetWindowText(window, text, 512);
+    return std::wstring(text, static_cast<size_t>(n));
+}
+
+int windows_titled(const std::wstring& part) {
+    struct Search {
+        std::wstring part;
+        int found = 0;
+    } search{part};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() &&
+                title_of(window).find(s->part) != std::wstring::npos)
+                ++s->found;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+int thread_count() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    CloseHandle(snapshot);
+    return count;
+}
+
+SIZE outer_size_for(HWND window, int inner_width, int inner_height) {
+    RECT outer{0, 0, inner_width, inner_height};
+    AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
+
+}  // namespace windows_test

@@ -1,0 +1,63 @@
+// What a Windows test needs to look at a board module from the host's side: the module loaded
+// by name as a host loads it, its display window found through `window`, the window's pixels
+// read back through GDI, and the pictures the board core makes for the same commands, which
+// are the pixels the Linux build shows.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "modules/frame/board_device.h"
+#include "modules/frame/board_picture.h"
+#include "modules/api/module_binding.h"
+
+namespace windows_test {
+
+// Polls until the condition holds or the time is up; answers the last result.
+bool wait_until(const std::function<bool()>& condition,
+                std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// A board module loaded by file name, its display started and ready.
+class LoadedBoard {
+  public:
+    explicit LoadedBoard(const char* name);
+    template <class Fn, class... Args>
+    std::string call(Fn fn, Args... args) {
+        return vantrel::ModuleBinding::call(fn, args...);
+    }
+    std::string send(const std::string& line) { return call(m.setcommand, line.c_str()); }
+    // start(x, y), then waits as a host would until the board answers "yes" to ready.
+    bool start(int x, int y);
+    HWND window();
+
+    vantrel::ModuleBinding m;
+};
+
+// The window's inner area, as 0x00RRGGBB pixels.
+vantrel::Picture capture_inner(HWND window);
+
+// The picture a board core shows at the given inner size after the given commands, made with
+// the frame and board of the module itself, on a headless display.
+vantrel::Picture expected_picture(vantrel::BoardDevice& board,
+                                  const std::vector<std::string>& commands, int width, int height);
+
+// Waits until the window shows exactly the picture; on failure reports the first difference.
+::testing::AssertionResult shows(HWND window, const vantrel::Picture& expected,
+                                 std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// The window's caption as Windows keeps it, read without asking the window's thread.
+std::wstring title_of(HWND window);
+// Top-level windows of this process whose caption contains the text.
+int windows_titled(const std::wstring& part);
+// Threads of this process.
+int thread_count();
+// The outer size that gives the window the inner size.
+SIZE outer_size_for(HWND window, int inner_width, int inner_height);
+
+}  // namespace windows_test
