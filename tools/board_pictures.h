@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "tools/board_snapshot.h"
 #include "modules/api/module_binding.h"
+#include "tools/board_snapshot.h"
 
 namespace vantrel_send {
 

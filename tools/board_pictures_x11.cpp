@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "tools/board_pictures.h"
 #include "platform/picture_codecs/png_file.h"
 #include "platform/x11/x_session.h"
+#include "tools/board_pictures.h"
 
 namespace vantrel_send {
 namespace {

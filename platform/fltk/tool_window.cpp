@@ -208,6 +208,8 @@ ToolWindowToolkit& fltk_toolkit() {
     return toolkit;
 }
 
-ToolWindowToolkit& platform_toolkit() { return fltk_toolkit(); }
+ToolWindowToolkit& platform_toolkit() {
+    return fltk_toolkit();
+}
 
 }  // namespace platform

@@ -54,7 +54,7 @@ class ToolWindowHandler {
 
 // Stands in for a handler where a window has no behaviour.
 class NoHandler final : public ToolWindowHandler {
-public:
+  public:
     void control_used(int, ToolWindowView&) override {}
     void other_event(ToolWindowView&) override {}
     void close_clicked() override {}

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tests/windows/wine_child_process.h"
 #include "tests/windows/window_probe.h"
+#include "tests/windows/wine_child_process.h"
 
 namespace {
 

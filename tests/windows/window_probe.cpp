@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "platform/x11/board_window.h"
 #include "modules/frame/module_frame.h"
+#include "platform/x11/board_window.h"
 
 namespace windows_test {
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "modules/api/module_binding.h"
 #include "modules/frame/board_device.h"
 #include "modules/frame/board_picture.h"
-#include "modules/api/module_binding.h"
 
 namespace windows_test {
 
