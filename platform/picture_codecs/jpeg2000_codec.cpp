@@ -202,8 +202,8 @@ struct Decoder {
 // Opens `file` dropping the resolution levels that keep every colour component at least
 // min_width × min_height samples.
 std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t min_width,
-                                      uint64_t min_height, uint64_t max_pixels,
-                                      std::string* error) {
+                                      uint64_t min_height, uint64_t max_pixels, std::string* error,
+                                      int threads = worker_threads()) {
     auto failed = [error](std::string why) -> std::unique_ptr<Decoder> {
         fail(error, std::move(why));
         return nullptr;
@@ -231,7 +231,7 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
     if (!opj_setup_decoder(codec, &parameters)) return failed(message);
     // Missing data is an error, not a picture with blurred or empty parts.
     opj_decoder_set_strict_mode(codec, OPJ_TRUE);
-    opj_codec_set_threads(codec, worker_threads());
+    opj_codec_set_threads(codec, threads);
 
     opj_image_t* raw_image = nullptr;
     if (!opj_read_header(out->stream.get(), codec, &raw_image)) return failed(message);
@@ -449,12 +449,13 @@ std::vector<std::pair<size_t, size_t>> share_ranges(const std::vector<AxisShare>
 // samples are held at a time.
 class PartDecoder {
   public:
-    PartDecoder(std::span<const uint8_t> file, uint64_t max_pixels, int width, int height)
-        : file_(file), max_pixels_(max_pixels), width_(width), height_(height) {}
+    PartDecoder(std::span<const uint8_t> file, uint64_t max_pixels, int width, int height,
+                int threads)
+        : file_(file), max_pixels_(max_pixels), width_(width), height_(height), threads_(threads) {}
 
     // Opens the file: false when it cannot be decoded at full size.
     bool open() {
-        decoder_ = open_decoder(file_, UINT64_MAX, UINT64_MAX, max_pixels_, nullptr);
+        decoder_ = open_decoder(file_, UINT64_MAX, UINT64_MAX, max_pixels_, nullptr, threads_);
         if (!decoder_ || decoder_->reduction != 0) return false;
         const opj_image_t& header = *decoder_->image;
         comps_ = decoder_->comps;
@@ -473,10 +474,12 @@ class PartDecoder {
         return true;
     }
 
-    // Replaces the means of the cells in `block` that `picked` names by those of the
+    // Replaces the means of the cells that `owner` gives to block `id` by those of the
     // full-size decode of just the part of the picture that the block covers. False when that
     // part cannot be decoded.
-    bool refine(const CellBlock& block, const std::vector<bool>& picked, AreaMeans& out) {
+    bool refine(const std::vector<CellBlock>& blocks, int id, const std::vector<int>& owner,
+                AreaMeans& out) {
+        const CellBlock& block = blocks[static_cast<size_t>(id)];
         // A picture of several tiles is opened again for each part.
         if (used_ && !decoder_->single_tile && !open()) return false;
         used_ = true;
@@ -516,7 +519,7 @@ class PartDecoder {
             for (int cx = block.x0; cx <= block.x1; ++cx) {
                 const size_t i =
                     static_cast<size_t>(cy) * static_cast<size_t>(width_) + static_cast<size_t>(cx);
-                if (!picked[i]) continue;
+                if (owner[i] != id) continue;
                 uint64_t sums[3] = {0, 0, 0};
                 const auto [y_first, y_end] = y_ranges_[static_cast<size_t>(cy)];
                 const auto [x_first, x_end] = x_ranges_[static_cast<size_t>(cx)];
@@ -547,6 +550,7 @@ class PartDecoder {
     std::span<const uint8_t> file_;
     uint64_t max_pixels_;
     int width_, height_;
+    int threads_;
     std::unique_ptr<Decoder> decoder_;
     bool used_ = false;
     int comps_ = 0;
@@ -622,11 +626,38 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
         }
     }
     if (blocks.empty()) return out;
+    // Each cell's means are written by one block (blocks may overlap), so that two decoders
+    // can share the work.
+    std::vector<int> owner(picked.size(), -1);
+    size_t cells = 0;
+    for (size_t b = 0; b < blocks.size(); ++b)
+        for (int y = blocks[b].y0; y <= blocks[b].y1; ++y)
+            for (int x = blocks[b].x0; x <= blocks[b].x1; ++x) {
+                const size_t i =
+                    static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+                if (picked[i] && owner[i] < 0) owner[i] = static_cast<int>(b);
+                ++cells;
+            }
     // Where the decode of a part fails, its cells keep their bounds, and the caller decides.
-    PartDecoder parts(file, max_pixels, width, height);
-    if (!parts.open()) return out;
-    for (const CellBlock& block : blocks)
-        if (!parts.refine(block, picked, out)) break;
+    auto refine = [&](size_t from, size_t to, int threads) {
+        PartDecoder parts(file, max_pixels, width, height, threads);
+        if (!parts.open()) return;
+        for (size_t b = from; b < to; ++b)
+            if (!parts.refine(blocks, static_cast<int>(b), owner, out)) return;
+    };
+    // With more than one core, the top and the bottom blocks (half the cells each) go to a
+    // decoder each, side by side: small parts keep one decoder's threads mostly idle.
+    if (worker_threads() < 2 || blocks.size() < 2) {
+        refine(0, blocks.size(), worker_threads());
+        return out;
+    }
+    size_t half = 0;
+    for (size_t seen = 0; half + 1 < blocks.size() && seen * 2 < cells; ++half)
+        seen += static_cast<size_t>(blocks[half].x1 - blocks[half].x0 + 1) *
+                static_cast<size_t>(blocks[half].y1 - blocks[half].y0 + 1);
+    std::thread top(refine, 0, half, 1);
+    refine(half, blocks.size(), 1);
+    top.join();
     return out;
 }
 
