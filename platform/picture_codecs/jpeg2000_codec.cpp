@@ -721,6 +721,11 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     for (int c = 0; c < 3; ++c)
         smaller_side = std::min({smaller_side, static_cast<int>(image->comps[c].w),
                                  static_cast<int>(image->comps[c].h)});
+    if (layout.tile_size > 0) {
+        parameters.tile_size_on = OPJ_TRUE;
+        parameters.cp_tdx = parameters.cp_tdy = layout.tile_size;
+        smaller_side = std::min(smaller_side, layout.tile_size);
+    }
     int resolutions = 1;
     while (resolutions < 6 && (smaller_side >> resolutions) >= 4) ++resolutions;
     parameters.numresolution = resolutions;
