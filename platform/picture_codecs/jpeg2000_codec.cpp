@@ -202,8 +202,8 @@ struct Decoder {
 // Opens `file` dropping the resolution levels that keep every colour component at least
 // min_width × min_height samples.
 std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t min_width,
-                                      uint64_t min_height, uint64_t max_pixels, std::string* error,
-                                      int threads = worker_threads()) {
+                                      uint64_t min_height, uint64_t max_pixels,
+                                      std::string* error) {
     auto failed = [error](std::string why) -> std::unique_ptr<Decoder> {
         fail(error, std::move(why));
         return nullptr;
@@ -231,7 +231,7 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
     if (!opj_setup_decoder(codec, &parameters)) return failed(message);
     // Missing data is an error, not a picture with blurred or empty parts.
     opj_decoder_set_strict_mode(codec, OPJ_TRUE);
-    opj_codec_set_threads(codec, threads);
+    opj_codec_set_threads(codec, worker_threads());
 
     opj_image_t* raw_image = nullptr;
     if (!opj_read_header(out->stream.get(), codec, &raw_image)) return failed(message);
@@ -431,6 +431,10 @@ struct CellBlock {
 // cost more to decode than starting another part.
 constexpr int kLargestGapInPart = 3;
 
+// At most this many full-size pixels in one part (unless one cell is larger): a few
+// megabytes of samples.
+constexpr uint64_t kLargestPart = uint64_t{1} << 18;
+
 // The index range [first, second) of the shares that make up each cell; axis_shares lists
 // them cell after cell.
 std::vector<std::pair<size_t, size_t>> share_ranges(const std::vector<AxisShare>& shares,
@@ -449,13 +453,12 @@ std::vector<std::pair<size_t, size_t>> share_ranges(const std::vector<AxisShare>
 // samples are held at a time.
 class PartDecoder {
   public:
-    PartDecoder(std::span<const uint8_t> file, uint64_t max_pixels, int width, int height,
-                int threads)
-        : file_(file), max_pixels_(max_pixels), width_(width), height_(height), threads_(threads) {}
+    PartDecoder(std::span<const uint8_t> file, uint64_t max_pixels, int width, int height)
+        : file_(file), max_pixels_(max_pixels), width_(width), height_(height) {}
 
     // Opens the file: false when it cannot be decoded at full size.
     bool open() {
-        decoder_ = open_decoder(file_, UINT64_MAX, UINT64_MAX, max_pixels_, nullptr, threads_);
+        decoder_ = open_decoder(file_, UINT64_MAX, UINT64_MAX, max_pixels_, nullptr);
         if (!decoder_ || decoder_->reduction != 0) return false;
         const opj_image_t& header = *decoder_->image;
         comps_ = decoder_->comps;
@@ -474,12 +477,10 @@ class PartDecoder {
         return true;
     }
 
-    // Replaces the means of the cells that `owner` gives to block `id` by those of the
+    // Replaces the means of the cells in `block` that `picked` names by those of the
     // full-size decode of just the part of the picture that the block covers. False when that
     // part cannot be decoded.
-    bool refine(const std::vector<CellBlock>& blocks, int id, const std::vector<int>& owner,
-                AreaMeans& out) {
-        const CellBlock& block = blocks[static_cast<size_t>(id)];
+    bool refine(const CellBlock& block, const std::vector<bool>& picked, AreaMeans& out) {
         // A picture of several tiles is opened again for each part.
         if (used_ && !decoder_->single_tile && !open()) return false;
         used_ = true;
@@ -519,7 +520,7 @@ class PartDecoder {
             for (int cx = block.x0; cx <= block.x1; ++cx) {
                 const size_t i =
                     static_cast<size_t>(cy) * static_cast<size_t>(width_) + static_cast<size_t>(cx);
-                if (owner[i] != id) continue;
+                if (!picked[i]) continue;
                 uint64_t sums[3] = {0, 0, 0};
                 const auto [y_first, y_end] = y_ranges_[static_cast<size_t>(cy)];
                 const auto [x_first, x_end] = x_ranges_[static_cast<size_t>(cx)];
@@ -550,7 +551,6 @@ class PartDecoder {
     std::span<const uint8_t> file_;
     uint64_t max_pixels_;
     int width_, height_;
-    int threads_;
     std::unique_ptr<Decoder> decoder_;
     bool used_ = false;
     int comps_ = 0;
@@ -573,6 +573,7 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
     if (!decoder || !decode(*decoder, nullptr, error)) return std::nullopt;
     const uint32_t reduction = decoder->reduction;
     AreaMeans out;
+    uint64_t cells_in_part = 1;  // the most cells that one part may hold
     {
         const GridPicture grid = to_grid(*decoder);
         decoder.reset();  // its samples are not needed any more
@@ -582,6 +583,9 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
             area_sums(grid.picture.rgb.data(), grid.edges_x, grid.edges_y, width, height);
         const double area = static_cast<double>(grid.edges_x.back() - grid.edges_x.front()) *
                             static_cast<double>(grid.edges_y.back() - grid.edges_y.front());
+        cells_in_part =
+            std::max<uint64_t>(1, kLargestPart * 4 * static_cast<uint64_t>(width) *
+                                      static_cast<uint64_t>(height) / static_cast<uint64_t>(area));
         out.rgb.resize(sums.size());
         for (size_t i = 0; i < sums.size(); ++i)
             out.rgb[i] = static_cast<float>(static_cast<double>(sums[i]) / area);
@@ -601,7 +605,8 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
                 static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
             if (!needs_exact(&out.rgb[i * 3], &out.bound[i * 3])) continue;
             picked[i] = true;
-            if (blocks.size() > row_start && x - blocks.back().x1 <= kLargestGapInPart)
+            if (blocks.size() > row_start && x - blocks.back().x1 <= kLargestGapInPart &&
+                static_cast<uint64_t>(x - blocks.back().x0 + 1) <= cells_in_part)
                 blocks.back().x1 = x;
             else
                 blocks.push_back({x, x, y, y});
@@ -609,12 +614,15 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
         // Runs of this row that overlap a block of the row above extend that block.
         for (size_t r = row_start; r < blocks.size();) {
             CellBlock& run = blocks[r];
-            auto above =
-                std::find_if(blocks.begin(), blocks.begin() + static_cast<ptrdiff_t>(row_start),
-                             [&](const CellBlock& b) {
-                                 return b.y1 == y - 1 && b.x0 <= run.x1 + kLargestGapInPart &&
-                                        run.x0 <= b.x1 + kLargestGapInPart;
-                             });
+            auto above = std::find_if(
+                blocks.begin(), blocks.begin() + static_cast<ptrdiff_t>(row_start),
+                [&](const CellBlock& b) {
+                    const auto w =
+                        static_cast<uint64_t>(std::max(b.x1, run.x1) - std::min(b.x0, run.x0) + 1);
+                    const auto h = static_cast<uint64_t>(y - b.y0 + 1);
+                    return b.y1 == y - 1 && b.x0 <= run.x1 + kLargestGapInPart &&
+                           run.x0 <= b.x1 + kLargestGapInPart && w * h <= cells_in_part;
+                });
             if (above == blocks.begin() + static_cast<ptrdiff_t>(row_start)) {
                 ++r;
                 continue;
@@ -626,38 +634,11 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
         }
     }
     if (blocks.empty()) return out;
-    // Each cell's means are written by one block (blocks may overlap), so that two decoders
-    // can share the work.
-    std::vector<int> owner(picked.size(), -1);
-    size_t cells = 0;
-    for (size_t b = 0; b < blocks.size(); ++b)
-        for (int y = blocks[b].y0; y <= blocks[b].y1; ++y)
-            for (int x = blocks[b].x0; x <= blocks[b].x1; ++x) {
-                const size_t i =
-                    static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-                if (picked[i] && owner[i] < 0) owner[i] = static_cast<int>(b);
-                ++cells;
-            }
     // Where the decode of a part fails, its cells keep their bounds, and the caller decides.
-    auto refine = [&](size_t from, size_t to, int threads) {
-        PartDecoder parts(file, max_pixels, width, height, threads);
-        if (!parts.open()) return;
-        for (size_t b = from; b < to; ++b)
-            if (!parts.refine(blocks, static_cast<int>(b), owner, out)) return;
-    };
-    // With more than one core, the top and the bottom blocks (half the cells each) go to a
-    // decoder each, side by side: small parts keep one decoder's threads mostly idle.
-    if (worker_threads() < 2 || blocks.size() < 2) {
-        refine(0, blocks.size(), worker_threads());
-        return out;
-    }
-    size_t half = 0;
-    for (size_t seen = 0; half + 1 < blocks.size() && seen * 2 < cells; ++half)
-        seen += static_cast<size_t>(blocks[half].x1 - blocks[half].x0 + 1) *
-                static_cast<size_t>(blocks[half].y1 - blocks[half].y0 + 1);
-    std::thread top(refine, 0, half, 1);
-    refine(half, blocks.size(), 1);
-    top.join();
+    PartDecoder parts(file, max_pixels, width, height);
+    if (!parts.open()) return out;
+    for (const CellBlock& block : blocks)
+        if (!parts.refine(block, picked, out)) break;
     return out;
 }
 

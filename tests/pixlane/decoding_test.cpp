@@ -407,6 +407,22 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
     }
 }
 
+TEST(Exactness, Jpeg2000EveryCellPickedGetsTheFullDecodesMeans) {
+    // Every cell picked, on a picture large enough that a part may not take a whole row of
+    // cells: the parts split rows and columns, and still every cell gets its exact means.
+    const std::vector<uint8_t> file =
+        j2k_of(text_like(4800, 1600), platform::Jpeg2000Container::Jp2, 20);
+    const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
+    const auto refined =
+        platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr,
+                                      [](const float*, const float*) { return true; });
+    ASSERT_TRUE(full && refined);
+    for (size_t at = 0; at < full->rgb.size(); ++at) {
+        EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << at / 3;
+        EXPECT_EQ(refined->bound[at], 0.0f) << "cell " << at / 3;
+    }
+}
+
 TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
     // Light blue (150, 150, 255) is white on the board; its Cr (113) read as blue would make
     // it black.
