@@ -21,11 +21,15 @@ bool starts_with(std::span<const uint8_t> file, std::initializer_list<uint8_t> m
 constexpr float kEdge = 126.5f;
 
 // Whether a board pixel's means lie so close to the threshold that their bounds leave its
-// side open.
+// side open. A pixel is white only when all three means reach the threshold, so one mean
+// surely below it makes the pixel black whatever the others are.
 bool undecided(const float* rgb, const float* bound) {
-    for (int ch = 0; ch < 3; ++ch)
-        if (bound[ch] > 0 && std::abs(rgb[ch] - kEdge) <= bound[ch]) return true;
-    return false;
+    bool open = false;
+    for (int ch = 0; ch < 3; ++ch) {
+        if (rgb[ch] + bound[ch] < kEdge) return false;
+        if (bound[ch] > 0 && std::abs(rgb[ch] - kEdge) <= bound[ch]) open = true;
+    }
+    return open;
 }
 
 // The board picture from cell means, or nothing when some pixel is undecided.

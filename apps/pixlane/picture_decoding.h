@@ -23,7 +23,8 @@ PictureKind picture_kind(std::span<const uint8_t> file);
 // are decoded at the lowest resolution level that keeps this many samples per board pixel in
 // each direction; their averages then lie within platform::jpeg2000_reduction_bound of the
 // full decode's. Board pixels whose means lie within their bound of the threshold could go
-// either way: the part of the picture they cover is decoded again at full size. So every
+// either way (unless another of their means is surely below it: then they are black): the
+// parts of the picture they cover are decoded again at full size, part after part. So every
 // board pixel comes out as the full decode would give it.
 inline constexpr int kJpeg2000SamplesPerPixel = 8;
 

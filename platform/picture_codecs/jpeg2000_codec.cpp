@@ -146,14 +146,6 @@ struct GridPicture {
     std::vector<int64_t> edges_x, edges_y;
 };
 
-// Decodes `file` dropping the resolution levels that keep every colour component at least
-// min_width × min_height samples.
-struct Decoded {
-    Image image;
-    uint32_t reduction = 0;
-    int comps = 0;  // the components used: 1 (grey) or 3
-};
-
 // The library reads the whole main header, and sets up every tile, before it says how large
 // the picture is; a header of a few bytes that claims tens of thousands of tiles keeps it
 // busy for seconds. So the size marker (SIZ) is read here first: pictures over the pixel
@@ -194,12 +186,27 @@ struct Area {
     int64_t x0, y0, x1, y1;
 };
 
-std::optional<Decoded> decode_levels(std::span<const uint8_t> file, uint64_t min_width,
-                                     uint64_t min_height, uint64_t max_pixels, std::string* error,
-                                     const Area* area = nullptr) {
-    auto failed = [error](std::string why) -> std::optional<Decoded> {
+// A file opened for decoding: its header read, the components to decode chosen, and the
+// resolution level set. Not movable: the library's stream points at `memory`.
+struct Decoder {
+    MemoryStream memory;
+    Codec codec;
+    Stream stream;
+    Image image;  // the header, then what opj_decode gives
+    std::string message;
+    uint32_t reduction = 0;
+    int comps = 0;  // the components used: 1 (grey) or 3
+    bool single_tile = false;
+};
+
+// Opens `file` dropping the resolution levels that keep every colour component at least
+// min_width × min_height samples.
+std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t min_width,
+                                      uint64_t min_height, uint64_t max_pixels,
+                                      std::string* error) {
+    auto failed = [error](std::string why) -> std::unique_ptr<Decoder> {
         fail(error, std::move(why));
-        return std::nullopt;
+        return nullptr;
     };
     const bool jp2 = file.size() >= sizeof kJp2Signature &&
                      std::memcmp(file.data(), kJp2Signature, sizeof kJp2Signature) == 0;
@@ -208,36 +215,39 @@ std::optional<Decoded> decode_levels(std::span<const uint8_t> file, uint64_t min
         if (size->tiles > std::max(kTilesAlwaysAllowed, size->pixels / kPixelsPerTileAtLeast))
             return failed("too many tiles");
     }
-    std::string message;
-    Codec codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
-    MemoryStream memory{file};
-    Stream stream = make_stream(memory, true);
-    if (!codec || !stream) return failed("out of memory");
-    opj_set_error_handler(codec.get(), keep_first_error, &message);
-    opj_set_warning_handler(codec.get(), quiet, nullptr);
-    opj_set_info_handler(codec.get(), quiet, nullptr);
+    auto out = std::make_unique<Decoder>();
+    out->memory.in = file;
+    out->codec.reset(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    out->stream = make_stream(out->memory, true);
+    if (!out->codec || !out->stream) return failed("out of memory");
+    opj_codec_t* codec = out->codec.get();
+    const std::string& message = out->message;
+    opj_set_error_handler(codec, keep_first_error, &out->message);
+    opj_set_warning_handler(codec, quiet, nullptr);
+    opj_set_info_handler(codec, quiet, nullptr);
 
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
-    if (!opj_setup_decoder(codec.get(), &parameters)) return failed(message);
+    if (!opj_setup_decoder(codec, &parameters)) return failed(message);
     // Missing data is an error, not a picture with blurred or empty parts.
-    opj_decoder_set_strict_mode(codec.get(), OPJ_TRUE);
-    opj_codec_set_threads(codec.get(), worker_threads());
+    opj_decoder_set_strict_mode(codec, OPJ_TRUE);
+    opj_codec_set_threads(codec, worker_threads());
 
     opj_image_t* raw_image = nullptr;
-    if (!opj_read_header(stream.get(), codec.get(), &raw_image)) return failed(message);
-    Decoded out{Image(raw_image)};
-    opj_image_t& image = *out.image;
+    if (!opj_read_header(out->stream.get(), codec, &raw_image)) return failed(message);
+    out->image.reset(raw_image);
+    opj_image_t& image = *out->image;
     if (image.x1 <= image.x0 || image.y1 <= image.y0 || image.numcomps == 0)
         return failed("empty picture");
     const uint64_t full_w = image.x1 - image.x0, full_h = image.y1 - image.y0;
     if (full_w * full_h > max_pixels) return failed("picture too large");
-    out.comps = image.numcomps >= 3 ? 3 : 1;
-    for (int c = 0; c < out.comps; ++c)
+    out->comps = image.numcomps >= 3 ? 3 : 1;
+    for (int c = 0; c < out->comps; ++c)
         if (image.comps[c].dx == 0 || image.comps[c].dy == 0) return failed("bad sampling");
 
     // Drop resolution levels while every component stays large enough.
-    if (opj_codestream_info_v2_t* info = opj_get_cstr_info(codec.get())) {
+    if (opj_codestream_info_v2_t* info = opj_get_cstr_info(codec)) {
+        out->single_tile = info->tw == 1 && info->th == 1;
         uint32_t resolutions = 33;
         if (info->m_default_tile_info.tccp_info)
             for (uint32_t c = 0; c < info->nbcomps; ++c)
@@ -245,7 +255,7 @@ std::optional<Decoded> decode_levels(std::span<const uint8_t> file, uint64_t min
                     std::min(resolutions, info->m_default_tile_info.tccp_info[c].numresolutions);
         opj_destroy_cstr_info(&info);
         auto fits = [&](uint32_t levels) {
-            for (int c = 0; c < out.comps; ++c) {
+            for (int c = 0; c < out->comps; ++c) {
                 const opj_image_comp_t& comp = image.comps[c];
                 const uint64_t w = ceil_div(image.x1, comp.dx) - ceil_div(image.x0, comp.dx);
                 const uint64_t h = ceil_div(image.y1, comp.dy) - ceil_div(image.y0, comp.dy);
@@ -253,38 +263,52 @@ std::optional<Decoded> decode_levels(std::span<const uint8_t> file, uint64_t min
             }
             return true;
         };
-        while (out.reduction + 1 < resolutions && out.reduction < 16 && fits(out.reduction + 1))
-            ++out.reduction;
+        while (out->reduction + 1 < resolutions && out->reduction < 16 && fits(out->reduction + 1))
+            ++out->reduction;
     }
-    if (out.reduction > 0 && !opj_set_decoded_resolution_factor(codec.get(), out.reduction))
-        return failed(message);
-    if (area &&
-        !opj_set_decode_area(codec.get(), &image, static_cast<OPJ_INT32>(area->x0),
-                             static_cast<OPJ_INT32>(area->y0), static_cast<OPJ_INT32>(area->x1),
-                             static_cast<OPJ_INT32>(area->y1)))
+    if (out->reduction > 0 && !opj_set_decoded_resolution_factor(codec, out->reduction))
         return failed(message);
     // Further components (alpha, extra channels) are not decoded at all.
-    if (static_cast<int>(image.numcomps) > out.comps) {
+    if (static_cast<int>(image.numcomps) > out->comps) {
         const OPJ_UINT32 wanted[] = {0, 1, 2};
-        if (!opj_set_decoded_components(codec.get(), static_cast<OPJ_UINT32>(out.comps), wanted,
+        if (!opj_set_decoded_components(codec, static_cast<OPJ_UINT32>(out->comps), wanted,
                                         OPJ_FALSE))
             return failed(message);
-    }
-
-    if (!opj_decode(codec.get(), stream.get(), &image) ||
-        !opj_end_decompress(codec.get(), stream.get()))
-        return failed(message);
-    for (int c = 0; c < out.comps; ++c) {
-        const opj_image_comp_t& comp = image.comps[c];
-        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.prec == 0 || comp.prec > 31)
-            return failed("incomplete picture data");
     }
     return out;
 }
 
+// Decodes the whole picture, or just `area` of it. On a picture of one tile, one decoder may
+// decode several areas one after the other (the library keeps what it has read); otherwise
+// it decodes once.
+bool decode(Decoder& decoder, const Area* area, std::string* error) {
+    opj_codec_t* codec = decoder.codec.get();
+    opj_image_t& image = *decoder.image;
+    if (area &&
+        !opj_set_decode_area(codec, &image, static_cast<OPJ_INT32>(area->x0),
+                             static_cast<OPJ_INT32>(area->y0), static_cast<OPJ_INT32>(area->x1),
+                             static_cast<OPJ_INT32>(area->y1))) {
+        fail(error, decoder.message);
+        return false;
+    }
+    if (!opj_decode(codec, decoder.stream.get(), &image) ||
+        (!area && !opj_end_decompress(codec, decoder.stream.get()))) {
+        fail(error, decoder.message);
+        return false;
+    }
+    for (int c = 0; c < decoder.comps; ++c) {
+        const opj_image_comp_t& comp = image.comps[c];
+        if (!comp.data || comp.w == 0 || comp.h == 0 || comp.prec == 0 || comp.prec > 31) {
+            fail(error, "incomplete picture data");
+            return false;
+        }
+    }
+    return true;
+}
+
 // The decoded components as one RGB picture on the grid of the finest component, each pixel
 // converted on its own (so clamping happens per pixel, as in any full-size decode).
-GridPicture to_grid(const Decoded& decoded) {
+GridPicture to_grid(const Decoder& decoded) {
     const opj_image_t& image = *decoded.image;
     const int64_t scale = int64_t{1} << decoded.reduction;
     // Positions in half units of the reference grid. A full-size sample j of a component
@@ -375,15 +399,14 @@ GridPicture to_grid(const Decoded& decoded) {
 
 std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
                                               const DecodeRequest& request, std::string* error) {
-    std::optional<Decoded> decoded =
-        decode_levels(file, static_cast<uint64_t>(request.min_width),
-                      static_cast<uint64_t>(request.min_height), request.max_pixels, error);
-    if (!decoded) return std::nullopt;
-    return to_grid(*decoded).picture;
+    const std::unique_ptr<Decoder> decoder =
+        open_decoder(file, static_cast<uint64_t>(request.min_width),
+                     static_cast<uint64_t>(request.min_height), request.max_pixels, error);
+    if (!decoder || !decode(*decoder, nullptr, error)) return std::nullopt;
+    return to_grid(*decoder).picture;
 }
 
-// More than one cell in this many to be decoded again: the whole picture is.
-constexpr size_t kCellsForWholeDecode = 8;
+namespace {
 
 // The full-size pixel edges along one axis (half units of the reference grid, as in
 // to_grid), from the header alone: the samples of the finest component.
@@ -399,86 +422,146 @@ std::vector<int64_t> full_size_edges(const opj_image_t& image, int comps, bool h
     return edges;
 }
 
-// Replaces the means of `cells` by those of the full-size decode of just the part of the
-// picture that they cover. False when that part cannot be decoded.
-bool refine_cells(std::span<const uint8_t> file, const opj_image_t& header, int comps,
-                  const std::vector<int>& cells, uint64_t max_pixels, AreaMeans& out) {
-    const std::vector<int64_t> ex = full_size_edges(header, comps, true);
-    const std::vector<int64_t> ey = full_size_edges(header, comps, false);
-    const std::vector<AxisShare> xs = axis_shares(ex, out.width);
-    const std::vector<AxisShare> ys = axis_shares(ey, out.height);
-    // The pixels that the cells' columns and rows reach.
-    std::vector<bool> column(static_cast<size_t>(out.width)), row(static_cast<size_t>(out.height));
-    for (int i : cells) {
-        column[static_cast<size_t>(i % out.width)] = true;
-        row[static_cast<size_t>(i / out.width)] = true;
+// Cells to decode again: columns x0 to x1 of rows y0 to y1.
+struct CellBlock {
+    int x0, x1, y0, y1;
+};
+
+// Cells further apart than this are decoded as separate parts: the gap between them would
+// cost more to decode than starting another part.
+constexpr int kLargestGapInPart = 3;
+
+// At most this many full-size pixels in one part (unless one cell is larger): a few
+// megabytes of samples.
+constexpr uint64_t kLargestPart = uint64_t{1} << 18;
+
+// The index range [first, second) of the shares that make up each cell; axis_shares lists
+// them cell after cell.
+std::vector<std::pair<size_t, size_t>> share_ranges(const std::vector<AxisShare>& shares,
+                                                    int cells) {
+    std::vector<std::pair<size_t, size_t>> out(static_cast<size_t>(cells),
+                                               {shares.size(), shares.size()});
+    for (size_t i = shares.size(); i-- > 0;) {
+        auto& range = out[static_cast<size_t>(shares[i].cell)];
+        if (range.second == shares.size() && range.first == shares.size()) range.second = i + 1;
+        range.first = i;
     }
-    auto reach = [](const std::vector<AxisShare>& shares, const std::vector<bool>& wanted) {
-        int lo = INT_MAX, hi = -1;
-        for (const AxisShare& s : shares)
-            if (wanted[static_cast<size_t>(s.cell)]) {
-                lo = std::min(lo, s.source);
-                hi = std::max(hi, s.source);
-            }
-        return std::pair{lo, hi};
-    };
-    const auto [px0, px1] = reach(xs, column);
-    const auto [py0, py1] = reach(ys, row);
-    // On the grid, widened to whole samples of every component.
-    int64_t step_x = 1, step_y = 1;
-    for (int c = 0; c < comps; ++c) {
-        step_x = std::lcm(step_x, static_cast<int64_t>(header.comps[c].dx));
-        step_y = std::lcm(step_y, static_cast<int64_t>(header.comps[c].dy));
-    }
-    auto widen = [](int64_t lo, int64_t hi, int64_t step, int64_t from, int64_t to) {
-        return std::pair{std::max(from, lo / step * step),
-                         std::min(to, (hi + step - 1) / step * step)};
-    };
-    const auto [ax0, ax1] =
-        widen(ex[static_cast<size_t>(px0)] / 2, (ex[static_cast<size_t>(px1) + 1] + 1) / 2, step_x,
-              header.x0, header.x1);
-    const auto [ay0, ay1] =
-        widen(ey[static_cast<size_t>(py0)] / 2, (ey[static_cast<size_t>(py1) + 1] + 1) / 2, step_y,
-              header.y0, header.y1);
-    const Area area{ax0, ay0, ax1, ay1};
-    const std::optional<Decoded> part =
-        decode_levels(file, UINT64_MAX, UINT64_MAX, max_pixels, nullptr, &area);
-    if (!part || part->reduction != 0) return false;
-    const GridPicture grid = to_grid(*part);
-    // Where the part's pixels lie among the whole picture's.
-    const auto first = [](const std::vector<int64_t>& edges, int64_t at) {
-        return static_cast<int>(std::upper_bound(edges.begin(), edges.end(), at) - edges.begin()) -
-               1;
-    };
-    const int off_x = first(ex, grid.edges_x.front()), off_y = first(ey, grid.edges_y.front());
-    const int w = grid.picture.width, h = grid.picture.height;
-    const double area_units =
-        static_cast<double>(ex.back() - ex.front()) * static_cast<double>(ey.back() - ey.front());
-    for (int i : cells) {
-        const int cx = i % out.width, cy = i / out.width;
-        uint64_t sums[3] = {0, 0, 0};
-        for (const AxisShare& sy : ys) {
-            if (sy.cell != cy) continue;
-            const int y = sy.source - off_y;
-            if (y < 0 || y >= h) return false;
-            for (const AxisShare& sx : xs) {
-                if (sx.cell != cx) continue;
-                const int x = sx.source - off_x;
-                if (x < 0 || x >= w) return false;
-                const uint8_t* p = &grid.picture.rgb[(static_cast<size_t>(y) * w + x) * 3];
-                const auto units =
-                    static_cast<uint64_t>(sx.units) * static_cast<uint64_t>(sy.units);
-                for (int ch = 0; ch < 3; ++ch) sums[ch] += p[ch] * units;
-            }
-        }
-        for (int ch = 0; ch < 3; ++ch) {
-            out.rgb[static_cast<size_t>(i) * 3 + ch] =
-                static_cast<float>(static_cast<double>(sums[ch]) / area_units);
-            out.bound[static_cast<size_t>(i) * 3 + ch] = 0;
-        }
-    }
-    return true;
+    return out;
 }
+
+// The full-size decode of parts of a picture, part after part, so that only one part's
+// samples are held at a time.
+class PartDecoder {
+  public:
+    PartDecoder(std::span<const uint8_t> file, uint64_t max_pixels, int width, int height)
+        : file_(file), max_pixels_(max_pixels), width_(width), height_(height) {}
+
+    // Opens the file: false when it cannot be decoded at full size.
+    bool open() {
+        decoder_ = open_decoder(file_, UINT64_MAX, UINT64_MAX, max_pixels_, nullptr);
+        if (!decoder_ || decoder_->reduction != 0) return false;
+        const opj_image_t& header = *decoder_->image;
+        comps_ = decoder_->comps;
+        whole_ = {header.x0, header.y0, header.x1, header.y1};
+        ex_ = full_size_edges(header, comps_, true);
+        ey_ = full_size_edges(header, comps_, false);
+        xs_ = axis_shares(ex_, width_);
+        ys_ = axis_shares(ey_, height_);
+        x_ranges_ = share_ranges(xs_, width_);
+        y_ranges_ = share_ranges(ys_, height_);
+        // Areas widened to whole samples of every component.
+        for (int c = 0; c < comps_; ++c) {
+            step_x_ = std::lcm(step_x_, static_cast<int64_t>(header.comps[c].dx));
+            step_y_ = std::lcm(step_y_, static_cast<int64_t>(header.comps[c].dy));
+        }
+        return true;
+    }
+
+    // Replaces the means of the cells in `block` that `picked` names by those of the
+    // full-size decode of just the part of the picture that the block covers. False when that
+    // part cannot be decoded.
+    bool refine(const CellBlock& block, const std::vector<bool>& picked, AreaMeans& out) {
+        // A picture of several tiles is opened again for each part.
+        if (used_ && !decoder_->single_tile && !open()) return false;
+        used_ = true;
+        // The source pixels that the cells reach.
+        auto reach = [](const std::vector<AxisShare>& shares,
+                        const std::vector<std::pair<size_t, size_t>>& ranges, int from, int to) {
+            return std::pair{shares[ranges[static_cast<size_t>(from)].first].source,
+                             shares[ranges[static_cast<size_t>(to)].second - 1].source};
+        };
+        const auto [px0, px1] = reach(xs_, x_ranges_, block.x0, block.x1);
+        const auto [py0, py1] = reach(ys_, y_ranges_, block.y0, block.y1);
+        auto widen = [](int64_t lo, int64_t hi, int64_t step, int64_t from, int64_t to) {
+            return std::pair{std::max(from, lo / step * step),
+                             std::min(to, (hi + step - 1) / step * step)};
+        };
+        const auto [ax0, ax1] =
+            widen(ex_[static_cast<size_t>(px0)] / 2, (ex_[static_cast<size_t>(px1) + 1] + 1) / 2,
+                  step_x_, whole_.x0, whole_.x1);
+        const auto [ay0, ay1] =
+            widen(ey_[static_cast<size_t>(py0)] / 2, (ey_[static_cast<size_t>(py1) + 1] + 1) / 2,
+                  step_y_, whole_.y0, whole_.y1);
+        const Area area{ax0, ay0, ax1, ay1};
+        if (!decode(*decoder_, &area, nullptr)) return false;
+        const GridPicture grid = to_grid(*decoder_);
+        // Where the part's pixels lie among the whole picture's.
+        const auto first = [](const std::vector<int64_t>& edges, int64_t at) {
+            return static_cast<int>(std::upper_bound(edges.begin(), edges.end(), at) -
+                                    edges.begin()) -
+                   1;
+        };
+        const int off_x = first(ex_, grid.edges_x.front()),
+                  off_y = first(ey_, grid.edges_y.front());
+        const int w = grid.picture.width, h = grid.picture.height;
+        const double area_units = static_cast<double>(ex_.back() - ex_.front()) *
+                                  static_cast<double>(ey_.back() - ey_.front());
+        for (int cy = block.y0; cy <= block.y1; ++cy)
+            for (int cx = block.x0; cx <= block.x1; ++cx) {
+                const size_t i =
+                    static_cast<size_t>(cy) * static_cast<size_t>(width_) + static_cast<size_t>(cx);
+                if (!picked[i]) continue;
+                uint64_t sums[3] = {0, 0, 0};
+                const auto [y_first, y_end] = y_ranges_[static_cast<size_t>(cy)];
+                const auto [x_first, x_end] = x_ranges_[static_cast<size_t>(cx)];
+                for (size_t j = y_first; j < y_end; ++j) {
+                    const AxisShare& sy = ys_[j];
+                    const int y = sy.source - off_y;
+                    if (y < 0 || y >= h) return false;
+                    for (size_t k = x_first; k < x_end; ++k) {
+                        const AxisShare& sx = xs_[k];
+                        const int x = sx.source - off_x;
+                        if (x < 0 || x >= w) return false;
+                        const uint8_t* p = &grid.picture.rgb[(static_cast<size_t>(y) * w + x) * 3];
+                        const auto units =
+                            static_cast<uint64_t>(sx.units) * static_cast<uint64_t>(sy.units);
+                        for (int ch = 0; ch < 3; ++ch) sums[ch] += p[ch] * units;
+                    }
+                }
+                for (int ch = 0; ch < 3; ++ch) {
+                    out.rgb[i * 3 + ch] =
+                        static_cast<float>(static_cast<double>(sums[ch]) / area_units);
+                    out.bound[i * 3 + ch] = 0;
+                }
+            }
+        return true;
+    }
+
+  private:
+    std::span<const uint8_t> file_;
+    uint64_t max_pixels_;
+    int width_, height_;
+    std::unique_ptr<Decoder> decoder_;
+    bool used_ = false;
+    int comps_ = 0;
+    Area whole_{};
+    std::vector<int64_t> ex_, ey_;
+    std::vector<AxisShare> xs_, ys_;
+    std::vector<std::pair<size_t, size_t>> x_ranges_, y_ranges_;
+    int64_t step_x_ = 1, step_y_ = 1;
+};
+
+}  // namespace
 
 std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int width, int height,
                                              int samples_per_cell, uint64_t max_pixels,
@@ -486,38 +569,76 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
     const uint64_t per_cell = static_cast<uint64_t>(std::max(samples_per_cell, 0));
     const uint64_t wanted_w = per_cell > 0 ? per_cell * static_cast<uint64_t>(width) : UINT64_MAX;
     const uint64_t wanted_h = per_cell > 0 ? per_cell * static_cast<uint64_t>(height) : UINT64_MAX;
-    std::optional<Decoded> decoded = decode_levels(file, wanted_w, wanted_h, max_pixels, error);
-    if (!decoded) return std::nullopt;
-    const GridPicture grid = to_grid(*decoded);
+    std::unique_ptr<Decoder> decoder = open_decoder(file, wanted_w, wanted_h, max_pixels, error);
+    if (!decoder || !decode(*decoder, nullptr, error)) return std::nullopt;
+    const uint32_t reduction = decoder->reduction;
     AreaMeans out;
-    out.width = width;
-    out.height = height;
-    const std::vector<uint64_t> sums =
-        area_sums(grid.picture.rgb.data(), grid.edges_x, grid.edges_y, width, height);
-    const double area = static_cast<double>(grid.edges_x.back() - grid.edges_x.front()) *
-                        static_cast<double>(grid.edges_y.back() - grid.edges_y.front());
-    out.rgb.resize(sums.size());
-    for (size_t i = 0; i < sums.size(); ++i)
-        out.rgb[i] = static_cast<float>(static_cast<double>(sums[i]) / area);
-    out.bound.assign(sums.size(),
-                     decoded->reduction == 0 ? 0.0f : jpeg2000_reduction_bound(samples_per_cell));
-    if (decoded->reduction > 0 && needs_exact) {
-        std::vector<int> cells;
-        for (int i = 0; i < width * height; ++i)
-            if (needs_exact(&out.rgb[static_cast<size_t>(i) * 3],
-                            &out.bound[static_cast<size_t>(i) * 3]))
-                cells.push_back(i);
-        // Where the decode of their part fails, the cells keep their bounds, and the caller
-        // decides.
-        if (cells.empty()) return out;
-        // Many such cells lie all over the picture: one full-size decode is cheaper than one
-        // of each part. Otherwise just the part that the cells cover.
-        if (cells.size() * kCellsForWholeDecode > static_cast<size_t>(width) * height) {
-            decoded.reset();  // its memory is not needed any more
-            return jpeg2000_area_means(file, width, height, 0, max_pixels, error);
-        }
-        refine_cells(file, *decoded->image, decoded->comps, cells, max_pixels, out);
+    uint64_t cells_in_part = 1;  // the most cells that one part may hold
+    {
+        const GridPicture grid = to_grid(*decoder);
+        decoder.reset();  // its samples are not needed any more
+        out.width = width;
+        out.height = height;
+        const std::vector<uint64_t> sums =
+            area_sums(grid.picture.rgb.data(), grid.edges_x, grid.edges_y, width, height);
+        const double area = static_cast<double>(grid.edges_x.back() - grid.edges_x.front()) *
+                            static_cast<double>(grid.edges_y.back() - grid.edges_y.front());
+        cells_in_part =
+            std::max<uint64_t>(1, kLargestPart * 4 * static_cast<uint64_t>(width) *
+                                      static_cast<uint64_t>(height) / static_cast<uint64_t>(area));
+        out.rgb.resize(sums.size());
+        for (size_t i = 0; i < sums.size(); ++i)
+            out.rgb[i] = static_cast<float>(static_cast<double>(sums[i]) / area);
     }
+    out.bound.assign(out.rgb.size(),
+                     reduction == 0 ? 0.0f : jpeg2000_reduction_bound(samples_per_cell));
+    if (reduction == 0 || !needs_exact) return out;
+    // The cells that need their exact means, in blocks: runs along a row, each joined to a
+    // block of the row above that it overlaps. Each block's part of the picture is then
+    // decoded at full size on its own, so memory stays that of one part.
+    std::vector<CellBlock> blocks;
+    std::vector<bool> picked(out.rgb.size() / 3);
+    for (int y = 0; y < height; ++y) {
+        const size_t row_start = blocks.size();
+        for (int x = 0; x < width; ++x) {
+            const size_t i =
+                static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+            if (!needs_exact(&out.rgb[i * 3], &out.bound[i * 3])) continue;
+            picked[i] = true;
+            if (blocks.size() > row_start && x - blocks.back().x1 <= kLargestGapInPart &&
+                static_cast<uint64_t>(x - blocks.back().x0 + 1) <= cells_in_part)
+                blocks.back().x1 = x;
+            else
+                blocks.push_back({x, x, y, y});
+        }
+        // Runs of this row that overlap a block of the row above extend that block.
+        for (size_t r = row_start; r < blocks.size();) {
+            CellBlock& run = blocks[r];
+            auto above = std::find_if(
+                blocks.begin(), blocks.begin() + static_cast<ptrdiff_t>(row_start),
+                [&](const CellBlock& b) {
+                    const auto w =
+                        static_cast<uint64_t>(std::max(b.x1, run.x1) - std::min(b.x0, run.x0) + 1);
+                    const auto h = static_cast<uint64_t>(y - b.y0 + 1);
+                    return b.y1 == y - 1 && b.x0 <= run.x1 + kLargestGapInPart &&
+                           run.x0 <= b.x1 + kLargestGapInPart && w * h <= cells_in_part;
+                });
+            if (above == blocks.begin() + static_cast<ptrdiff_t>(row_start)) {
+                ++r;
+                continue;
+            }
+            above->x0 = std::min(above->x0, run.x0);
+            above->x1 = std::max(above->x1, run.x1);
+            above->y1 = y;
+            blocks.erase(blocks.begin() + static_cast<ptrdiff_t>(r));
+        }
+    }
+    if (blocks.empty()) return out;
+    // Where the decode of a part fails, its cells keep their bounds, and the caller decides.
+    PartDecoder parts(file, max_pixels, width, height);
+    if (!parts.open()) return out;
+    for (const CellBlock& block : blocks)
+        if (!parts.refine(block, picked, out)) break;
     return out;
 }
 
@@ -581,6 +702,11 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     for (int c = 0; c < 3; ++c)
         smaller_side = std::min({smaller_side, static_cast<int>(image->comps[c].w),
                                  static_cast<int>(image->comps[c].h)});
+    if (layout.tile_size > 0) {
+        parameters.tile_size_on = OPJ_TRUE;
+        parameters.cp_tdx = parameters.cp_tdy = layout.tile_size;
+        smaller_side = std::min(smaller_side, layout.tile_size);
+    }
     int resolutions = 1;
     while (resolutions < 6 && (smaller_side >> resolutions) >= 4) ++resolutions;
     parameters.numresolution = resolutions;

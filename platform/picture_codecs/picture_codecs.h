@@ -86,12 +86,14 @@ constexpr float jpeg2000_reduction_bound(int samples_per_cell) {
 
 enum class Jpeg2000Container { Codestream, Jp2 };
 
-// How a JPEG 2000 file is laid out: RGB or YCbCr components, and each component's sample
-// spacing on the picture's grid (luma: the first, chroma: the other two).
+// How a JPEG 2000 file is laid out: RGB or YCbCr components, each component's sample
+// spacing on the picture's grid (luma: the first, chroma: the other two), and the size of
+// its square tiles (0: the whole picture is one tile).
 struct Jpeg2000Layout {
     bool ycc = false;
     int luma_dx = 1, luma_dy = 1;
     int chroma_dx = 1, chroma_dy = 1;
+    int tile_size = 0;
 };
 
 // Three components; compression_ratio 0 is lossless, otherwise the target ratio (e.g. 20).

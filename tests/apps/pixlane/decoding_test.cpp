@@ -337,6 +337,11 @@ TEST(Exactness, Jpeg2000AsTheFullDecode) {
         {"frame 3073 x 897 lossless", framed_grey(3073, 897), Jpeg2000Container::Jp2, 0, {}},
         {"frame 1537 x 449 lossy", framed_grey(1537, 449), Jpeg2000Container::Codestream, 20, {}},
         {"striped photo 1601 x 463 lossy", striped, Jpeg2000Container::Codestream, 20, {}},
+        {"striped photo 1601 x 463 lossy in tiles",
+         striped,
+         Jpeg2000Container::Jp2,
+         20,
+         {false, 1, 1, 1, 1, 256}},
         {"striped photo 1601 x 463 4:2:2 codestream", striped, Jpeg2000Container::Codestream, 0,
          ycc422},
         {"text 1203 x 377 4:2:0 JP2", text_like(1203, 377), Jpeg2000Container::Jp2, 8, ycc420},
@@ -372,7 +377,8 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
                                      96 * 6 + 40, 96 * 27, 96 * 28 - 1, 96 * 13 + 77};
     for (const auto& [name, layout] :
          {std::pair{"RGB", Jpeg2000Layout{}}, std::pair{"4:2:2", Jpeg2000Layout{true, 1, 1, 2, 1}},
-          std::pair{"4:2:0", Jpeg2000Layout{true, 1, 1, 2, 2}}}) {
+          std::pair{"4:2:0", Jpeg2000Layout{true, 1, 1, 2, 2}},
+          std::pair{"RGB in tiles", Jpeg2000Layout{false, 1, 1, 1, 1, 512}}}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> file =
             j2k_of(text_like(3202, 958), Jpeg2000Container::Codestream, 0, layout);
@@ -398,6 +404,22 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
                 }
             }
         }
+    }
+}
+
+TEST(Exactness, Jpeg2000EveryCellPickedGetsTheFullDecodesMeans) {
+    // Every cell picked, on a picture large enough that a part may not take a whole row of
+    // cells: the parts split rows and columns, and still every cell gets its exact means.
+    const std::vector<uint8_t> file =
+        j2k_of(text_like(4800, 1600), platform::Jpeg2000Container::Jp2, 20);
+    const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
+    const auto refined =
+        platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr,
+                                      [](const float*, const float*) { return true; });
+    ASSERT_TRUE(full && refined);
+    for (size_t at = 0; at < full->rgb.size(); ++at) {
+        EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << at / 3;
+        EXPECT_EQ(refined->bound[at], 0.0f) << "cell " << at / 3;
     }
 }
 
