@@ -90,25 +90,33 @@ struct Run {
         out.bound.assign(out.rgb.size(), AreaMeans::kUnknown);
         for (int row = 0; row < cells_y; ++row) {
             const auto [top, bottom] = pixel_rows(row);
+            // The cell row's own iMCU rows and one more on each side for exact decodes.
             int first = top / mcu_height() - 1, ready = (bottom - 1) / mcu_height() + 1;
             for (int c = 0; c < cinfo.num_components; ++c) {
-                const auto [from, to] = means->block_rows_of(c, row);
-                if (from < 0) continue;
                 const int v = cinfo.comp_info[c].v_samp_factor;
-                first = std::min(first, from / v);
-                ready = std::max(ready, to / v);
+                for (const auto& [from, to] :
+                     {means->block_rows_of(c, row), means->refine_rows_of(c, row)}) {
+                    if (from < 0) continue;
+                    first = std::min(first, from / v);
+                    ready = std::max(ready, to / v);
+                }
             }
             first_row.push_back(std::max(first, 0));
             ready_row.push_back(std::min(ready, imcu_rows() - 1));
         }
+        std::vector<int> kept;
+        for (int c = 0; c < cinfo.num_components; ++c)
+            kept.push_back(band_rows() * cinfo.comp_info[c].v_samp_factor);
+        means->keep_rows(kept);
     }
 
-    // How many iMCU rows the band must hold for every cell row's needs.
+    // How many iMCU rows the band must hold for every cell row's needs (a cell row is done
+    // while the band still holds its last row, before the next one is started).
     int band_rows() const {
         int most = 1;
         for (int row = 0; row < cells_y; ++row)
             most = std::max(most, ready_row[row] - first_row[row] + 1);
-        return most + 1;
+        return most;
     }
 
     std::pair<int, int> pixel_rows(int row) const {
@@ -154,10 +162,9 @@ struct Run {
         for (int x = 0; x < cells_x; ++x) {
             const size_t at = (static_cast<size_t>(row) * cells_x + x) * 3;
             if (!needs_exact(&out.rgb[at], &out.bound[at])) continue;
-            // Before decoding the cell's part, a closer look at its clamping may settle it.
-            if (means->refine_cell(row, x, block, quant, out) &&
-                !needs_exact(&out.rgb[at], &out.bound[at]))
-                continue;
+            // Before decoding the cell's part, closer looks at its clamping may settle it.
+            means->refine_cell(row, x, needs_exact, block, quant, out);
+            if (!needs_exact(&out.rgb[at], &out.bound[at])) continue;
             picked.push_back(x);
         }
         exact_cells += static_cast<int>(picked.size());
@@ -180,6 +187,7 @@ struct Run {
     // Exact means of cells picked[from..to) (between cells `first` and `last` of `row`).
     bool decode_exactly(int row, int first, int last, const std::vector<int>& picked, size_t from,
                         size_t to) {
+        if (x_first.empty()) index_shares();  // the first time only
         const auto [top, bottom] = pixel_rows(row);
         const auto [left, right] = pixel_columns(first, last);
         const int mcus_x = static_cast<int>(cinfo.MCUs_per_row);
@@ -253,7 +261,6 @@ Outcome read_means(std::span<const uint8_t> file, uint64_t max_pixels, JpegError
     if (!layout) return Outcome::FullDecode;
     run.layout = std::move(*layout);
     run.plan();
-    run.index_shares();
     if (has_single_scan(cinfo)) {
         // Called from inside the decoder, which must not see an exception.
         band.emplace(cinfo, run.band_rows(), [&run](int row) {

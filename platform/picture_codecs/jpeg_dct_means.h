@@ -51,12 +51,18 @@ class DctCellMeans {
   public:
     DctCellMeans(const DctLayout& layout, int cells_x, int cells_y);
 
+    // Before the first block row: per component, how many of the last block rows the caller
+    // keeps at hand (refine_cell asks for no older ones); their statistics are kept as long.
+    void keep_rows(const std::vector<int>& rows);
+
     // Adds one row of blocks of a component: blocks_x blocks of 64 coefficients each in
     // natural order, and the component's 64 quantisation steps.
     void add_block_row(int component, int block_row, const int16_t* blocks, const uint16_t* quant);
 
     // The block rows of a component that add to cell row `row`, first and last.
     std::pair<int, int> block_rows_of(int component, int row) const;
+    // The block rows of a component that refine_cell looks at for cell row `row`.
+    std::pair<int, int> refine_rows_of(int component, int row) const;
 
     // Means and bounds of the cells of one row, written into `out` (of the whole grid),
     // once every block row that adds to it has been added.
@@ -66,13 +72,23 @@ class DctCellMeans {
     using BlockAt = std::function<const int16_t*(int component, int row, int column)>;
     using QuantOf = std::function<const uint16_t*(int component)>;
 
-    // A tighter bound for one cell of a colour picture, written into `out`: finish_row bounds
-    // what the colour conversion's clamping can move from the spread of the whole cell, which
-    // is wide where the cell holds areas of different colours; this takes the spread of each
-    // chroma block with the luma pixels it reaches instead. Needs the blocks around the cell
-    // (one block more on each side); false (and `out` unchanged) for layouts it does not cover.
-    bool refine_cell(int row, int column, const BlockAt& block, const QuantOf& quant,
-                     AreaMeans& out) const;
+    // Tighter bounds for one cell of a colour picture whose two chroma components share
+    // their sampling, written into `out` where they are tighter. finish_row bounds what the
+    // colour conversion's clamping can move from the spread of the whole cell, which is wide
+    // where the cell holds areas of different colours. Every pixel's chroma is a weighted
+    // mean of a few chroma samples, so what clamping takes from a pixel is at most the same
+    // weighted mean of what it would take from pairs of the pixel's luma and one sample's
+    // chroma; grouped by chroma block, the pairs hold that block's samples evenly and the
+    // luma of the pixels the block reaches (its box and, with the triangle filter, a ring of
+    // one pixel), so each group's mean and spread bound it. Then the groups whose spread
+    // still says little (a block holding an edge between colours) are worked out pair
+    // by pair inside the cell, from an exact inverse DCT with the decoder's rounding allowed
+    // for, the widest first, until `open` no longer holds for the cell's means and bounds.
+    // Needs the blocks around the cell (one block more on each side). Does nothing for
+    // layouts this does not cover.
+    using StillOpen = std::function<bool(const float* rgb, const float* bound)>;
+    void refine_cell(int row, int column, const StillOpen& open, const BlockAt& block,
+                     const QuantOf& quant, AreaMeans& out) const;
 
   private:
     struct Share {
@@ -85,6 +101,7 @@ class DctCellMeans {
         std::vector<int> first;  // per block: index of its first share; one past the end last
         std::vector<Share> shares;
     };
+    static Axis make_axis(int length, int samples, int step, bool fancy, int cells, int blocks);
     struct Plane {
         Axis x, y;
         float sample_mass;  // a sample's largest share of a cell's area
@@ -101,20 +118,25 @@ class DctCellMeans {
     // What bounds a block's samples: the model's mean, the RMS spread around it and the
     // largest distance from it.
     struct BlockStats {
-        double mean, rms, spread;
+        float mean, rms, spread;
         bool flat;
     };
     static BlockStats stats_of(const int16_t* coefficients, const uint16_t* quant);
-    // Writes the means and bounds of one cell; where `clamp_up` and `clamp_down` are given,
-    // they bound (per channel) how far the colour conversion's clamping moves the means.
-    void cell_bounds(size_t cell, const double* clamp_up, const double* clamp_down,
-                     AreaMeans& out) const;
-    // How far clamping after the colour conversion can move the sums over the cell's part of
-    // what chroma block (bx, by) reaches, worked out from its samples: lowers `up` and `down`
-    // (per channel, in pixels times levels) where that is tighter.
+    const BlockStats& stats(int component, int row, int column) const;
+    // Per channel, how far clamping after the colour conversion can raise (`up`) and lower
+    // (`down`) the sum over the pixels that chroma block (bx, by) reaches, in pixels times
+    // levels.
+    struct Clamping {
+        std::array<double, 3> up{}, down{};
+    };
+    Clamping chroma_block_clamping(int bx, int by) const;
+    // The same for the pairs inside one cell, worked out from the samples: lowers `bound`
+    // where that is tighter.
     void clamp_in_cell(int bx, int by, int column, int row, const BlockAt& block,
-                       const QuantOf& quant, std::array<double, 3>& up,
-                       std::array<double, 3>& down) const;
+                       const QuantOf& quant, Clamping& bound) const;
+    // Writes the means and bounds of one cell; `clamping` (per pixel of the cell) bounds what
+    // the colour conversion's clamping moves where it is given.
+    void cell_bounds(size_t cell, const Clamping* clamping, AreaMeans& out) const;
     // The pixel span of a cell, whole pixels that it touches.
     std::pair<int, int> span_x(int column) const;
     std::pair<int, int> span_y(int row) const;
@@ -123,6 +145,9 @@ class DctCellMeans {
     int cells_x_, cells_y_;
     std::vector<Plane> planes_;
     std::vector<std::vector<CellSums>> sums_;  // per component, per cell
+    std::vector<int> kept_rows_;
+    std::vector<std::vector<BlockStats>> stats_;  // per component, the kept rows
+    bool by_chroma_ = false;
 };
 
 }  // namespace platform

@@ -56,12 +56,19 @@ std::optional<AreaMeans> jpeg_area_means(std::span<const uint8_t> file, int widt
                                          const CellTest& needs_exact = {});
 
 // How a JPEG file is laid out: the luma sampling factors (2, 2 is 4:2:0; 2, 1 is 4:2:2;
-// 1, 1 is 4:4:4), progressive or sequential, grey (one component) or colour.
+// 1, 2 is 4:4:0; 1, 1 is 4:4:4), progressive or sequential, grey (one component) or colour.
 struct JpegLayout {
     int luma_h = 2;
     int luma_v = 2;
     bool progressive = false;
     bool grey = false;
+    // A restart marker every this many MCUs (0: none).
+    int restart_interval = 0;
+    // Sequential, one scan per component instead of one interleaved scan.
+    bool scan_per_component = false;
+    // Four components, CMYK as Adobe writes it (inverted: 255 is no ink), with the picture's
+    // red, green and blue as C, M and Y and K at 255 except in every fourth column.
+    bool cmyk = false;
 };
 
 // A JPEG file of the picture; quality 1..100 on libjpeg's scale. The default layout is

@@ -11,6 +11,7 @@
 #include "apps/pixlane/bmp_format.h"
 #include "apps/pixlane/picture_decoding.h"
 #include "apps/pixlane/picture_files.h"
+#include "platform/picture_codecs/jpeg_dct_means.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
@@ -188,6 +189,39 @@ RgbImage saturated_stripes(int w, int h) {
     return img;
 }
 
+// What the benchmark photo holds, smaller: a red ramp, a green disc and a checker of
+// saturated blue, all with noise, so that the colour conversion clamps in many places and
+// chroma edges cut through blocks.
+RgbImage noisy_checker(int w, int h) {
+    RgbImage img(w, h);
+    uint32_t seed = 1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            seed = seed * 1664525 + 1013904223;
+            const int noise = static_cast<int>(seed >> 27) - 16;
+            const int dx = x - w / 2, dy = y - h / 2;
+            const bool disc = dx * dx + dy * dy < (h * 3 / 10) * (h * 3 / 10);
+            p[0] = static_cast<uint8_t>(std::clamp(x * 255 / w + noise, 0, 255));
+            p[1] = static_cast<uint8_t>(std::clamp((disc ? 40 : 200) + noise, 0, 255));
+            p[2] = static_cast<uint8_t>(std::clamp(((x / 37 + y / 37) % 2 ? 230 : 20) + noise, 0, 255));
+        }
+    return img;
+}
+
+// A progressive file that ends after its first `scans` scans (and its end marker): the
+// decoder smooths the blocks whose coefficients never came.
+std::vector<uint8_t> progressive_cut_after(const std::vector<uint8_t>& file, int scans) {
+    int seen = 0;
+    for (size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA && ++seen > scans) {
+            std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<long>(i));
+            cut.insert(cut.end(), {0xFF, 0xD9});
+            return cut;
+        }
+    return file;
+}
+
 TEST(Exactness, JpegAsTheFullDecode) {
     using platform::JpegLayout;
     RgbImage striped = photo_like(1601, 463);
@@ -200,8 +234,10 @@ TEST(Exactness, JpegAsTheFullDecode) {
         int quality;
         JpegLayout layout;
     };
-    const JpegLayout s420{}, s422{2, 1}, s444{1, 1}, progressive{2, 2, true},
-        grey{1, 1, false, true};
+    const JpegLayout s420{}, s422{2, 1}, s444{1, 1}, s440{1, 2}, progressive{2, 2, true},
+        grey{1, 1, false, true}, grey_progressive{1, 1, true, true},
+        restarts{2, 1, false, false, 3}, scan_per_component{2, 2, false, false, 0, true},
+        cmyk{1, 1, false, false, 0, false, true};
     const std::vector<Case> cases = {
         // Odd sizes at every DCT scale, frames on all four edges.
         {"frame 3073 x 897 4:2:0", framed_grey(3073, 897), 95, s420},
@@ -216,6 +252,19 @@ TEST(Exactness, JpegAsTheFullDecode) {
         {"text 1203 x 377 grey", text_like(1203, 377), 30, grey},
         {"saturated stripes 1001 x 299 4:2:0", saturated_stripes(1001, 299), 50, s420},
         {"saturated stripes 1001 x 299 4:4:4", saturated_stripes(1001, 299), 90, s444},
+        {"saturated stripes 1001 x 299 progressive", saturated_stripes(1001, 299), 70,
+         progressive},
+        {"striped photo 1601 x 463 4:4:0", striped, 85, s440},
+        {"text 1203 x 377 4:2:2, a restart every 3 MCUs", text_like(1203, 377), 60, restarts},
+        {"text 1203 x 377 grey progressive", text_like(1203, 377), 50, grey_progressive},
+        {"frame 1537 x 449, one scan per component", framed_grey(1537, 449), 90,
+         scan_per_component},
+        {"noisy checker 2003 x 1501 4:2:0", noisy_checker(2003, 1501), 90, s420},
+        {"noisy checker 1001 x 751 4:4:4", noisy_checker(1001, 751), 75, s444},
+        {"noisy checker 1001 x 751 4:2:2 progressive", noisy_checker(1001, 751), 90,
+         JpegLayout{2, 1, true}},
+        {"frame 769 x 225 CMYK", framed_grey(769, 225), 90, cmyk},
+        {"frame 97 x 29 4:2:0", framed_grey(97, 29), 80, s420},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +274,128 @@ TEST(Exactness, JpegAsTheFullDecode) {
         ASSERT_TRUE(full);
         ASSERT_EQ(full->width, c.picture.width);
         expect_as_full_decode(file, full_decode_of(*full));
+    }
+    // Progressive files that stop after some of their scans: the decoder smooths what is
+    // missing, which the coefficients alone do not show.
+    for (int scans : {1, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << "progressive, only its first " << scans << " scans");
+        const std::vector<uint8_t> file =
+            progressive_cut_after(jpeg_of(striped, 90, progressive), scans);
+        const std::optional<RgbImage> full = decode_picture(file, false);
+        ASSERT_TRUE(full);
+        expect_as_full_decode(file, full_decode_of(*full));
+    }
+}
+
+std::vector<std::pair<std::string, RgbImage>> hard_pictures(int w, int h);
+
+// The layouts and qualities the bound tests go through.
+struct JpegCase {
+    const char* name;
+    int quality;
+    platform::JpegLayout layout;
+};
+const std::vector<JpegCase>& jpeg_layouts() {
+    static const std::vector<JpegCase> cases = {
+        {"4:2:0 q90", 90, {}},
+        {"4:2:2 q75", 75, {2, 1}},
+        {"4:4:4 q50", 50, {1, 1}},
+        {"4:4:0 q95", 95, {1, 2}},
+        {"grey q60", 60, {1, 1, false, true}},
+        {"4:2:0 progressive q85", 85, {2, 2, true}},
+    };
+    return cases;
+}
+
+TEST(Exactness, JpegCoefficientMeansStayWithinTheirBounds) {
+    // Every cell's means from the coefficients lie within their bounds of the full decode's,
+    // on pictures made to stray: sharp black and white edges at and beside the cells' edges,
+    // checkers at the blocks' scale, text, saturated colours, noise and clamping. Where no
+    // clamping is possible the bound is the rounding figure alone; the worst error seen
+    // there shows how much room that figure leaves.
+    double worst_rounding = 0;
+    std::vector<std::pair<std::string, RgbImage>> pictures = hard_pictures(1601, 479);
+    pictures.emplace_back("saturated stripes", saturated_stripes(1601, 479));
+    pictures.emplace_back("noisy checker", noisy_checker(1601, 479));
+    for (const auto& [name, img] : pictures)
+        for (const JpegCase& c : jpeg_layouts()) {
+            SCOPED_TRACE(testing::Message() << name << ", " << c.name);
+            const std::vector<uint8_t> file = jpeg_of(img, c.quality, c.layout);
+            const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
+            const auto estimated = platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels);
+            ASSERT_TRUE(full && estimated);
+            const float rounding = c.layout.grey ? platform::kJpegComponentRoundingBound
+                                                 : platform::kJpegRoundingBound;
+            int outside = 0;
+            for (size_t i = 0; i < full->rgb.size(); ++i) {
+                const double error = std::abs(estimated->rgb[i] - full->rgb[i]);
+                if (error > estimated->bound[i] + 1e-3 && ++outside <= 5)
+                    ADD_FAILURE() << "cell " << i / 3 << " channel " << i % 3 << ": off by "
+                                  << error << ", bound " << estimated->bound[i];
+                if (estimated->bound[i] <= rounding)
+                    worst_rounding = std::max(worst_rounding, error * platform::kJpegRoundingBound / rounding);
+            }
+            EXPECT_EQ(outside, 0);
+        }
+    std::printf("worst error where only rounding counts: %.3f of a level (bound %.2f)\n",
+                worst_rounding, platform::kJpegRoundingBound);
+    RecordProperty("worst_rounding_error", std::to_string(worst_rounding));
+}
+
+TEST(Exactness, JpegCellsPickedForExactnessGetTheFullDecodesMeans) {
+    // Cells picked one by one and in runs, at the picture's edges and corners and inside,
+    // get the full decode's means from a decode of their part; the others keep the means
+    // from the coefficients. (A cell may be asked more than once; the answer it got first
+    // holds.)
+    const std::vector<int> picked = {0,           1,       2,           95,          96 * 5 + 40,
+                                     96 * 5 + 41, 96 * 5 + 43, 96 * 6 + 40, 96 * 27,
+                                     96 * 28 - 1, 96 * 13 + 77, 96 * 13 + 78};
+    std::vector<JpegCase> cases = jpeg_layouts();
+    cases.push_back({"4:2:2, a restart every 5 MCUs", 80, {2, 1, false, false, 5}});
+    cases.push_back({"4:2:0, one scan per component", 80, {2, 2, false, false, 0, true}});
+    for (const JpegCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = jpeg_of(text_like(3202, 958), c.quality, c.layout);
+        const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
+        const auto plain = platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels);
+        std::map<const float*, bool> answers;
+        int asked = 0;
+        const auto refined = platform::jpeg_area_means(
+            file, 96, 28, kMaxPicturePixels, nullptr, [&](const float* rgb, const float*) {
+                const auto [at, fresh] = answers.try_emplace(rgb, false);
+                if (fresh)
+                    at->second = std::find(picked.begin(), picked.end(), asked++) != picked.end();
+                return at->second;
+            });
+        ASSERT_TRUE(full && plain && refined);
+        EXPECT_EQ(asked, kPixelCount);
+        for (int i = 0; i < kPixelCount; ++i) {
+            const bool is_picked = std::find(picked.begin(), picked.end(), i) != picked.end();
+            for (int ch = 0; ch < 3; ++ch) {
+                const size_t at = static_cast<size_t>(i) * 3 + ch;
+                if (is_picked) {
+                    EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << i;
+                    EXPECT_EQ(refined->bound[at], 0.0f);
+                } else {
+                    EXPECT_EQ(refined->rgb[at], plain->rgb[at]) << "cell " << i;
+                    EXPECT_GT(refined->bound[at], 0.0f);
+                }
+            }
+        }
+    }
+}
+
+TEST(Exactness, JpegEveryCellPickedGetsTheFullDecodesMeans) {
+    // Past a quarter of the cells the whole picture is decoded instead: still exact.
+    const std::vector<uint8_t> file = jpeg_of(noisy_checker(2400, 1600), 85);
+    const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
+    const auto refined =
+        platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels, nullptr,
+                                  [](const float*, const float*) { return true; });
+    ASSERT_TRUE(full && refined);
+    for (size_t at = 0; at < full->rgb.size(); ++at) {
+        EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << at / 3;
+        EXPECT_EQ(refined->bound[at], 0.0f) << "cell " << at / 3;
     }
 }
 
