@@ -11,8 +11,15 @@ namespace {
 // The orthonormal DCT basis: sample t of frequency u. A block's sample (x, y) is
 // 128 + sum over u, v of F[v][u] · basis(u, x) · basis(v, y).
 double basis(int u, int t) {
-    const double scale = u == 0 ? std::numbers::sqrt2 / 4 : 0.5;
-    return scale * std::cos((2 * t + 1) * u * std::numbers::pi / 16);
+    static const std::array<std::array<double, 8>, 8> table = [] {
+        std::array<std::array<double, 8>, 8> b{};
+        for (int f = 0; f < 8; ++f)
+            for (int x = 0; x < 8; ++x)
+                b[f][x] = (f == 0 ? std::numbers::sqrt2 / 4 : 0.5) *
+                          std::cos((2 * x + 1) * f * std::numbers::pi / 16);
+        return b;
+    }();
+    return table[u][t];
 }
 
 // How far a sample may lie from its block's mean, per unit of the root of the block's AC
@@ -83,10 +90,11 @@ int kernel_of(int x, int step, bool fancy, int samples, int* sample, float* weig
 // filter weights at each pixel times the pixel's share of the cell) and the basis sums that
 // weigh its coefficients.
 DctCellMeans::Axis DctCellMeans::make_axis(int length, int samples, int step, bool fancy, int cells,
-                            int blocks) {
+                                           int blocks) {
     const std::vector<AxisShare> pixels = pixel_shares(length, cells);
     std::vector<int> first(static_cast<size_t>(length) + 1, static_cast<int>(pixels.size()));
-    for (size_t i = pixels.size(); i-- > 0;) first[static_cast<size_t>(pixels[i].source)] = static_cast<int>(i);
+    for (size_t i = pixels.size(); i-- > 0;)
+        first[static_cast<size_t>(pixels[i].source)] = static_cast<int>(i);
     for (int x = length; x-- > 0;) first[x] = std::min(first[x], first[x + 1]);
 
     Axis axis;
@@ -98,8 +106,9 @@ DctCellMeans::Axis DctCellMeans::make_axis(int length, int samples, int step, bo
             if (x < 0 || x >= length) return;
             for (int i = first[x]; i < first[x + 1]; ++i) {
                 const AxisShare& px = pixels[static_cast<size_t>(i)];
-                auto at = std::find_if(axis.shares.begin() + static_cast<long>(begin), axis.shares.end(),
-                                       [&](const Share& s) { return s.cell == px.cell; });
+                auto at =
+                    std::find_if(axis.shares.begin() + static_cast<long>(begin), axis.shares.end(),
+                                 [&](const Share& s) { return s.cell == px.cell; });
                 if (at == axis.shares.end()) {
                     axis.shares.push_back({px.cell, 0, true, {}});
                     at = axis.shares.end() - 1;
@@ -217,10 +226,10 @@ void DctCellMeans::add_block_row(int component, int block_row, const int16_t* bl
     const Plane& plane = planes_[static_cast<size_t>(component)];
     std::vector<CellSums>& sums = sums_[static_cast<size_t>(component)];
     const int blocks_x = static_cast<int>(plane.x.first.size()) - 1;
-    BlockStats* kept = &stats_[static_cast<size_t>(component)]
-                              [static_cast<size_t>(block_row % kept_rows_[static_cast<size_t>(
-                                                                   component)]) *
-                               blocks_x];
+    BlockStats* kept =
+        &stats_[static_cast<size_t>(component)]
+               [static_cast<size_t>(block_row % kept_rows_[static_cast<size_t>(component)]) *
+                blocks_x];
     const int y_begin = plane.y.first[static_cast<size_t>(block_row)],
               y_end = plane.y.first[static_cast<size_t>(block_row) + 1];
     const double block_mass = 64.0 * plane.sample_mass;
@@ -291,8 +300,8 @@ DctCellMeans::Clamping DctCellMeans::chroma_block_clamping(int bx, int by) const
     const int box_w = 8 * cb.sx, box_h = 8 * cb.sy;
     const int ring_x = cb.fancy_x ? 1 : 0, ring_y = cb.fancy_y ? 1 : 0;
     const double mass = static_cast<double>(box_w) * box_h;
-    const double ring_mass = ring_x * 2 * box_h * 0.25 + ring_y * 2 * box_w * 0.25 +
-                             ring_x * ring_y * 4 * 0.0625;
+    const double ring_mass =
+        ring_x * 2 * box_h * 0.25 + ring_y * 2 * box_w * 0.25 + ring_x * ring_y * 4 * 0.0625;
     const BlockStats* chroma[2] = {&stats(1, by, bx), &stats(2, by, bx)};
     // The luma blocks of the box, then those of the ring.
     const int lx0 = bx * cb.sx, ly0 = by * cb.sy;
@@ -307,8 +316,8 @@ DctCellMeans::Clamping DctCellMeans::chroma_block_clamping(int bx, int by) const
     double box_square = 0, ring_square = 0, y_raise = 0, y_lower = 0;
     for (int ly = std::max(0, ly0 - ring_y); ly < std::min(ly0 + cb.sy + ring_y, luma.blocks_y);
          ++ly)
-        for (int lx = std::max(0, lx0 - ring_x);
-             lx < std::min(lx0 + cb.sx + ring_x, luma.blocks_x); ++lx) {
+        for (int lx = std::max(0, lx0 - ring_x); lx < std::min(lx0 + cb.sx + ring_x, luma.blocks_x);
+             ++lx) {
             const BlockStats& st = stats(0, ly, lx);
             y_low = std::min<double>(y_low, st.mean - st.spread);
             y_high = std::max<double>(y_high, st.mean + st.spread);
@@ -355,13 +364,15 @@ DctCellMeans::Clamping DctCellMeans::chroma_block_clamping(int bx, int by) const
         if (z_low < 0)
             out.up[ch] = mass * (edge ? -z_low : below_zero(mean - shift - down, spread));
         if (z_high > 255)
-            out.down[ch] = mass * (edge ? z_high - 255 : below_zero(255 - mean - shift - up, spread));
+            out.down[ch] =
+                mass * (edge ? z_high - 255 : below_zero(255 - mean - shift - up, spread));
     }
     return out;
 }
 
 void DctCellMeans::finish_row(int row, AreaMeans& out) const {
-    for (int x = 0; x < cells_x_; ++x) cell_bounds(static_cast<size_t>(row) * cells_x_ + x, nullptr, out);
+    for (int x = 0; x < cells_x_; ++x)
+        cell_bounds(static_cast<size_t>(row) * cells_x_ + x, nullptr, out);
 }
 
 void DctCellMeans::cell_bounds(size_t cell, const Clamping* clamping, AreaMeans& out) const {
@@ -457,7 +468,8 @@ void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const Bloc
     };
     auto taps_of = [](int p, int step, bool fancy, int samples, int first_sample, double from,
                       double to) {
-        Taps t{std::max(0.0, std::min(p + 1.0, to) - std::max(static_cast<double>(p), from)), 0,
+        Taps t{std::max(0.0, std::min(p + 1.0, to) - std::max(static_cast<double>(p), from)),
+               0,
                {},
                {}};
         int sample[2];
@@ -511,7 +523,8 @@ void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const Bloc
             float samples[64];
             inverse_dct(block(0, ly, lx), quant(0), samples);
             for (int r = 0; r < 8; ++r)
-                std::copy_n(samples + r * 8, 8, &luma[((ly - lby0) * 8 + r) * luma_w + (lx - lbx0) * 8]);
+                std::copy_n(samples + r * 8, 8,
+                            &luma[((ly - lby0) * 8 + r) * luma_w + (lx - lbx0) * 8]);
         }
 
     const bool want_up[3] = {bound.up[0] > 0, bound.up[1] > 0, bound.up[2] > 0},
@@ -565,6 +578,7 @@ void DctCellMeans::refine_cell(int row, int column, const StillOpen& open, const
         int bx, by;
         Clamping bound;
         double widest;  // per pixel
+        double gain;    // roughly what working it out may take off the cell
     };
     std::vector<Group> groups;
     Clamping sum;
@@ -579,7 +593,14 @@ void DctCellMeans::refine_cell(int row, int column, const StillOpen& open, const
                 sum.down[ch] += c.down[ch];
                 widest = std::max(widest, (c.up[ch] + c.down[ch]) / mass);
             }
-            if (widest > 0) groups.push_back({bx, by, c, widest});
+            // What working it out can take off the cell at most: its whole bound where most
+            // of it lies in the cell.
+            const int inside =
+                (std::min(x1, (bx + 1) * box_w + ring_x) - std::max(x0, bx * box_w - ring_x)) *
+                (std::min(y1, (by + 1) * box_h + ring_y) - std::max(y0, by * box_h - ring_y));
+            if (widest > 0)
+                groups.push_back(
+                    {bx, by, c, widest, widest * mass * std::min(1.0, 2.0 * inside / mass)});
         }
     // Both the bounds of finish_row and these hold: keep the tighter side of each.
     const size_t cell = static_cast<size_t>(row) * cells_x_ + column;
@@ -615,7 +636,8 @@ void DctCellMeans::refine_cell(int row, int column, const StillOpen& open, const
         cell_bounds(cell, &none, out);
         for (int ch = 0; ch < 3; ++ch) {
             const float up = std::min(upper[ch], out.rgb[cell * 3 + ch] + out.bound[cell * 3 + ch]),
-                        down = std::max(lower[ch], out.rgb[cell * 3 + ch] - out.bound[cell * 3 + ch]);
+                        down =
+                            std::max(lower[ch], out.rgb[cell * 3 + ch] - out.bound[cell * 3 + ch]);
             out.rgb[cell * 3 + ch] = (up + down) / 2;
             out.bound[cell * 3 + ch] = std::max(0.0f, up - down) / 2;
         }
@@ -625,9 +647,9 @@ void DctCellMeans::refine_cell(int row, int column, const StillOpen& open, const
         if (hopeless) return;
     }
     std::sort(groups.begin(), groups.end(),
-              [](const Group& a, const Group& b) { return a.widest > b.widest; });
+              [](const Group& a, const Group& b) { return a.gain > b.gain; });
     for (Group& g : groups) {
-        if (g.widest < kWorkOutFrom) break;
+        if (g.widest < kWorkOutFrom) continue;
         Clamping worked = g.bound;
         clamp_in_cell(g.bx, g.by, column, row, block, quant, worked);
         for (int ch = 0; ch < 3; ++ch) {

@@ -204,7 +204,8 @@ RgbImage noisy_checker(int w, int h) {
             const bool disc = dx * dx + dy * dy < (h * 3 / 10) * (h * 3 / 10);
             p[0] = static_cast<uint8_t>(std::clamp(x * 255 / w + noise, 0, 255));
             p[1] = static_cast<uint8_t>(std::clamp((disc ? 40 : 200) + noise, 0, 255));
-            p[2] = static_cast<uint8_t>(std::clamp(((x / 37 + y / 37) % 2 ? 230 : 20) + noise, 0, 255));
+            p[2] = static_cast<uint8_t>(
+                std::clamp(((x / 37 + y / 37) % 2 ? 230 : 20) + noise, 0, 255));
         }
     return img;
 }
@@ -252,8 +253,7 @@ TEST(Exactness, JpegAsTheFullDecode) {
         {"text 1203 x 377 grey", text_like(1203, 377), 30, grey},
         {"saturated stripes 1001 x 299 4:2:0", saturated_stripes(1001, 299), 50, s420},
         {"saturated stripes 1001 x 299 4:4:4", saturated_stripes(1001, 299), 90, s444},
-        {"saturated stripes 1001 x 299 progressive", saturated_stripes(1001, 299), 70,
-         progressive},
+        {"saturated stripes 1001 x 299 progressive", saturated_stripes(1001, 299), 70, progressive},
         {"striped photo 1601 x 463 4:4:0", striped, 85, s440},
         {"text 1203 x 377 4:2:2, a restart every 3 MCUs", text_like(1203, 377), 60, restarts},
         {"text 1203 x 377 grey progressive", text_like(1203, 377), 50, grey_progressive},
@@ -333,7 +333,8 @@ TEST(Exactness, JpegCoefficientMeansStayWithinTheirBounds) {
                     ADD_FAILURE() << "cell " << i / 3 << " channel " << i % 3 << ": off by "
                                   << error << ", bound " << estimated->bound[i];
                 if (estimated->bound[i] <= rounding)
-                    worst_rounding = std::max(worst_rounding, error * platform::kJpegRoundingBound / rounding);
+                    worst_rounding =
+                        std::max(worst_rounding, error * platform::kJpegRoundingBound / rounding);
             }
             EXPECT_EQ(outside, 0);
         }
@@ -347,9 +348,9 @@ TEST(Exactness, JpegCellsPickedForExactnessGetTheFullDecodesMeans) {
     // get the full decode's means from a decode of their part; the others keep the means
     // from the coefficients. (A cell may be asked more than once; the answer it got first
     // holds.)
-    const std::vector<int> picked = {0,           1,       2,           95,          96 * 5 + 40,
-                                     96 * 5 + 41, 96 * 5 + 43, 96 * 6 + 40, 96 * 27,
-                                     96 * 28 - 1, 96 * 13 + 77, 96 * 13 + 78};
+    const std::vector<int> picked = {
+        0,           1,           2,       95,          96 * 5 + 40,  96 * 5 + 41,
+        96 * 5 + 43, 96 * 6 + 40, 96 * 27, 96 * 28 - 1, 96 * 13 + 77, 96 * 13 + 78};
     std::vector<JpegCase> cases = jpeg_layouts();
     cases.push_back({"4:2:2, a restart every 5 MCUs", 80, {2, 1, false, false, 5}});
     cases.push_back({"4:2:0, one scan per component", 80, {2, 2, false, false, 0, true}});
@@ -389,9 +390,8 @@ TEST(Exactness, JpegEveryCellPickedGetsTheFullDecodesMeans) {
     // Past a quarter of the cells the whole picture is decoded instead: still exact.
     const std::vector<uint8_t> file = jpeg_of(noisy_checker(2400, 1600), 85);
     const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
-    const auto refined =
-        platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels, nullptr,
-                                  [](const float*, const float*) { return true; });
+    const auto refined = platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels, nullptr,
+                                                   [](const float*, const float*) { return true; });
     ASSERT_TRUE(full && refined);
     for (size_t at = 0; at < full->rgb.size(); ++at) {
         EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << at / 3;
