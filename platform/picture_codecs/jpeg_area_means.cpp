@@ -188,9 +188,13 @@ struct Run {
     bool decode_exactly(int row, int first, int last, const std::vector<int>& picked, size_t from,
                         size_t to) {
         if (x_first.empty()) index_shares();  // the first time only
-        const auto [top, bottom] = pixel_rows(row);
-        const auto [left, right] = pixel_columns(first, last);
-        const int mcus_x = static_cast<int>(cinfo.MCUs_per_row);
+        // Plain names, not bindings: the row handler below captures them.
+        const std::pair<int, int> rows = pixel_rows(row), columns = pixel_columns(first, last);
+        const int top = rows.first, bottom = rows.second, left = columns.first,
+                  right = columns.second;
+        // (Not cinfo.MCUs_per_row: that is the last scan's, a single component's in
+        // progressive files.)
+        const int mcus_x = static_cast<int>((cinfo.image_width + mcu_width() - 1) / mcu_width());
         const McuRegion region{std::max(left / mcu_width() - 1, 0),
                                std::min((right - 1) / mcu_width() + 2, mcus_x),
                                std::max(top / mcu_height() - 1, 0),

@@ -534,12 +534,12 @@ void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const Bloc
     for (int y = py0; y < py1; ++y) {
         const Taps& ty = rows[y - py0];
         if (ty.share == 0 || ty.count == 0) continue;
-        const float* luma_row = &luma[(y - lby0 * 8) * luma_w - lbx0 * 8];
+        const float* luma_row = &luma[(y - lby0 * 8) * luma_w];
         for (int x = px0; x < px1; ++x) {
             const Taps& tx = columns[x - px0];
             if (tx.share == 0 || tx.count == 0) continue;
-            const float y_low = std::clamp(luma_row[x] - rounding, 0.0f, 255.0f),
-                        y_high = std::clamp(luma_row[x] + rounding, 0.0f, 255.0f);
+            const float y_low = std::clamp(luma_row[x - lbx0 * 8] - rounding, 0.0f, 255.0f),
+                        y_high = std::clamp(luma_row[x - lbx0 * 8] + rounding, 0.0f, 255.0f);
             const double share = tx.share * ty.share;
             for (int j = 0; j < ty.count; ++j)
                 for (int i = 0; i < tx.count; ++i) {

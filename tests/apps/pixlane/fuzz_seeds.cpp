@@ -54,6 +54,16 @@ int main(int argc, char** argv) {
     ok &= write_seed(jpeg, "progressive-444", platform::encode_jpeg(picture, 80, {1, 1, true}), 3);
     ok &= write_seed(jpeg, "grey", platform::encode_jpeg(picture, 60, {1, 1, false, true}), 3);
     ok &= write_seed(jpeg, "odd-size", platform::encode_jpeg(small_picture(17, 9), 85), 3);
+    // The coefficient path's other ways in: the progressive file's whole arrays, restart
+    // markers inside the streamed scan, a scan per component, and CMYK's full decode.
+    const platform::DecodedPicture wider = small_picture(40, 24);
+    ok &= write_seed(jpeg, "progressive-420", platform::encode_jpeg(wider, 85, {2, 2, true}), 3);
+    ok &= write_seed(jpeg, "restarts-422",
+                     platform::encode_jpeg(wider, 80, {2, 1, false, false, 2}), 3);
+    ok &= write_seed(jpeg, "scan-per-component",
+                     platform::encode_jpeg(wider, 80, {2, 2, false, false, 0, true}), 3);
+    ok &= write_seed(jpeg, "cmyk",
+                     platform::encode_jpeg(wider, 80, {1, 1, false, false, 0, false, true}), 3);
 
     const auto j2k = root / "fuzz_pixlane_jpeg2000";
     using platform::Jpeg2000Container;
