@@ -239,10 +239,13 @@ void DctCellMeans::add_block_row(int component, int block_row, const int16_t* bl
         const BlockStats st = kept[bx] = stats_of(c, quant);
         if (y_begin == y_end) continue;
         // Where the samples can leave 0..255, what clamping them moves, per unit of mass.
-        const double rounding = st.flat ? 0 : kSampleRounding;
-        const double raise = st.mean - st.spread < 0 ? below_zero(st.mean - rounding, st.rms) : 0;
-        const double lower =
-            st.mean + st.spread > 255 ? below_zero(255 - st.mean - rounding, st.rms) : 0;
+        // (In single precision: this runs for every block.)
+        const float rounding = st.flat ? 0.0f : static_cast<float>(kSampleRounding);
+        auto below = [&st](float m) {
+            return std::max(0.0f, (std::sqrt(m * m + st.rms * st.rms) - m) / 2);
+        };
+        const double raise = st.mean - st.spread < 0 ? below(st.mean - rounding) : 0;
+        const double lower = st.mean + st.spread > 255 ? below(255 - st.mean - rounding) : 0;
         bool dequantised = false;
         for (int xs = plane.x.first[static_cast<size_t>(bx)];
              xs < plane.x.first[static_cast<size_t>(bx) + 1]; ++xs) {
