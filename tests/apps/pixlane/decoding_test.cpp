@@ -343,6 +343,46 @@ TEST(Exactness, JpegCoefficientMeansStayWithinTheirBounds) {
     RecordProperty("worst_rounding_error", std::to_string(worst_rounding));
 }
 
+TEST(Exactness, JpegRefinedBoundsStayWithinTheirBounds) {
+    // A cell that the caller still finds open gets closer looks at its clamping (chroma
+    // block by chroma block, then pair by pair) before its part is decoded. A caller that
+    // wants every channel's interval five levels clear of the threshold makes those looks
+    // run on many more cells than the editor's; what they leave must still hold the full
+    // decode's means.
+    const auto tight = [](const float* rgb, const float* bound) {
+        for (int ch = 0; ch < 3; ++ch)
+            if (std::abs(rgb[ch] - 126.5f) <= bound[ch] + 5) return true;
+        return false;
+    };
+    int refined_cells = 0;
+    for (const auto& [name, img] : {std::pair{"noisy checker", noisy_checker(1601, 479)},
+                                    std::pair{"saturated stripes", saturated_stripes(1601, 479)},
+                                    std::pair{"text", text_like(1601, 479)}})
+        for (const JpegCase& c : jpeg_layouts()) {
+            if (c.layout.grey) continue;  // nothing to refine without colour conversion
+            SCOPED_TRACE(testing::Message() << name << ", " << c.name);
+            const std::vector<uint8_t> file = jpeg_of(img, c.quality, c.layout);
+            const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
+            const auto plain = platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels);
+            const auto refined =
+                platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels, nullptr, tight);
+            ASSERT_TRUE(full && plain && refined);
+            int outside = 0;
+            for (size_t i = 0; i < full->rgb.size(); ++i) {
+                const double error = std::abs(refined->rgb[i] - full->rgb[i]);
+                if (error > refined->bound[i] + 1e-3 && ++outside <= 5)
+                    ADD_FAILURE() << "cell " << i / 3 << " channel " << i % 3 << ": off by "
+                                  << error << ", bound " << refined->bound[i];
+                if (i % 3 == 0 && refined->bound[i] > 0 && refined->bound[i] < plain->bound[i])
+                    ++refined_cells;
+            }
+            EXPECT_EQ(outside, 0);
+        }
+    // The looks did tighten bounds somewhere, so the check above saw them.
+    EXPECT_GT(refined_cells, 100);
+    std::printf("cells whose bounds the closer looks tightened: %d\n", refined_cells);
+}
+
 TEST(Exactness, JpegCellsPickedForExactnessGetTheFullDecodesMeans) {
     // Cells picked one by one and in runs, at the picture's edges and corners and inside,
     // get the full decode's means from a decode of their part; the others keep the means
