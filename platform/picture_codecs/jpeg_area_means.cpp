@@ -16,6 +16,12 @@
 namespace platform {
 namespace {
 
+// Pixels of a part decoded on its own come out as in the full decode where the chroma
+// samples their upsampling reads are the picture's own, not the small picture's repeated
+// edge samples: from two luma pixels inside its edges (three at its right and bottom). The
+// part keeps this many more on each side, then widens to whole MCUs.
+constexpr int kMargin = 4;
+
 // Past this share of cells wanting exact means, one full decode costs less than the parts.
 constexpr int kMostExactCellsPer = 4;  // one cell in four
 
@@ -90,8 +96,9 @@ struct Run {
         out.bound.assign(out.rgb.size(), AreaMeans::kUnknown);
         for (int row = 0; row < cells_y; ++row) {
             const auto [top, bottom] = pixel_rows(row);
-            // The cell row's own iMCU rows and one more on each side for exact decodes.
-            int first = top / mcu_height() - 1, ready = (bottom - 1) / mcu_height() + 1;
+            // The cell row's own iMCU rows and the margin of an exact decode.
+            int first = std::max(top - kMargin, 0) / mcu_height(),
+                ready = (bottom - 1 + kMargin) / mcu_height();
             for (int c = 0; c < cinfo.num_components; ++c) {
                 const int v = cinfo.comp_info[c].v_samp_factor;
                 for (const auto& [from, to] :
@@ -195,10 +202,10 @@ struct Run {
         // (Not cinfo.MCUs_per_row: that is the last scan's, a single component's in
         // progressive files.)
         const int mcus_x = static_cast<int>((cinfo.image_width + mcu_width() - 1) / mcu_width());
-        const McuRegion region{std::max(left / mcu_width() - 1, 0),
-                               std::min((right - 1) / mcu_width() + 2, mcus_x),
-                               std::max(top / mcu_height() - 1, 0),
-                               std::min((bottom - 1) / mcu_height() + 2, imcu_rows())};
+        const McuRegion region{std::max(left - kMargin, 0) / mcu_width(),
+                               std::min((right - 1 + kMargin) / mcu_width() + 1, mcus_x),
+                               std::max(top - kMargin, 0) / mcu_height(),
+                               std::min((bottom - 1 + kMargin) / mcu_height() + 1, imcu_rows())};
         // Sums in the units of AreaSums: a cell is width × height units.
         std::vector<uint64_t> sums(static_cast<size_t>(last - first + 1) * 3, 0),
             row_sums(sums.size());

@@ -448,7 +448,8 @@ std::pair<int, int> DctCellMeans::span_y(int row) const {
 }
 
 void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const BlockAt& block,
-                                 const QuantOf& quant, Clamping& bound) const {
+                                 const QuantOf& quant, LumaCache& cache,
+                                 Clamping& bound) const {
     const DctLayout::Component& cb = layout_.components[1];
     const int box_w = 8 * cb.sx, box_h = 8 * cb.sy;
     const int ring_x = cb.fancy_x ? 1 : 0, ring_y = cb.fancy_y ? 1 : 0;
@@ -523,8 +524,17 @@ void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const Bloc
     float luma[(kMaxReach / 8 + 2) * 8 * (kMaxReach / 8 + 2) * 8];
     for (int ly = lby0; ly <= lby1; ++ly)
         for (int lx = lbx0; lx <= lbx1; ++lx) {
-            float samples[64];
-            inverse_dct(block(0, ly, lx), quant(0), samples);
+            const auto cached = std::find(cache.blocks.begin(), cache.blocks.end(),
+                                          std::pair{lx, ly});
+            const float* samples;
+            if (cached != cache.blocks.end()) {
+                samples = cache.samples[static_cast<size_t>(cached - cache.blocks.begin())].data();
+            } else {
+                cache.blocks.emplace_back(lx, ly);
+                cache.samples.emplace_back();
+                inverse_dct(block(0, ly, lx), quant(0), cache.samples.back().data());
+                samples = cache.samples.back().data();
+            }
             for (int r = 0; r < 8; ++r)
                 std::copy_n(samples + r * 8, 8,
                             &luma[((ly - lby0) * 8 + r) * luma_w + (lx - lbx0) * 8]);
@@ -651,10 +661,11 @@ void DctCellMeans::refine_cell(int row, int column, const StillOpen& open, const
     }
     std::sort(groups.begin(), groups.end(),
               [](const Group& a, const Group& b) { return a.gain > b.gain; });
+    LumaCache cache;
     for (Group& g : groups) {
         if (g.widest < kWorkOutFrom) continue;
         Clamping worked = g.bound;
-        clamp_in_cell(g.bx, g.by, column, row, block, quant, worked);
+        clamp_in_cell(g.bx, g.by, column, row, block, quant, cache, worked);
         for (int ch = 0; ch < 3; ++ch) {
             sum.up[ch] -= g.bound.up[ch] - worked.up[ch];
             sum.down[ch] -= g.bound.down[ch] - worked.down[ch];

@@ -4,14 +4,19 @@
 //
 // The decoder's picture is, sample by sample, a linear function of the coefficients (the
 // inverse DCT, the triangle filter that upsamples chroma, the YCbCr to RGB matrix) apart from
-// three things: integer rounding in each step, clamping to 0..255 after the inverse DCT and
-// after the colour conversion, and nothing else. So a cell's mean of the linear model is a
-// weighted sum of coefficients: a block wholly inside one cell adds its DC term; one that a
-// cell edge cuts adds a few more terms. What the model leaves out is bounded per cell:
+// two things: integer rounding in each step, and clamping to 0..255 after the inverse DCT and
+// after the colour conversion. So a cell's mean of the linear model is a weighted sum of
+// coefficients: a block wholly inside one cell adds its DC term (a block with no AC terms
+// adds the decoder's own rounded value); one that a cell edge cuts adds a few more terms.
+// What the model leaves out is bounded per cell and channel:
 // - rounding: kJpegRoundingBound, an empirical figure (the tests check it on hard pictures);
-// - clamping: only where a block's samples can leave 0..255 at all (its AC energy bounds
-//   their spread), and then by how much the clamped part can move a mean given the cell's
-//   mean and spread (E[max(-X, 0)] <= (sqrt(m^2 + s^2) - m) / 2 for a mean m and RMS s).
+// - clamping after the inverse DCT: block by block, only where a block's samples can leave
+//   0..255 at all (its AC energy bounds their distance from its mean), and then by what
+//   clamping can move a mean given the samples' mean m and RMS spread s
+//   (E[max(-X, 0)] <= (sqrt(m^2 + s^2) - m) / 2);
+// - clamping after the colour conversion: the same from the whole cell's mean and spread,
+//   or closer (refine_cell) chroma block by chroma block, and pair by pair where a block
+//   holds an edge between colours.
 #pragma once
 
 #include <array>
@@ -132,8 +137,13 @@ class DctCellMeans {
     Clamping chroma_block_clamping(int bx, int by) const;
     // The same for the pairs inside one cell, worked out from the samples: lowers `bound`
     // where that is tighter.
+    // Luma blocks already transformed for one cell: neighbouring chroma blocks share them.
+    struct LumaCache {
+        std::vector<std::pair<int, int>> blocks;  // column, row
+        std::vector<std::array<float, 64>> samples;
+    };
     void clamp_in_cell(int bx, int by, int column, int row, const BlockAt& block,
-                       const QuantOf& quant, Clamping& bound) const;
+                       const QuantOf& quant, LumaCache& cache, Clamping& bound) const;
     // Writes the means and bounds of one cell; `clamping` (per pixel of the cell) bounds what
     // the colour conversion's clamping moves where it is given.
     void cell_bounds(size_t cell, const Clamping* clamping, AreaMeans& out) const;
