@@ -114,7 +114,17 @@ struct Run {
         std::vector<int> kept;
         for (int c = 0; c < cinfo.num_components; ++c)
             kept.push_back(band_rows() * cinfo.comp_info[c].v_samp_factor);
-        means->keep_rows(kept);
+        // The cell rows open at once: those the band's rows reach (with a pixel of the
+        // chroma filter on each side), and the one that waits to be finished.
+        int open = 1;
+        for (int row = 0; row < cells_y; ++row) {
+            const int64_t h = cinfo.image_height;
+            const int64_t from = std::max<int64_t>(int64_t{first_row[row]} * mcu_height() - 2, 0),
+                          to = std::min<int64_t>(int64_t{ready_row[row] + 1} * mcu_height() + 2, h);
+            open =
+                std::max(open, static_cast<int>((to * cells_y - 1) / h - from * cells_y / h + 2));
+        }
+        means->keep_rows(kept, open);
     }
 
     // How many iMCU rows the band must hold for every cell row's needs (a cell row is done
@@ -152,8 +162,10 @@ struct Run {
                  ++b)
                 means->add_block_row(c, b, &blocks(c, b)[0][0], comp.quant_table->quantval);
         }
-        while (next_cell_row < cells_y && ready_row[next_cell_row] <= row && !full_decode)
-            finish_cell_row(next_cell_row++);
+        while (next_cell_row < cells_y && ready_row[next_cell_row] <= row && !full_decode) {
+            finish_cell_row(next_cell_row);
+            means->release_row(next_cell_row++);
+        }
     }
 
     void finish_cell_row(int row) {

@@ -154,7 +154,6 @@ DctCellMeans::DctCellMeans(const DctLayout& layout, int cells_x, int cells_y)
             static_cast<float>(c.sx * std::min(1.0, static_cast<double>(cells_x) / layout.width) *
                                c.sy * std::min(1.0, static_cast<double>(cells_y) / layout.height));
         planes_.push_back(std::move(plane));
-        sums_.emplace_back(static_cast<size_t>(cells_x) * cells_y);
     }
     if (layout.colour == DctLayout::Colour::Ycc) {
         const DctLayout::Component &luma = layout.components[0], &cb = layout.components[1],
@@ -165,11 +164,28 @@ DctCellMeans::DctCellMeans(const DctLayout& layout, int cells_x, int cells_y)
     }
 }
 
-void DctCellMeans::keep_rows(const std::vector<int>& rows) {
+void DctCellMeans::keep_rows(const std::vector<int>& rows, int cell_rows) {
     kept_rows_ = rows;
     stats_.clear();
-    for (size_t c = 0; c < layout_.components.size(); ++c)
+    sums_.clear();
+    open_rows_ = std::min(cell_rows, cells_y_);
+    for (size_t c = 0; c < layout_.components.size(); ++c) {
         stats_.emplace_back(static_cast<size_t>(rows[c]) * layout_.components[c].blocks_x);
+        sums_.emplace_back(static_cast<size_t>(open_rows_) * cells_x_);
+    }
+}
+
+void DctCellMeans::release_row(int row) {
+    for (std::vector<CellSums>& sums : sums_)
+        std::fill_n(&sums[static_cast<size_t>(row % open_rows_) * cells_x_], cells_x_, CellSums{});
+}
+
+DctCellMeans::CellSums& DctCellMeans::sums_at(size_t component, size_t cell) {
+    return sums_[component][cell / cells_x_ % open_rows_ * cells_x_ + cell % cells_x_];
+}
+
+const DctCellMeans::CellSums& DctCellMeans::sums_at(size_t component, size_t cell) const {
+    return sums_[component][cell / cells_x_ % open_rows_ * cells_x_ + cell % cells_x_];
 }
 
 std::pair<int, int> DctCellMeans::block_rows_of(int component, int row) const {
@@ -224,7 +240,6 @@ const DctCellMeans::BlockStats& DctCellMeans::stats(int component, int row, int 
 void DctCellMeans::add_block_row(int component, int block_row, const int16_t* blocks,
                                  const uint16_t* quant) {
     const Plane& plane = planes_[static_cast<size_t>(component)];
-    std::vector<CellSums>& sums = sums_[static_cast<size_t>(component)];
     const int blocks_x = static_cast<int>(plane.x.first.size()) - 1;
     BlockStats* kept =
         &stats_[static_cast<size_t>(component)]
@@ -278,7 +293,8 @@ void DctCellMeans::add_block_row(int component, int block_row, const int16_t* bl
                     }
                     value += ac;
                 }
-                CellSums& cell = sums[static_cast<size_t>(sy.cell) * cells_x_ + sx.cell];
+                CellSums& cell = sums_at(static_cast<size_t>(component),
+                                         static_cast<size_t>(sy.cell) * cells_x_ + sx.cell);
                 cell.mean += value;
                 cell.mass += block_mass;
                 cell.mass_mean += block_mass * st.mean;
@@ -386,7 +402,7 @@ void DctCellMeans::cell_bounds(size_t cell, const Clamping* clamping, AreaMeans&
     // their range, and how far clamping after the inverse DCT raises or lowers the mean.
     std::array<double, 3> mean{}, rms{}, raised{}, lowered{}, low{}, high{};
     for (size_t c = 0; c < count && c < 3; ++c) {
-        const CellSums& s = sums_[c][cell];
+        const CellSums& s = sums_at(c, cell);
         mean[c] = s.mean;
         const double square = s.mass_square - 2 * s.mean * s.mass_mean + s.mean * s.mean * s.mass;
         rms[c] = std::sqrt(std::max(0.0, square)) + kSampleRounding;
@@ -448,8 +464,7 @@ std::pair<int, int> DctCellMeans::span_y(int row) const {
 }
 
 void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const BlockAt& block,
-                                 const QuantOf& quant, LumaCache& cache,
-                                 Clamping& bound) const {
+                                 const QuantOf& quant, LumaCache& cache, Clamping& bound) const {
     const DctLayout::Component& cb = layout_.components[1];
     const int box_w = 8 * cb.sx, box_h = 8 * cb.sy;
     const int ring_x = cb.fancy_x ? 1 : 0, ring_y = cb.fancy_y ? 1 : 0;
@@ -524,8 +539,8 @@ void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const Bloc
     float luma[(kMaxReach / 8 + 2) * 8 * (kMaxReach / 8 + 2) * 8];
     for (int ly = lby0; ly <= lby1; ++ly)
         for (int lx = lbx0; lx <= lbx1; ++lx) {
-            const auto cached = std::find(cache.blocks.begin(), cache.blocks.end(),
-                                          std::pair{lx, ly});
+            const auto cached =
+                std::find(cache.blocks.begin(), cache.blocks.end(), std::pair{lx, ly});
             const float* samples;
             if (cached != cache.blocks.end()) {
                 samples = cache.samples[static_cast<size_t>(cached - cache.blocks.begin())].data();

@@ -57,8 +57,11 @@ class DctCellMeans {
     DctCellMeans(const DctLayout& layout, int cells_x, int cells_y);
 
     // Before the first block row: per component, how many of the last block rows the caller
-    // keeps at hand (refine_cell asks for no older ones); their statistics are kept as long.
-    void keep_rows(const std::vector<int>& rows);
+    // keeps at hand (refine_cell asks for no older ones), whose statistics are kept as long;
+    // and how many cell rows are open at a time at most (added to but not yet released).
+    void keep_rows(const std::vector<int>& rows, int cell_rows);
+    // After finish_row and refine_cell of a cell row: its sums may go.
+    void release_row(int row);
 
     // Adds one row of blocks of a component: blocks_x blocks of 64 coefficients each in
     // natural order, and the component's 64 quantisation steps.
@@ -154,7 +157,10 @@ class DctCellMeans {
     DctLayout layout_;
     int cells_x_, cells_y_;
     std::vector<Plane> planes_;
-    std::vector<std::vector<CellSums>> sums_;  // per component, per cell
+    CellSums& sums_at(size_t component, size_t cell);
+    const CellSums& sums_at(size_t component, size_t cell) const;
+    std::vector<std::vector<CellSums>> sums_;  // per component, per cell of the open rows
+    int open_rows_ = 0;
     std::vector<int> kept_rows_;
     std::vector<std::vector<BlockStats>> stats_;  // per component, the kept rows
     bool by_chroma_ = false;
