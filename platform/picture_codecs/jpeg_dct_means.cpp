@@ -555,9 +555,13 @@ void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const Bloc
                             &luma[((ly - lby0) * 8 + r) * luma_w + (lx - lbx0) * 8]);
         }
 
-    const bool want_up[3] = {bound.up[0] > 0, bound.up[1] > 0, bound.up[2] > 0},
-               want_down[3] = {bound.down[0] > 0, bound.down[1] > 0, bound.down[2] > 0};
-    std::array<double, 3> up{}, down{};
+    // Only the channels and sides that can clamp at all.
+    int lows[3], highs[3], low_count = 0, high_count = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+        if (bound.up[ch] > 0) lows[low_count++] = ch;
+        if (bound.down[ch] > 0) highs[high_count++] = ch;
+    }
+    float low_sum[3] = {}, high_sum[3] = {};
     const auto rounding = static_cast<float>(kSampleRounding);
     for (int y = py0; y < py1; ++y) {
         const Taps& ty = rows[y - py0];
@@ -566,26 +570,24 @@ void DctCellMeans::clamp_in_cell(int bx, int by, int column, int row, const Bloc
         for (int x = px0; x < px1; ++x) {
             const Taps& tx = columns[x - px0];
             if (tx.share == 0 || tx.count == 0) continue;
-            const float y_low = std::clamp(luma_row[x - lbx0 * 8] - rounding, 0.0f, 255.0f),
-                        y_high = std::clamp(luma_row[x - lbx0 * 8] + rounding, 0.0f, 255.0f);
-            const double share = tx.share * ty.share;
+            const float value = luma_row[x - lbx0 * 8];
+            const float y_low = std::clamp(value - rounding, 0.0f, 255.0f),
+                        y_high = std::clamp(value + rounding, 0.0f, 255.0f);
+            const auto share = static_cast<float>(tx.share * ty.share);
             for (int j = 0; j < ty.count; ++j)
                 for (int i = 0; i < tx.count; ++i) {
                     const int at = ty.at[j] * 8 + tx.at[i];
-                    const double w = share * tx.weight[i] * ty.weight[j];
-                    for (int ch = 0; ch < 3; ++ch) {
-                        if (want_up[ch]) {
-                            const float z = y_low + add_low[ch][at];
-                            if (z < 0) up[ch] -= w * z;
-                        }
-                        if (want_down[ch]) {
-                            const float z = y_high + add_high[ch][at];
-                            if (z > 255) down[ch] += w * (z - 255);
-                        }
-                    }
+                    const float w = share * tx.weight[i] * ty.weight[j];
+                    for (int k = 0; k < low_count; ++k)
+                        low_sum[k] += w * std::max(0.0f, -(y_low + add_low[lows[k]][at]));
+                    for (int k = 0; k < high_count; ++k)
+                        high_sum[k] += w * std::max(0.0f, y_high + add_high[highs[k]][at] - 255);
                 }
         }
     }
+    std::array<double, 3> up{}, down{};
+    for (int k = 0; k < low_count; ++k) up[lows[k]] = low_sum[k];
+    for (int k = 0; k < high_count; ++k) down[highs[k]] = high_sum[k];
     for (int ch = 0; ch < 3; ++ch) {
         bound.up[ch] = std::min(bound.up[ch], up[ch]);
         bound.down[ch] = std::min(bound.down[ch], down[ch]);
