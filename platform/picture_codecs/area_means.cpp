@@ -4,6 +4,19 @@
 #include <numeric>
 
 namespace platform {
+namespace {
+
+// The row's bytes onto the column sums. In blocks of 16, and with pointers that do not
+// overlap, so that the compiler turns the inner loop into vector instructions.
+void add_to_columns(uint16_t* __restrict columns, const uint8_t* __restrict row, size_t n) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (size_t j = 0; j < 16; ++j)
+            columns[i + j] = static_cast<uint16_t>(columns[i + j] + row[i + j]);
+    for (; i < n; ++i) columns[i] = static_cast<uint16_t>(columns[i] + row[i]);
+}
+
+}  // namespace
 
 std::vector<AxisShare> axis_shares(std::span<const int64_t> edges, int cells) {
     std::vector<AxisShare> out;
@@ -46,7 +59,9 @@ AreaSums::AreaSums(std::span<const int64_t> edges_x, std::span<const int64_t> ed
       cell_area_(static_cast<uint64_t>(edges_x.back() - edges_x.front()) *
                  static_cast<uint64_t>(edges_y.back() - edges_y.front())),
       row_sums_(static_cast<size_t>(cells_x) * 3),
-      sums_(static_cast<size_t>(cells_x) * cells_y * 3, 0) {
+      sums_(static_cast<size_t>(cells_x) * cells_y * 3, 0),
+      columns_(static_cast<size_t>(edges_x.size() - 1) * 3, 0) {
+    if (!ys_.empty()) last_row_ = ys_.back().source;
     for (const AxisShare& s : axis_shares(edges_x, cells_x)) {
         const auto units = static_cast<uint64_t>(s.units);
         if (!runs_.empty() && runs_.back().cell == s.cell && runs_.back().units == units &&
@@ -58,6 +73,24 @@ AreaSums::AreaSums(std::span<const int64_t> edges_x, std::span<const int64_t> ed
 }
 
 void AreaSums::add_row(const uint8_t* rgb) {
+    // A row wholly inside one cell row: to the columns.
+    const bool whole = next_y_ < ys_.size() && ys_[next_y_].source == row_ &&
+                       (next_y_ + 1 == ys_.size() || ys_[next_y_ + 1].source != row_);
+    if (whole) {
+        const AxisShare& share = ys_[next_y_];
+        const auto units = static_cast<uint64_t>(share.units);
+        if (pending_rows_ > 0 &&
+            (share.cell != pending_cell_ || units != pending_units_ || pending_rows_ == 257))
+            flush();
+        pending_cell_ = share.cell;
+        pending_units_ = units;
+        add_to_columns(columns_.data(), rgb, columns_.size());
+        ++pending_rows_;
+        ++next_y_;
+        if (row_++ == last_row_) flush();
+        return;
+    }
+    flush();
     std::fill(row_sums_.begin(), row_sums_.end(), 0);
     for (const Run& run : runs_) {
         // Plain sums first: most runs are the whole pixels inside one cell.
@@ -80,6 +113,28 @@ void AreaSums::add_row(const uint8_t* rgb) {
         for (size_t i = 0; i < row_sums_.size(); ++i) out[i] += row_sums_[i] * w;
     }
     ++row_;
+}
+
+void AreaSums::flush() {
+    if (pending_rows_ == 0) return;
+    uint64_t* out = &sums_[static_cast<size_t>(pending_cell_) * cells_x_ * 3];
+    for (const Run& run : runs_) {
+        uint64_t r = 0, g = 0, b = 0;
+        for (const uint16_t *p = columns_.data() + static_cast<size_t>(run.from) * 3,
+                            *end = columns_.data() + static_cast<size_t>(run.to) * 3;
+             p < end; p += 3) {
+            r += p[0];
+            g += p[1];
+            b += p[2];
+        }
+        const uint64_t units = run.units * pending_units_;
+        uint64_t* cell = out + static_cast<size_t>(run.cell) * 3;
+        cell[0] += r * units;
+        cell[1] += g * units;
+        cell[2] += b * units;
+    }
+    std::fill(columns_.begin(), columns_.end(), 0);
+    pending_rows_ = 0;
 }
 
 AreaMeans AreaSums::means() const {

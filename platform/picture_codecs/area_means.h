@@ -67,13 +67,22 @@ class AreaSums {
         int from, to;
         uint64_t units;
     };
+    // Rows wholly inside one cell row, with the same share, are first added up column by
+    // column (a loop the compiler vectorises); the columns go into the cells when the run of
+    // such rows ends, at the latest after 257 rows, before 16 bits could overflow.
+    void flush();
+
     std::vector<Run> runs_;
     std::vector<AxisShare> ys_;
     size_t next_y_ = 0;
     int row_ = 0;
+    int last_row_ = -1;
     int cells_x_, cells_y_;
     uint64_t cell_area_;
     std::vector<uint64_t> row_sums_, sums_;
+    std::vector<uint16_t> columns_;
+    int pending_rows_ = 0, pending_cell_ = -1;
+    uint64_t pending_units_ = 0;
 };
 
 // The same for a whole picture at once.
