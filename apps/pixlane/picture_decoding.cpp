@@ -101,8 +101,8 @@ std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::str
     std::optional<platform::AreaMeans> means;
     switch (picture_kind(file)) {
         case PictureKind::Jpeg:
-            means = platform::jpeg_area_means(file, kPictureWidth, kPictureHeight, max_pixels,
-                                              error, undecided);
+            means =
+                platform::jpeg_area_means(file, kPictureWidth, kPictureHeight, max_pixels, error);
             break;
         case PictureKind::Jpeg2000:
             means = platform::jpeg2000_area_means(file, kPictureWidth, kPictureHeight,

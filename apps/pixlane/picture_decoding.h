@@ -19,13 +19,13 @@ enum class PictureKind { Bmp, Jpeg, Jpeg2000, Unknown };
 
 PictureKind picture_kind(std::span<const uint8_t> file);
 
-// JPEG pictures are averaged from their DCT coefficients (platform::jpeg_area_means), JPEG
-// 2000 pictures from a decode at the lowest resolution level that keeps this many samples
-// per board pixel in each direction (within platform::jpeg2000_reduction_bound of the full
-// decode's averages). Board pixels whose means lie within their bound of the threshold could
-// go either way (unless another of their means is surely below it: then they are black): the
-// parts of the picture they cover are decoded at full size, part after part. So every board
-// pixel comes out as the full decode would give it.
+// JPEG pictures are averaged row by row from the full-size decode: exact. JPEG 2000 pictures
+// are decoded at the lowest resolution level that keeps this many samples per board pixel in
+// each direction; their averages then lie within platform::jpeg2000_reduction_bound of the
+// full decode's. Board pixels whose means lie within their bound of the threshold could go
+// either way (unless another of their means is surely below it: then they are black): the
+// parts of the picture they cover are decoded again at full size, part after part. So every
+// board pixel comes out as the full decode would give it.
 inline constexpr int kJpeg2000SamplesPerPixel = 8;
 
 // Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` a JPEG 2000 picture may come

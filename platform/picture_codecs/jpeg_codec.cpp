@@ -149,8 +149,8 @@ std::optional<DecodedPicture> decode_jpeg(std::span<const uint8_t> file,
     return std::move(sink.picture);
 }
 
-std::optional<AreaMeans> jpeg_full_area_means(std::span<const uint8_t> file, int width, int height,
-                                              uint64_t max_pixels, std::string* error) {
+std::optional<AreaMeans> jpeg_area_means(std::span<const uint8_t> file, int width, int height,
+                                         uint64_t max_pixels, std::string* error) {
     struct Sums : RowSink {
         int cells_x, cells_y;
         std::optional<AreaSums> sums;

@@ -36,24 +36,11 @@ std::optional<DecodedPicture> decode_jpeg(std::span<const uint8_t> file,
                                           const DecodeRequest& request,
                                           std::string* error = nullptr);
 
-// Whether a cell with these three means and bounds needs its exact means.
-using CellTest = std::function<bool(const float* rgb, const float* bound)>;
-
 // The means of `width` × `height` equal cells over the whole full-size picture, taken row
 // by row as the decoder gives them, so the picture is never held whole. Exact: the bounds
 // are 0.
-std::optional<AreaMeans> jpeg_full_area_means(std::span<const uint8_t> file, int width, int height,
-                                              uint64_t max_pixels, std::string* error = nullptr);
-
-// The same from the DCT coefficients, streamed a band at a time: each cell's means with a
-// bound on how far they may lie from the full decode's (jpeg_dct_means.h says how). The
-// cells that `needs_exact` picks get exact means (bound 0) from the decoder's own pixels of
-// just their part. Layouts the coefficients do not cover (CMYK, progressive files that stop
-// before their last scans), and pictures where more than a quarter of the cells are picked,
-// get jpeg_full_area_means instead.
 std::optional<AreaMeans> jpeg_area_means(std::span<const uint8_t> file, int width, int height,
-                                         uint64_t max_pixels, std::string* error = nullptr,
-                                         const CellTest& needs_exact = {});
+                                         uint64_t max_pixels, std::string* error = nullptr);
 
 // How a JPEG file is laid out: the luma sampling factors (2, 2 is 4:2:0; 2, 1 is 4:2:2;
 // 1, 2 is 4:4:0; 1, 1 is 4:4:4), progressive or sequential, grey (one component) or colour.
@@ -80,6 +67,9 @@ std::vector<uint8_t> encode_jpeg(const DecodedPicture& picture, int quality,
 std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
                                               const DecodeRequest& request,
                                               std::string* error = nullptr);
+
+// Whether a cell with these three means and bounds needs its exact means.
+using CellTest = std::function<bool(const float* rgb, const float* bound)>;
 
 // The means of `width` × `height` equal cells over the whole picture, from a decode that
 // drops the resolution levels which keep every colour component at least `samples_per_cell`

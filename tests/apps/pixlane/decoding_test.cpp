@@ -11,7 +11,6 @@
 #include "apps/pixlane/bmp_format.h"
 #include "apps/pixlane/picture_decoding.h"
 #include "apps/pixlane/picture_files.h"
-#include "platform/picture_codecs/jpeg_dct_means.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
@@ -275,8 +274,8 @@ TEST(Exactness, JpegAsTheFullDecode) {
         ASSERT_EQ(full->width, c.picture.width);
         expect_as_full_decode(file, full_decode_of(*full));
     }
-    // Progressive files that stop after some of their scans: the decoder smooths what is
-    // missing, which the coefficients alone do not show.
+    // Progressive files that stop after some of their scans: the decoder smooths the blocks
+    // whose coefficients never came.
     for (int scans : {1, 2, 4}) {
         SCOPED_TRACE(testing::Message() << "progressive, only its first " << scans << " scans");
         const std::vector<uint8_t> file =
@@ -284,158 +283,6 @@ TEST(Exactness, JpegAsTheFullDecode) {
         const std::optional<RgbImage> full = decode_picture(file, false);
         ASSERT_TRUE(full);
         expect_as_full_decode(file, full_decode_of(*full));
-    }
-}
-
-std::vector<std::pair<std::string, RgbImage>> hard_pictures(int w, int h);
-
-// The layouts and qualities the bound tests go through.
-struct JpegCase {
-    const char* name;
-    int quality;
-    platform::JpegLayout layout;
-};
-const std::vector<JpegCase>& jpeg_layouts() {
-    static const std::vector<JpegCase> cases = {
-        {"4:2:0 q90", 90, {}},
-        {"4:2:2 q75", 75, {2, 1}},
-        {"4:4:4 q50", 50, {1, 1}},
-        {"4:4:0 q95", 95, {1, 2}},
-        {"grey q60", 60, {1, 1, false, true}},
-        {"4:2:0 progressive q85", 85, {2, 2, true}},
-    };
-    return cases;
-}
-
-TEST(Exactness, JpegCoefficientMeansStayWithinTheirBounds) {
-    // Every cell's means from the coefficients lie within their bounds of the full decode's,
-    // on pictures made to stray: sharp black and white edges at and beside the cells' edges,
-    // checkers at the blocks' scale, text, saturated colours, noise and clamping. Where no
-    // clamping is possible the bound is the rounding figure alone; the worst error seen
-    // there shows how much room that figure leaves.
-    double worst_rounding = 0;
-    std::vector<std::pair<std::string, RgbImage>> pictures = hard_pictures(1601, 479);
-    pictures.emplace_back("saturated stripes", saturated_stripes(1601, 479));
-    pictures.emplace_back("noisy checker", noisy_checker(1601, 479));
-    for (const auto& [name, img] : pictures)
-        for (const JpegCase& c : jpeg_layouts()) {
-            SCOPED_TRACE(testing::Message() << name << ", " << c.name);
-            const std::vector<uint8_t> file = jpeg_of(img, c.quality, c.layout);
-            const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
-            const auto estimated = platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels);
-            ASSERT_TRUE(full && estimated);
-            const float rounding = c.layout.grey ? platform::kJpegComponentRoundingBound
-                                                 : platform::kJpegRoundingBound;
-            int outside = 0;
-            for (size_t i = 0; i < full->rgb.size(); ++i) {
-                const double error = std::abs(estimated->rgb[i] - full->rgb[i]);
-                if (error > estimated->bound[i] + 1e-3 && ++outside <= 5)
-                    ADD_FAILURE() << "cell " << i / 3 << " channel " << i % 3 << ": off by "
-                                  << error << ", bound " << estimated->bound[i];
-                if (estimated->bound[i] <= rounding)
-                    worst_rounding =
-                        std::max(worst_rounding, error * platform::kJpegRoundingBound / rounding);
-            }
-            EXPECT_EQ(outside, 0);
-        }
-    std::printf("worst error where only rounding counts: %.3f of a level (bound %.2f)\n",
-                worst_rounding, platform::kJpegRoundingBound);
-    RecordProperty("worst_rounding_error", std::to_string(worst_rounding));
-}
-
-TEST(Exactness, JpegRefinedBoundsStayWithinTheirBounds) {
-    // A cell that the caller still finds open gets closer looks at its clamping (chroma
-    // block by chroma block, then pair by pair) before its part is decoded. A caller that
-    // wants every channel's interval five levels clear of the threshold makes those looks
-    // run on many more cells than the editor's; what they leave must still hold the full
-    // decode's means.
-    const auto tight = [](const float* rgb, const float* bound) {
-        for (int ch = 0; ch < 3; ++ch)
-            if (std::abs(rgb[ch] - 126.5f) <= bound[ch] + 5) return true;
-        return false;
-    };
-    int refined_cells = 0;
-    for (const auto& [name, img] : {std::pair{"noisy checker", noisy_checker(1601, 479)},
-                                    std::pair{"saturated stripes", saturated_stripes(1601, 479)},
-                                    std::pair{"text", text_like(1601, 479)}})
-        for (const JpegCase& c : jpeg_layouts()) {
-            if (c.layout.grey) continue;  // nothing to refine without colour conversion
-            SCOPED_TRACE(testing::Message() << name << ", " << c.name);
-            const std::vector<uint8_t> file = jpeg_of(img, c.quality, c.layout);
-            const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
-            const auto plain = platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels);
-            const auto refined =
-                platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels, nullptr, tight);
-            ASSERT_TRUE(full && plain && refined);
-            int outside = 0;
-            for (size_t i = 0; i < full->rgb.size(); ++i) {
-                const double error = std::abs(refined->rgb[i] - full->rgb[i]);
-                if (error > refined->bound[i] + 1e-3 && ++outside <= 5)
-                    ADD_FAILURE() << "cell " << i / 3 << " channel " << i % 3 << ": off by "
-                                  << error << ", bound " << refined->bound[i];
-                if (i % 3 == 0 && refined->bound[i] > 0 && refined->bound[i] < plain->bound[i])
-                    ++refined_cells;
-            }
-            EXPECT_EQ(outside, 0);
-        }
-    // The looks did tighten bounds somewhere, so the check above saw them.
-    EXPECT_GT(refined_cells, 100);
-    std::printf("cells whose bounds the closer looks tightened: %d\n", refined_cells);
-}
-
-TEST(Exactness, JpegCellsPickedForExactnessGetTheFullDecodesMeans) {
-    // Cells picked one by one and in runs, at the picture's edges and corners and inside,
-    // get the full decode's means from a decode of their part; the others keep the means
-    // from the coefficients. (A cell may be asked more than once; the answer it got first
-    // holds.)
-    const std::vector<int> picked = {
-        0,           1,           2,       95,          96 * 5 + 40,  96 * 5 + 41,
-        96 * 5 + 43, 96 * 6 + 40, 96 * 27, 96 * 28 - 1, 96 * 13 + 77, 96 * 13 + 78};
-    std::vector<JpegCase> cases = jpeg_layouts();
-    cases.push_back({"4:2:2, a restart every 5 MCUs", 80, {2, 1, false, false, 5}});
-    cases.push_back({"4:2:0, one scan per component", 80, {2, 2, false, false, 0, true}});
-    for (const JpegCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = jpeg_of(text_like(3202, 958), c.quality, c.layout);
-        const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
-        const auto plain = platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels);
-        std::map<const float*, bool> answers;
-        int asked = 0;
-        const auto refined = platform::jpeg_area_means(
-            file, 96, 28, kMaxPicturePixels, nullptr, [&](const float* rgb, const float*) {
-                const auto [at, fresh] = answers.try_emplace(rgb, false);
-                if (fresh)
-                    at->second = std::find(picked.begin(), picked.end(), asked++) != picked.end();
-                return at->second;
-            });
-        ASSERT_TRUE(full && plain && refined);
-        EXPECT_EQ(asked, kPixelCount);
-        for (int i = 0; i < kPixelCount; ++i) {
-            const bool is_picked = std::find(picked.begin(), picked.end(), i) != picked.end();
-            for (int ch = 0; ch < 3; ++ch) {
-                const size_t at = static_cast<size_t>(i) * 3 + ch;
-                if (is_picked) {
-                    EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << i;
-                    EXPECT_EQ(refined->bound[at], 0.0f);
-                } else {
-                    EXPECT_EQ(refined->rgb[at], plain->rgb[at]) << "cell " << i;
-                    EXPECT_GT(refined->bound[at], 0.0f);
-                }
-            }
-        }
-    }
-}
-
-TEST(Exactness, JpegEveryCellPickedGetsTheFullDecodesMeans) {
-    // Past a quarter of the cells the whole picture is decoded instead: still exact.
-    const std::vector<uint8_t> file = jpeg_of(noisy_checker(2400, 1600), 85);
-    const auto full = platform::jpeg_full_area_means(file, 96, 28, kMaxPicturePixels);
-    const auto refined = platform::jpeg_area_means(file, 96, 28, kMaxPicturePixels, nullptr,
-                                                   [](const float*, const float*) { return true; });
-    ASSERT_TRUE(full && refined);
-    for (size_t at = 0; at < full->rgb.size(); ++at) {
-        EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << at / 3;
-        EXPECT_EQ(refined->bound[at], 0.0f) << "cell " << at / 3;
     }
 }
 
