@@ -28,7 +28,7 @@ std::string ui_text(const std::string& cp1252) {
             lines += c;
         }
     }
-    return cp1252_to_utf8(lines);
+    return text::cp1252_to_utf8(lines);
 }
 
 namespace {

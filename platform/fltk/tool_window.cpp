@@ -36,7 +36,7 @@ class ToolWindow final : public Fl_Window, public ToolWindowView {
   public:
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler)
         : Fl_Window(layout.x, layout.y, layout.width, layout.height), handler_(handler) {
-        copy_label(cp1252_to_utf8(layout.title).c_str());
+        copy_label(text::cp1252_to_utf8(layout.title).c_str());
         widgets_.reserve(layout.controls.size());
         for (const ControlPlace& control : layout.controls) add_control(control);
         end();
@@ -45,12 +45,12 @@ class ToolWindow final : public Fl_Window, public ToolWindowView {
 
     std::string text(int control) const override {
         if (auto* input = dynamic_cast<Fl_Input*>(widget(control)))
-            return utf8_to_cp1252(input->value());
+            return text::utf8_to_cp1252(input->value());
         return {};
     }
     void set_text(int control, std::string_view text) override {
         if (auto* input = dynamic_cast<Fl_Input*>(widget(control)))
-            input->value(cp1252_to_utf8(text).c_str());
+            input->value(text::cp1252_to_utf8(text).c_str());
     }
     int value(int control) const override {
         if (auto* slider = dynamic_cast<Fl_Slider*>(widget(control)))
@@ -88,7 +88,7 @@ class ToolWindow final : public Fl_Window, public ToolWindowView {
 
     void add_control(const ControlPlace& c) {
         Fl_Widget* w = nullptr;
-        const std::string text = cp1252_to_utf8(c.text ? c.text : "");
+        const std::string text = text::cp1252_to_utf8(c.text ? c.text : "");
         switch (c.kind) {
             case ControlKind::Button:
                 w = new Fl_Button(c.x, c.y, c.width, c.height);

@@ -63,7 +63,7 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
     im.window = std::make_unique<Fl_Window>(layout.x, layout.y, layout.width, layout.height);
     // FLTK keeps its own copies of every label (copy_label), so no text it draws can go
     // away while the window lives, whatever is added later.
-    im.window->copy_label(platform::cp1252_to_utf8(layout.title).c_str());
+    im.window->copy_label(text::cp1252_to_utf8(layout.title).c_str());
     for (const ControlLayout& c : layout.controls) {
         if (c.drop_down) {
             im.choice = new DriveChoice(c.x, c.y, c.width, c.height, im.events, c.number);
@@ -73,7 +73,7 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
             continue;
         }
         auto* button = new Fl_Button(c.x, c.y, c.width, c.height);
-        button->copy_label(platform::cp1252_to_utf8(c.text).c_str());
+        button->copy_label(text::cp1252_to_utf8(c.text).c_str());
         im.button_ids.emplace_back(&im, c.number);
         button->callback(
             [](Fl_Widget*, void* data) {
@@ -108,7 +108,7 @@ void PlayerWindow::add_item(const std::string& text) {
     // list's own copy of the item (replace copies once the menu is its own) keeps the text.
     impl_->choice->add("x");
     const int index = impl_->choice->size() - 2;
-    impl_->choice->replace(index, platform::cp1252_to_utf8(text).c_str());
+    impl_->choice->replace(index, text::cp1252_to_utf8(text).c_str());
     impl_->choice->value(-1);
 }
 

@@ -222,7 +222,7 @@ void IdeWindow::build_menu() {
             if (open_menu) menu_items_.push_back(Fl_Menu_Item{});
             Fl_Menu_Item title{};
             menu_labels_.push_back(std::make_unique<MenuLabel>(
-                MenuLabel{nullptr, platform::cp1252_to_utf8(entry.menu), {}}));
+                MenuLabel{nullptr, text::cp1252_to_utf8(entry.menu), {}}));
             title.text = menu_labels_.back()->text.c_str();
             title.flags = FL_SUBMENU;
             menu_items_.push_back(title);
@@ -235,8 +235,8 @@ void IdeWindow::build_menu() {
         auto label = std::make_unique<MenuLabel>();
         label->picture =
             entry.enabled ? pictures_.picture(entry.item) : pictures_.greyed(entry.item);
-        label->text = platform::cp1252_to_utf8(entry.text);
-        label->key = entry.key_label ? platform::cp1252_to_utf8(entry.key_label) : std::string();
+        label->text = text::cp1252_to_utf8(entry.text);
+        label->key = entry.key_label ? text::cp1252_to_utf8(entry.key_label) : std::string();
         Fl_Menu_Item item{};
         item.text = label->text.c_str();
         label_index()[item.text] = label.get();
@@ -288,7 +288,7 @@ void IdeWindow::build_tool_bar() {
         button->visible_focus(0);
         button->image(pictures_.picture(tool.button));
         button->deimage(pictures_.greyed(tool.button));
-        tips_.push_back(platform::cp1252_to_utf8(tool.tip));
+        tips_.push_back(text::cp1252_to_utf8(tool.tip));
         button->tooltip(tips_.back().c_str());
         button->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(tool.button)));
         button->callback([](Fl_Widget* widget, void* data) {
@@ -329,7 +329,7 @@ void IdeWindow::update_caret_status() {
         return static_cast<size_t>(buffer_->count_displayed_characters(0, position));
     };
     left_status_->text(
-        platform::cp1252_to_utf8(caret_status(text, characters(start), characters(end))));
+        text::cp1252_to_utf8(caret_status(text, characters(start), characters(end))));
 }
 
 void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
@@ -369,21 +369,21 @@ std::string IdeWindow::editor_text() {
     char* text = buffer_->text();
     std::string utf8(text);
     std::free(text);
-    return platform::utf8_to_cp1252(utf8);
+    return text::utf8_to_cp1252(utf8);
 }
 
 void IdeWindow::set_editor_text(const std::string& text) {
-    buffer_->text(platform::cp1252_to_utf8(text).c_str());
+    buffer_->text(text::cp1252_to_utf8(text).c_str());
     editor_->insert_position(0);
 }
 
 void IdeWindow::set_title(const std::string& title) {
-    title_ = platform::cp1252_to_utf8(title);
+    title_ = text::cp1252_to_utf8(title);
     window_->copy_label(title_.c_str());
 }
 
 void IdeWindow::set_compiler_status(const std::string& text) {
-    right_status_->text(platform::cp1252_to_utf8(text));
+    right_status_->text(text::cp1252_to_utf8(text));
 }
 
 void IdeWindow::show_box(const std::string& caption, const std::string& text, BoxKind kind) {

@@ -85,7 +85,7 @@ SettingsWindow::SettingsWindow(int x, int y, const SettingsValues& values, Actio
                 widget = new Fl_Check_Button(layout.x, layout.y, layout.w, layout.h);
                 break;
         }
-        widget->copy_label(platform::cp1252_to_utf8(layout.text).c_str());
+        widget->copy_label(text::cp1252_to_utf8(layout.text).c_str());
         widget->labelfont(kControlFont);
         widget->labelsize(kControlSize);
         controls_[static_cast<size_t>(layout.number)] = widget;
