@@ -4,10 +4,10 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Window.H>
-#include <FL/x.H>
 
 #include <deque>
 
+#include "platform/fltk/window_manager.h"
 #include "shared/text/cp1252.h"
 
 namespace discotrel {
@@ -93,7 +93,7 @@ PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_u
     im.window->show();
     // FLTK nudges a bordered window one pixel off the screen's left edge; the player's
     // place is exact.
-    XMoveWindow(fl_display, fl_xid(im.window.get()), layout.x, layout.y);
+    platform::place_window(*im.window, layout.x, layout.y);
     Fl::flush();
 }
 
@@ -126,7 +126,7 @@ WindowEvent PlayerWindow::wait_event(std::optional<double> seconds) {
 }
 
 std::uint64_t PlayerWindow::native_id() const {
-    return impl_->window->shown() ? static_cast<std::uint64_t>(fl_xid(impl_->window.get())) : 0;
+    return platform::native_window_id(*impl_->window);
 }
 
 }  // namespace discotrel
