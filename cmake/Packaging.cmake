@@ -7,12 +7,16 @@ foreach(program lumadex discotrel pixlane quillon helmsdeck vantrel-send)
   endif()
 endforeach()
 
-# The board modules in the family's module folder, which hosts search after their own folder.
+# The board modules in the family's module folder, which hosts search after their own folder,
+# and the programs' own helpers that no user starts by name.
 foreach(module pelmora quistel)
   if(TARGET ${module})
     install(TARGETS ${module} LIBRARY DESTINATION ${VANTREL_MODULE_DIR})
   endif()
 endforeach()
+if(TARGET pixlane-window)
+  install(TARGETS pixlane-window RUNTIME DESTINATION ${VANTREL_MODULE_DIR})
+endif()
 
 # The module interface for outside hosts, found through pkg-config.
 install(FILES ${PROJECT_SOURCE_DIR}/modules/api/vantrel_module.h

@@ -1,13 +1,14 @@
-// pixlane: the picture editor. Without parameters it opens its window; with an input and an
-// output name it converts without one (see --help).
+// pixlane: the picture editor. With an input and an output name it converts without a window
+// (see --help); without parameters it becomes its window program, pixlane-window. Kept apart
+// so that a conversion loads no window-system library.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "apps/pixlane/batch_mode.h"
-#include "apps/pixlane/ui/editor_window.h"
-#include "platform/fltk/window_icon.h"
+#include "platform/os/child_process.h"
 #include "platform/os/program_options.h"
+#include "platform/os/shared_library.h"
 #include "shared/text/cp1252.h"
 
 int main(int argc, char** argv) {
@@ -19,9 +20,9 @@ int main(int argc, char** argv) {
         std::fputs(text::cp1252_to_utf8(result.err).c_str(), stderr);
         return result.exit_status;
     }
-    platform::use_program_icon("pixlane");
-    pixlane::EditorWindow editor;
-    editor.window().show();
-    editor.window().run();
-    return 0;
+    const std::string window_program = platform::family_file("pixlane-window");
+    std::string why = "pixlane-window: not found beside pixlane nor in the family's folder";
+    if (!window_program.empty()) platform::replace_process({window_program, {}, {}}, &why);
+    std::fprintf(stderr, "pixlane: cannot open the window: %s\n", why.c_str());
+    return 1;
 }

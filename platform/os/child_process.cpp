@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include "platform/os/descriptor_io.h"
@@ -194,6 +195,19 @@ bool run_and_wait(const Command& command) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     return true;
+}
+
+void replace_process(const Command& command, std::string* error) {
+    std::vector<char*> argv{const_cast<char*>(command.program.c_str())};
+    for (const std::string& argument : command.arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    if (!command.working_directory.empty() && chdir(command.working_directory.c_str()) != 0) {
+        if (error) *error = command.working_directory + ": " + std::strerror(errno);
+        return;
+    }
+    execv(command.program.c_str(), argv.data());
+    if (error) *error = command.program + ": " + std::strerror(errno);
 }
 
 }  // namespace platform

@@ -62,4 +62,8 @@ bool start_detached(const Command& command);
 // Starts `command` without pipes and waits for its end. False when it cannot be started.
 bool run_and_wait(const Command& command);
 
+// Runs `command` in place of this process (same process id, same standard descriptors);
+// returns only when it cannot be started, with the reason in `error`.
+void replace_process(const Command& command, std::string* error);
+
 }  // namespace platform

@@ -15,16 +15,21 @@ std::string program_folder() {
     return exe.parent_path().string() + "/";
 }
 
+std::string family_file(const std::string& name) {
+    for (const std::string& folder :
+         {program_folder(), program_folder() + VANTREL_MODULE_DIR_FROM_BIN "/"}) {
+        std::string candidate = folder + name;
+        if (access(candidate.c_str(), F_OK) == 0) return candidate;
+    }
+    return {};
+}
+
 SharedLibrary::SharedLibrary(const std::string& name) {
     // RTLD_NOW: a module with a missing dependency fails here, not on its first call.
     if (name.find('/') == std::string::npos) {
-        for (const std::string& folder :
-             {program_folder(), program_folder() + VANTREL_MODULE_DIR_FROM_BIN "/"}) {
-            std::string candidate = folder + name;
-            if (access(candidate.c_str(), F_OK) != 0) continue;
-            handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-            path_ = candidate;
-            break;
+        if (std::string found = family_file(name); !found.empty()) {
+            handle_ = dlopen(found.c_str(), RTLD_NOW | RTLD_LOCAL);
+            path_ = found;
         }
     }
     if (!handle_) {

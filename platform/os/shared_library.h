@@ -40,4 +40,8 @@ class SharedLibrary {
 // The folder of the running program, with a trailing slash.
 std::string program_folder();
 
+// Where one of the family's own files (a module, a helper program) is: in the program's own
+// folder, else in the family's installed folder. Empty when it is in neither.
+std::string family_file(const std::string& name);
+
 }  // namespace platform

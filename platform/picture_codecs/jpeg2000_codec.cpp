@@ -431,9 +431,11 @@ struct CellBlock {
 // cost more to decode than starting another part.
 constexpr int kLargestGapInPart = 3;
 
-// At most this many full-size pixels in one part (unless one cell is larger): a few
-// megabytes of samples.
-constexpr uint64_t kLargestPart = uint64_t{1} << 18;
+// At most this many full-size pixels in one part (unless one cell is larger): about 50 MB of
+// samples. Each part costs a pass over the whole codestream besides its own samples, so a
+// picture whose cells are nearly all undecided (a 100-megapixel grey one) needs parts this
+// large to stay well inside the decoding child's processor time.
+constexpr uint64_t kLargestPart = uint64_t{1} << 22;
 
 // The index range [first, second) of the shares that make up each cell; axis_shares lists
 // them cell after cell.

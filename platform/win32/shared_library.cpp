@@ -22,14 +22,19 @@ std::string program_folder() {
     return slash == std::wstring::npos ? ".\\" : narrow(path.substr(0, slash + 1));
 }
 
+// The family's files lie beside its programs on Windows.
+std::string family_file(const std::string& name) {
+    const std::string candidate = program_folder() + name;
+    if (GetFileAttributesW(widen(candidate).c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    return candidate;
+}
+
 SharedLibrary::SharedLibrary(const std::string& name) {
     // A bare name is the program's own file first, as on Linux; then Windows' own search.
     if (name.find_first_of("\\/:") == std::string::npos) {
-        const std::string candidate = program_folder() + name;
-        if (GetFileAttributesW(widen(candidate).c_str()) != INVALID_FILE_ATTRIBUTES) {
-            handle_ =
-                LoadLibraryExW(widen(candidate).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-            path_ = candidate;
+        if (std::string found = family_file(name); !found.empty()) {
+            handle_ = LoadLibraryExW(widen(found).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+            path_ = found;
         }
     }
     if (!handle_) {

@@ -145,6 +145,7 @@ TEST_F(InstalledFamily, EverythingLandsInTheStandardFoldersAndNoTestToolDoes) {
     }
     for (const char* module : {"Pelmora.dll", "Quistel.dll"})
         expected.push_back(fs::path(MODULE_DIR) / module);
+    expected.push_back(fs::path(MODULE_DIR) / "pixlane-window");
     expected.push_back(fs::path(INSTALL_INCLUDEDIR) / "vantrel" / "vantrel_module.h");
     expected.push_back(fs::path(INSTALL_LIBDIR) / "pkgconfig" / "vantrel-module.pc");
     for (const std::string& p : kDesktopPrograms) {
@@ -287,6 +288,17 @@ TEST_F(InstalledOnDisplay, InstalledConsoleBootsBothBoardsAndEndsCleanly) {
     for (const auto& entry : fs::directory_iterator(work_))
         EXPECT_EQ(entry.path().filename().string().find("TempLibrary_"), std::string::npos)
             << entry.path();
+}
+
+// pixlane without parameters becomes its window program, which lies in the family's folder.
+TEST_F(InstalledOnDisplay, InstalledPictureEditorOpensItsWindow) {
+    RunningProgram editor(bin("pixlane"), {}, work_);
+    ASSERT_TRUE(editor.started());
+    const Window window = x_.wait_for_window("Pixlane v1.00", 20s);
+    ASSERT_NE(window, 0u) << "the editor's window did not open";
+    x_.close_request(window);
+    ASSERT_TRUE(editor.wait_for_end(10s));
+    EXPECT_EQ(editor.exit_status(), 0);
 }
 
 TEST_F(InstalledOnDisplay, InstalledPlayerFindsPelmoraInTheFamilysModuleFolder) {

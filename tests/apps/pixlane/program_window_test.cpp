@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
 #include <thread>
 
 #include "platform/x11/x_session.h"
@@ -103,6 +104,33 @@ TEST_F(ProgramTest, EscapeLeavesTheWindowOpenClosingEndsTheProgram) {
     EXPECT_EQ(wait_for_exit(500ms), -1) << "Escape ended the program";
     x_.close_request(w);
     EXPECT_EQ(wait_for_exit(5s), 0);
+}
+
+// A conversion starts without the window system: the program itself links no window
+// library, and its window is a program of its own that it becomes only without parameters.
+TEST(ProgramFiles, ConvertingLoadsNoWindowLibrary) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char* argv[] = {const_cast<char*>(PIXLANE_PROGRAM), nullptr};
+    // The dynamic loader lists what the program would load, and runs nothing.
+    char trace[] = "LD_TRACE_LOADED_OBJECTS=1";
+    char* env[] = {trace, nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, PIXLANE_PROGRAM, &actions, nullptr, argv, env), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string listed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) listed.append(buffer, n);
+    close(out[0]);
+    waitpid(pid, nullptr, 0);
+    ASSERT_NE(listed.find("libjpeg"), std::string::npos) << listed;
+    for (const char* window_library : {"libfltk", "libX11", "libXft", "libfontconfig"})
+        EXPECT_EQ(listed.find(window_library), std::string::npos) << window_library;
 }
 
 }  // namespace
