@@ -1,4 +1,4 @@
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -1,4 +1,4 @@
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 #include "shared/text/cp1252.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // The fixed-layout tool window and message boxes with native Windows controls: push buttons,
 // edit fields, a track bar and a progress bar, placed from the same control table as on Linux.
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 #include <windows.h>
 // The other Windows headers build on windows.h.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "apps/quillon/preferences.h"
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || std::string(argv[1]) != "-o") {

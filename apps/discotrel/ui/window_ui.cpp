@@ -1,6 +1,6 @@
 #include "apps/discotrel/ui/window_ui.h"
 
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace discotrel {
 

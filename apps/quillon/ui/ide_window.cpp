@@ -11,8 +11,8 @@
 
 #include "apps/quillon/menu_table.h"
 #include "platform/fltk/file_requester.h"
-#include "platform/fltk/message_box.h"
 #include "platform/fltk/window_manager.h"
+#include "platform/window/message_box.h"
 #include "shared/text/cp1252.h"
 
 namespace quillon {
