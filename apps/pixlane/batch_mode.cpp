@@ -5,6 +5,7 @@
 
 #include "apps/pixlane/black_and_white.h"
 #include "apps/pixlane/picture_files.h"
+#include "platform/os/regular_file.h"
 #include "shared/text/cp1252.h"
 
 namespace pixlane {
@@ -141,7 +142,8 @@ BatchResult run_batch(const std::vector<std::string>& args) {
                            "\" nennt keine Bildart (.bmp, .jpg, .jpeg, .swr, .raw, .pbi, .pb, "
                            ".inc, .asm).");
 
-    const std::optional<std::vector<uint8_t>> content = read_whole_file(input);
+    // Only a plain file is read: a pipe or a device under the name would hold the batch.
+    const platform::FileContents content = platform::read_regular_file(input, kMaxPictureFileBytes);
     if (!content)
         return {1,
                 {},
@@ -152,7 +154,7 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     FileKind in_kind = kind_for_name(input).value_or(FileKind::Bmp);
     if (in_kind == FileKind::Jpeg) in_kind = FileKind::Bmp;
     std::string reason;
-    std::optional<BwPicture> picture = load_picture(in_kind, *content, &reason, call.how);
+    std::optional<BwPicture> picture = load_picture(in_kind, content.bytes, &reason, call.how);
     if (!picture)
         return {1,
                 {},

@@ -1,6 +1,7 @@
 #include "apps/pixlane/editor.h"
 
 #include "apps/pixlane/picture_files.h"
+#include "platform/os/regular_file.h"
 #include "shared/text/cp1252.h"
 
 namespace pixlane {
@@ -30,7 +31,8 @@ void Editor::load(const FileKindEntry& entry) {
     const std::optional<std::string> path = ui_.ask_open(entry.load_title, entry.pattern);
     if (!path) return;
     // SWR, RAW, PBI and ASM read a file that cannot be opened as empty.
-    const std::vector<uint8_t> content = read_whole_file(*path).value_or(std::vector<uint8_t>{});
+    const std::vector<uint8_t> content =
+        platform::read_regular_file(*path, kMaxPictureFileBytes).bytes;
     std::optional<BwPicture> picture = load_picture(entry.kind, content);
     if (!picture) {
         ui_.show_error(kErrorCaption, unreadable_file_text(*path));

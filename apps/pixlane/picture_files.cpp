@@ -1,6 +1,5 @@
 #include "apps/pixlane/picture_files.h"
 
-#include <filesystem>
 #include <fstream>
 
 #include "apps/pixlane/bmp_format.h"
@@ -24,29 +23,6 @@ std::vector<uint8_t> as_bytes(const std::string& text) {
 }
 
 }  // namespace
-
-std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    // istream::read turns read errors (a folder, a vanished device) into the bad state;
-    // reading through stream iterators would let them escape as exceptions.
-    std::vector<uint8_t> bytes;
-    // One read into a buffer of the file's size (pictures are megabytes: growing the buffer
-    // chunk by chunk cost more than decoding their headers), then whatever follows, for files
-    // whose size is not known in advance or that grow while read.
-    std::error_code no_size;
-    const auto size = std::filesystem::file_size(path, no_size);
-    if (!no_size && size > 0 && size < (uint64_t{1} << 32)) {
-        bytes.resize(static_cast<size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-        bytes.resize(static_cast<size_t>(in.gcount()));
-    }
-    char chunk[64 * 1024];
-    while (in.read(chunk, sizeof chunk), in.gcount() > 0)
-        bytes.insert(bytes.end(), chunk, chunk + in.gcount());
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
 
 bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

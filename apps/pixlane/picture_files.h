@@ -1,6 +1,7 @@
 // Loading and saving the working picture in each of the six file kinds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,8 +14,9 @@
 
 namespace pixlane {
 
-// The whole content of a file, or nothing when it cannot be opened or read.
-std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path);
+// The longest picture file read: the largest picture the decoders take (kMaxPicturePixels at
+// four bytes a pixel, uncompressed) fits with room to spare.
+inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
 
 // Writes (replacing) a file; false when that fails.
 bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes);

@@ -1,6 +1,6 @@
 #include "apps/quillon/ide.h"
 
-#include <fstream>
+#include <cstddef>
 #include <sstream>
 
 #include "apps/quillon/drive_paths.h"
@@ -36,9 +36,13 @@ bool write_file(const std::string& path, const std::string& bytes) {
                                           std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// Whether a plain file under the name can be opened for reading (none of it is read).
 bool readable(const std::string& path) {
-    return platform::read_regular_file(path, 0).has_value();
+    return static_cast<bool>(platform::read_regular_file(path, 0, platform::OverCap::KeepFirst));
 }
+
+// Far more than any source the editor could show; a longer file opens as an empty one.
+constexpr std::size_t kMaxSourceBytes = std::size_t{64} << 20;
 
 }  // namespace
 
@@ -170,13 +174,9 @@ void Ide::open_source() {
     if (chosen.empty()) return;
     source_path_ = chosen;
     derive_icon_path();
-    std::string text;
-    if (readable(source_path_)) {
-        std::ifstream in(source_path_, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        text = bytes.str();
-    }
+    // Checked and read through one open: a file that cannot be read opens empty.
+    const platform::FileContents file = platform::read_regular_file(source_path_, kMaxSourceBytes);
+    std::string text(file.bytes.begin(), file.bytes.end());
     text = text.substr(0, text.find('\0'));
     line_ending_ = line_ending_of(text);
     view_.set_editor_text(editor_lines(text));

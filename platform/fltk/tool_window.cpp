@@ -1,7 +1,6 @@
 #include "platform/window/tool_window.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Progress.H>
 #include <FL/Fl_Slider.H>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/fltk/control_table.h"
 #include "platform/window/message_box.h"
 #include "shared/text/cp1252.h"
 
@@ -37,8 +37,13 @@ class ToolWindow final : public Fl_Window, public ToolWindowView {
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler)
         : Fl_Window(layout.x, layout.y, layout.width, layout.height), handler_(handler) {
         copy_label(text::cp1252_to_utf8(layout.title).c_str());
-        widgets_.reserve(layout.controls.size());
-        for (const ControlPlace& control : layout.controls) add_control(control);
+        widgets_ = make_controls(layout.controls, {FL_HELVETICA, kFontSize});
+        for (size_t i = 0; i < widgets_.size(); ++i) {
+            const ControlKind kind = layout.controls[i].kind;
+            if (kind == ControlKind::ProgressBar || kind == ControlKind::Label) continue;
+            bindings_.push_back(std::make_unique<Binding>(Binding{this, static_cast<int>(i)}));
+            widgets_[i]->callback(control_used, bindings_.back().get());
+        }
         end();
         callback(close_clicked, this);
     }
@@ -84,48 +89,6 @@ class ToolWindow final : public Fl_Window, public ToolWindowView {
     Fl_Widget* widget(int control) const {
         return control >= 0 && control < static_cast<int>(widgets_.size()) ? widgets_[control]
                                                                            : nullptr;
-    }
-
-    void add_control(const ControlPlace& c) {
-        Fl_Widget* w = nullptr;
-        const std::string text = text::cp1252_to_utf8(c.text ? c.text : "");
-        switch (c.kind) {
-            case ControlKind::Button:
-                w = new Fl_Button(c.x, c.y, c.width, c.height);
-                w->copy_label(text.c_str());
-                break;
-            case ControlKind::Slider: {
-                auto* slider =
-                    new Fl_Slider(FL_HOR_NICE_SLIDER, c.x, c.y, c.width, c.height, nullptr);
-                slider->bounds(c.minimum, c.maximum);
-                slider->step(1);
-                slider->value(c.initial);
-                slider->when(FL_WHEN_CHANGED);
-                w = slider;
-                break;
-            }
-            case ControlKind::TextEntry: {
-                auto* input = new Fl_Input(c.x, c.y, c.width, c.height);
-                input->textsize(kFontSize);
-                input->value(text.c_str());
-                w = input;
-                break;
-            }
-            case ControlKind::ProgressBar: {
-                auto* progress = new Fl_Progress(c.x, c.y, c.width, c.height);
-                progress->minimum(static_cast<float>(c.minimum));
-                progress->maximum(static_cast<float>(c.maximum));
-                progress->value(static_cast<float>(c.initial));
-                progress->selection_color(FL_BLUE);
-                w = progress;
-                break;
-            }
-        }
-        w->labelsize(kFontSize);
-        bindings_.push_back(
-            std::make_unique<Binding>(Binding{this, static_cast<int>(widgets_.size())}));
-        if (c.kind != ControlKind::ProgressBar) w->callback(control_used, bindings_.back().get());
-        widgets_.push_back(w);
     }
 
     static void control_used(Fl_Widget*, void* data) {

@@ -8,33 +8,24 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include "platform/os/descriptor_io.h"
+#include "platform/os/regular_file.h"
 
 namespace platform {
 namespace {
 
 // The address space in use now, from /proc; 0 when unknown.
 uint64_t address_space_now() {
-    std::FILE* f = std::fopen("/proc/self/statm", "r");
-    if (!f) return 0;
-    unsigned long long pages = 0;
-    const int read = std::fscanf(f, "%llu", &pages);
-    std::fclose(f);
-    return read == 1 ? pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
-}
-
-bool write_all(int fd, const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    const FileContents statm = read_regular_file("/proc/self/statm", 4096);
+    const auto* text = reinterpret_cast<const char*>(statm.bytes.data());
+    uint64_t pages = 0;
+    const bool read = std::from_chars(text, text + statm.bytes.size(), pages).ec == std::errc{};
+    return read ? pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
 // In the child: limits, the work, its bytes (length first) into the pipe, and out without
@@ -53,7 +44,8 @@ bool write_all(int fd, const void* data, size_t size) {
     try {
         const std::vector<uint8_t> bytes = work();
         const uint64_t size = bytes.size();
-        if (!write_all(fd, &size, sizeof size) || !write_all(fd, bytes.data(), bytes.size()))
+        if (!write_all(fd, {reinterpret_cast<const char*>(&size), sizeof size}) ||
+            !write_all(fd, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}))
             status = 1;
     } catch (const std::bad_alloc&) {
         status = 3;

@@ -5,29 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "platform/os/descriptor_io.h"
 
 namespace platform {
-
-namespace {
-
-bool read_all(int fd, std::string& out) {
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        out.append(buffer, static_cast<size_t>(n));
-    }
-}
-
-}  // namespace
 
 HeldFile::~HeldFile() {
     release();
@@ -81,7 +65,8 @@ HeldFile HeldFile::take(const std::string& path) {
         return file;
     }
     file.fd_ = fd;
-    if (!read_all(fd, file.contents_)) file.contents_.clear();
+    std::vector<std::uint8_t> bytes;
+    if (read_until_end(fd, SIZE_MAX, bytes)) file.contents_.assign(bytes.begin(), bytes.end());
     return file;
 }
 

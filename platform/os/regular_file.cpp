@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include "platform/os/descriptor_io.h"
 
@@ -12,39 +14,58 @@ namespace platform {
 
 namespace {
 
-// Opens without waiting (a pipe would block) and keeps the descriptor only for a plain file.
+// Opens without waiting (a pipe would block) and keeps the descriptor only for a plain file;
+// -1 otherwise, with errno ENXIO when the name is something else. Reads and writes of a plain
+// file may then wait for the disk like any other's.
 int open_regular(const std::string& path, int flags, mode_t mode = 0) {
-    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : ENXIO;
+    if (error != 0) {
         ::close(fd);
+        errno = error;
         return -1;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+FileContents failed(ReadStatus why) {
+    return {{}, why};
 }
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> read_regular_file(const std::string& path,
-                                                           std::size_t max_bytes) {
+FileContents read_regular_file(const std::string& path, std::size_t max_bytes, OverCap over_cap) {
     const int fd = open_regular(path, O_RDONLY);
-    if (fd < 0) return std::nullopt;
-    std::vector<std::uint8_t> bytes(max_bytes);
-    std::size_t got = 0;
-    while (got < max_bytes) {
-        const ssize_t n = ::read(fd, bytes.data() + got, max_bytes - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    if (fd < 0) {
+        // A socket cannot be opened at all (ENXIO); a folder or a pipe is refused after fstat.
+        if (errno == ENOENT || errno == ENOTDIR) return failed(ReadStatus::NotFound);
+        if (errno == ENXIO || errno == EISDIR) return failed(ReadStatus::NotRegular);
+        return failed(ReadStatus::Unreadable);
     }
+    struct stat st {};
+    ::fstat(fd, &st);
+    const std::size_t stated = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    if (over_cap == OverCap::Refuse && stated > max_bytes) {
+        ::close(fd);
+        return failed(ReadStatus::TooLarge);
+    }
+    // A file longer than the cap shows itself by one byte read past it.
+    const bool refuse = over_cap == OverCap::Refuse && max_bytes < SIZE_MAX;
+    const std::size_t limit = refuse ? max_bytes + 1 : max_bytes;
+    FileContents contents;
+    // Room for the stated size and one byte more, so the read that finds the end needs none.
+    contents.bytes.reserve(std::min(stated, max_bytes) + 1);
+    const bool read = read_until_end(fd, limit, contents.bytes);
     ::close(fd);
-    bytes.resize(got);
-    return bytes;
+    if (!read) return failed(ReadStatus::Unreadable);
+    if (contents.bytes.size() > max_bytes) return failed(ReadStatus::TooLarge);
+    return contents;
 }
 
 bool replace_regular_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -58,8 +79,6 @@ bool replace_regular_file(const std::string& path, const std::vector<std::uint8_
 std::unique_ptr<AppendingFile> AppendingFile::open(const std::string& path) {
     const int fd = open_regular(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
     if (fd < 0) return nullptr;
-    // Writes may wait for the disk like any plain file's; only the open had to be non-blocking.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return std::unique_ptr<AppendingFile>(new AppendingFile(fd));
 }
 

@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include "platform/os/descriptor_io.h"
 #include "platform/os/regular_file.h"
 #include "platform/win32/wide_text.h"
 
@@ -34,15 +35,7 @@ AppendingFile::~AppendingFile() {
 }
 
 bool AppendingFile::append(std::string_view bytes) {
-    const char* at = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const int n = _write(fd_, at, static_cast<unsigned>(left));
-        if (n <= 0) return false;
-        at += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
+    return write_all(fd_, bytes);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The fixed-layout tool window and message boxes with native Windows controls: push buttons,
-// edit fields, a track bar and a progress bar, placed from the same control table as on Linux.
+// edit fields, a track bar, a progress bar, labels, check boxes and drop-down lists, placed
+// from the same control table as on Linux.
 #include "platform/window/tool_window.h"
 
 #include <windows.h>
@@ -133,6 +134,12 @@ class ToolWindow final : public ToolWindowView {
                 SendMessageW(bar, PBM_SETPOS, c.initial, 0);
                 return bar;
             }
+            case ControlKind::Label:
+                return make(L"STATIC", SS_LEFT, 0, text.c_str());
+            case ControlKind::CheckBox:
+                return make(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, text.c_str());
+            case ControlKind::DropDownList:
+                return make(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, L"");
         }
         return nullptr;
     }
@@ -155,9 +162,13 @@ class ToolWindow final : public ToolWindowView {
                 const int control = LOWORD(w) - kFirstControlId;
                 if (control < 0 || control >= static_cast<int>(self->controls_.size())) break;
                 const int code = HIWORD(w);
-                // A button's click; an edit field counts as used when the user leaves it.
-                if ((self->kinds_[control] == ControlKind::Button && code == BN_CLICKED) ||
-                    (self->kinds_[control] == ControlKind::TextEntry && code == EN_KILLFOCUS))
+                // A button's or check box's click, a choice in a list; an edit field counts
+                // as used when the user leaves it.
+                const ControlKind kind = self->kinds_[control];
+                if (((kind == ControlKind::Button || kind == ControlKind::CheckBox) &&
+                     code == BN_CLICKED) ||
+                    (kind == ControlKind::TextEntry && code == EN_KILLFOCUS) ||
+                    (kind == ControlKind::DropDownList && code == CBN_SELCHANGE))
                     self->used(control);
                 return 0;
             }

@@ -1,6 +1,8 @@
-// A small fixed-layout tool window (buttons, a slider, text entries, a progress bar) whose
-// controls and behaviour come from outside as data and a handler. The board modules' test
-// console and the input stub are built on it; the window system stays behind this header.
+// A small fixed-layout tool window (buttons, sliders, text entries, progress bars, labels,
+// check boxes, drop-down lists) whose controls and behaviour come from outside as data and a
+// handler. The board modules' test console and the input stub are built on it; the window
+// system stays behind this header. Its control table (ControlPlace rows) also lays out the
+// programs' own FLTK windows, through platform/fltk/control_table.h.
 //
 // Everything here runs on the calling thread, which becomes the thread that uses FLTK for the
 // time of the call. Texts are Windows-1252.
@@ -15,12 +17,14 @@
 
 namespace platform {
 
-enum class ControlKind { Button, Slider, TextEntry, ProgressBar };
+enum class ControlKind { Button, Slider, TextEntry, ProgressBar, Label, CheckBox, DropDownList };
 
+// One control of a window: its kind and place. A window's controls are a table of these, in
+// the order of the keyboard's focus; the table's index of a control names it.
 struct ControlPlace {
     ControlKind kind;
     int x, y, width, height;                    // inside the window's client area
-    const char* text;                           // button label, or the entry's first text
+    const char* text;                           // label, or the entry's first text
     int minimum = 0, maximum = 0, initial = 0;  // slider and progress bar
 };
 

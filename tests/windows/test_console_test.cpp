@@ -163,6 +163,11 @@ TEST_F(TestConsole, EveryControlThroughInput) {
             case platform::ControlKind::ProgressBar:
                 EXPECT_EQ(kind, PROGRESS_CLASSW);
                 break;
+            case platform::ControlKind::Label:
+            case platform::ControlKind::CheckBox:
+            case platform::ControlKind::DropDownList:
+                ADD_FAILURE() << "the console has no control of this kind: " << i;
+                break;
         }
     }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,15 +28,6 @@ std::vector<std::string> fields_of(const std::string& line) {
     if (!line.empty() && line.back() == '\t') fields.emplace_back();
     if (fields.empty()) fields.emplace_back();
     return fields;
-}
-
-bool read_file(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream s;
-    s << in.rdbuf();
-    bytes = s.str();
-    return true;
 }
 
 std::string quoted_text(const std::string& line) {
@@ -55,11 +47,12 @@ struct Request {
 
 void compile(const Request& request, const std::vector<std::string>& flags,
              const std::string& runtime_path) {
-    std::string source;
-    if (!read_file(request.source, source)) {
+    const std::optional<std::string> read_source = stand_in::read_file(request.source);
+    if (!read_source) {
         answer("ERROR\tDatei nicht gefunden\t" + request.source);
         return;
     }
+    const std::string& source = *read_source;
     std::stringstream lines(source);
     std::string line;
     int number = 0;
@@ -86,15 +79,15 @@ void compile(const Request& request, const std::vector<std::string>& flags,
         answer("ERROR\tKein Ziel angegeben");
         return;
     }
-    std::string runtime;
-    if (!read_file(runtime_path, runtime)) {
+    const std::optional<std::string> runtime = stand_in::read_file(runtime_path);
+    if (!runtime) {
         answer("ERROR\tLaufzeit nicht gefunden\t" + runtime_path);
         return;
     }
     answer("PROGRESS\tErstelle\t" + request.target);
     std::filesystem::remove(request.target);
     std::ofstream out(request.target, std::ios::binary | std::ios::trunc);
-    const std::string program = stand_in::pack_program(runtime, source);
+    const std::string program = stand_in::pack_program(*runtime, source);
     out.write(program.data(), static_cast<std::streamsize>(program.size()));
     out.close();
     if (out.fail() || ::chmod(request.target.c_str(), 0755) != 0) {

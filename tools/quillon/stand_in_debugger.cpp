@@ -2,20 +2,20 @@
 // it reads the options file and the debugger group of the preferences file it names, shows
 // what it would debug, and ends when its window is closed (at once without a display).
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "apps/quillon/preferences.h"
 #include "platform/window/message_box.h"
+#include "tools/quillon/stand_in_program.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || std::string(argv[1]) != "-o") {
         std::cerr << "usage: PBDebugger.exe -o OPTIONSFILE\n";
         return 1;
     }
-    std::ifstream options(argv[2], std::ios::binary);
+    std::istringstream options(stand_in::read_file(argv[2]).value_or(""));
     std::string line;
     std::string program, source, preferences;
     std::string summary = "Optionen aus " + std::string(argv[2]) + ":\r\n";
@@ -30,10 +30,8 @@ int main(int argc, char** argv) {
         if (key == "PREFERENCES") preferences = value;
     }
     if (!preferences.empty()) {
-        std::ifstream in(preferences, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        quillon::PreferencesDocument doc = quillon::PreferencesDocument::parse(bytes.str());
+        quillon::PreferencesDocument doc =
+            quillon::PreferencesDocument::parse(stand_in::read_file(preferences).value_or(""));
         doc.select_group("Debugger");
         summary += "Fenster:";
         for (const char* key :

@@ -1,13 +1,27 @@
 // How the stand-in compiler packs a source into a runnable program: a copy of the stand-in
-// runtime with the source appended, then its length (8 bytes, little-endian) and a mark.
+// runtime with the source appended, then its length (8 bytes, little-endian) and a mark; and
+// how the stand-ins read the files they are given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/os/regular_file.h"
+
 namespace stand_in {
+
+// Far more than any source, options file or packed program the stand-ins meet.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
+// A plain file's bytes; nothing when it is missing, no plain file or unreadable.
+inline std::optional<std::string> read_file(const std::string& path) {
+    const platform::FileContents file = platform::read_regular_file(path, kMaxFileBytes);
+    if (!file) return std::nullopt;
+    return std::string(file.bytes.begin(), file.bytes.end());
+}
 
 inline constexpr std::string_view kSourceMark = "QPBSRC01";
 

@@ -32,10 +32,7 @@ std::vector<std::string> string_literals(const std::string& line) {
 }  // namespace
 
 int main() {
-    std::ifstream self("/proc/self/exe", std::ios::binary);
-    std::stringstream bytes;
-    bytes << self.rdbuf();
-    const auto source = stand_in::unpack_source(bytes.str());
+    const auto source = stand_in::unpack_source(stand_in::read_file("/proc/self/exe").value_or(""));
     if (!source) {
         std::cerr << "pbruntime: no program inside\n";
         return 1;

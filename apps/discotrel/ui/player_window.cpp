@@ -1,12 +1,14 @@
 #include "apps/discotrel/ui/player_window.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Window.H>
 
+#include <cstddef>
 #include <deque>
+#include <vector>
 
+#include "platform/fltk/control_table.h"
 #include "platform/fltk/window_manager.h"
 #include "shared/text/cp1252.h"
 
@@ -58,24 +60,28 @@ struct PlayerWindow::Impl {
     std::deque<std::pair<Impl*, int>> button_ids;
 };
 
-PlayerWindow::PlayerWindow(const PlayerWindowLayout& layout) : impl_(std::make_unique<Impl>()) {
+PlayerWindow::PlayerWindow(const platform::ToolWindowLayout& layout)
+    : impl_(std::make_unique<Impl>()) {
     Impl& im = *impl_;
     im.window = std::make_unique<Fl_Window>(layout.x, layout.y, layout.width, layout.height);
     // FLTK keeps its own copies of every label (copy_label), so no text it draws can go
     // away while the window lives, whatever is added later.
     im.window->copy_label(text::cp1252_to_utf8(layout.title).c_str());
-    for (const ControlLayout& c : layout.controls) {
-        if (c.drop_down) {
-            im.choice = new DriveChoice(c.x, c.y, c.width, c.height, im.events, c.number);
+    // The drive list reports its own events, so it is a list of the player's own.
+    const std::vector<Fl_Widget*> controls = platform::make_controls(
+        layout.controls, {}, [&im](const platform::ControlPlace& c, int index) -> Fl_Widget* {
+            if (c.kind != platform::ControlKind::DropDownList) return nullptr;
+            return im.choice = new DriveChoice(c.x, c.y, c.width, c.height, im.events, index);
+        });
+    for (std::size_t number = 0; number < controls.size(); ++number) {
+        if (controls[number] == im.choice) {
             im.choice->when(FL_WHEN_RELEASE | FL_WHEN_NOT_CHANGED);
             im.choice->callback(
                 [](Fl_Widget* w, void*) { static_cast<DriveChoice*>(w)->report(); });
             continue;
         }
-        auto* button = new Fl_Button(c.x, c.y, c.width, c.height);
-        button->copy_label(text::cp1252_to_utf8(c.text).c_str());
-        im.button_ids.emplace_back(&im, c.number);
-        button->callback(
+        im.button_ids.emplace_back(&im, static_cast<int>(number));
+        controls[number]->callback(
             [](Fl_Widget*, void* data) {
                 auto* id = static_cast<std::pair<Impl*, int>*>(data);
                 id->first->events.push_back({WindowEvent::Kind::Control, id->second,

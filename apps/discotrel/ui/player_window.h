@@ -1,34 +1,22 @@
 // The CD player's window on FLTK: a fixed-size window with a drop-down list and push
-// buttons at given places, and its events one at a time. Texts are Windows-1252.
+// buttons placed by a control table, and its events one at a time. Texts are Windows-1252.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "apps/discotrel/player_session.h"
+#include "platform/window/tool_window.h"
 
 namespace discotrel {
 
-struct ControlLayout {
-    int number;
-    bool drop_down;  // else a push button
-    int x, y, width, height;
-    std::string text;
-};
-
-struct PlayerWindowLayout {
-    std::string title;
-    int x, y, width, height;  // client area on the screen
-    std::vector<ControlLayout> controls;
-};
-
 class PlayerWindow {
   public:
-    // Opens and shows the window with its controls.
-    explicit PlayerWindow(const PlayerWindowLayout& layout);
+    // Opens and shows the window with its controls: drop-down lists and push buttons, which
+    // report their index in the table as their number.
+    explicit PlayerWindow(const platform::ToolWindowLayout& layout);
     ~PlayerWindow();
     PlayerWindow(const PlayerWindow&) = delete;
     PlayerWindow& operator=(const PlayerWindow&) = delete;

@@ -1,16 +1,42 @@
 #include "apps/discotrel/ui/window_ui.h"
 
+#include <array>
+#include <cstddef>
+
 #include "platform/window/message_box.h"
 
 namespace discotrel {
 
-PlayerWindowLayout player_window_layout() {
-    PlayerWindowLayout layout{
-        std::string(kWindowTitle), kWindowX, kWindowY, kWindowWidth, kWindowHeight, {}};
-    for (const ControlPlace& c : kControls)
-        layout.controls.push_back(
-            {c.number, c.kind == ControlKind::DriveList, c.x, c.y, c.width, c.height, c.text});
-    return layout;
+namespace {
+
+// The player's control table as the window's: each control's kind and place, at the index
+// that is its number.
+constexpr std::array<platform::ControlPlace, kControls.size()> window_controls() {
+    std::array<platform::ControlPlace, kControls.size()> places{};
+    for (std::size_t i = 0; i < kControls.size(); ++i) {
+        const ControlPlace& c = kControls[i];
+        const platform::ControlKind kind = c.kind == ControlKind::DriveList
+                                               ? platform::ControlKind::DropDownList
+                                               : platform::ControlKind::Button;
+        places[i] = {kind, c.x, c.y, c.width, c.height, c.text};
+    }
+    return places;
+}
+constexpr std::array<platform::ControlPlace, kControls.size()> kWindowControls = window_controls();
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kControls.size(); ++i)
+            if (kControls[i].number != static_cast<int>(i)) return false;
+        return true;
+    }(),
+    "the window reports a control's index as its number");
+
+}  // namespace
+
+platform::ToolWindowLayout player_window_layout() {
+    // The title is a literal, so its view ends in a NUL.
+    return {kWindowTitle.data(), kWindowX, kWindowY, kWindowWidth, kWindowHeight, kWindowControls};
 }
 
 void WindowUi::open_window() {

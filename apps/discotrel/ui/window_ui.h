@@ -24,6 +24,6 @@ class WindowUi : public PlayerUi {
 };
 
 // The window's layout from the player's control table.
-PlayerWindowLayout player_window_layout();
+platform::ToolWindowLayout player_window_layout();
 
 }  // namespace discotrel

@@ -72,7 +72,10 @@ class CurrentFolderFiles final : public PictureFilePort {
   public:
     std::optional<std::vector<std::uint8_t>> read(const std::string& name,
                                                   std::size_t max_bytes) override {
-        return platform::read_regular_file("./" + name, max_bytes);
+        platform::FileContents file =
+            platform::read_regular_file("./" + name, max_bytes, platform::OverCap::KeepFirst);
+        if (!file) return std::nullopt;
+        return std::move(file.bytes);
     }
     bool write(const std::string& name, const std::vector<std::uint8_t>& bytes) override {
         return platform::replace_regular_file("./" + name, bytes);

@@ -8,21 +8,24 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "platform/os/descriptor_io.h"
+#include "platform/os/regular_file.h"
 
 namespace lumadex {
 
 namespace {
 
 constexpr int kNameDraws = 16;
+// Far more than the list of a process's mappings takes.
+constexpr std::size_t kMapsBytes = std::size_t{64} << 20;
 
 // The device and inode of the file mapped at an address of this process, from
 // /proc/self/maps; false when the address lies in no file mapping.
 bool mapped_file_identity(const void* address, dev_t& device, ino_t& inode) try {
-    std::ifstream maps("/proc/self/maps");
+    const platform::FileContents file = platform::read_regular_file("/proc/self/maps", kMapsBytes);
+    std::istringstream maps(std::string(file.bytes.begin(), file.bytes.end()));
     const auto a = reinterpret_cast<std::uintptr_t>(address);
     std::string line;
     while (std::getline(maps, line)) {

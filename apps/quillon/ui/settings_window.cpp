@@ -1,51 +1,46 @@
 #include "apps/quillon/ui/settings_window.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Box.H>
+
+#include <array>
 
 #include "apps/quillon/drive_paths.h"
+#include "platform/fltk/control_table.h"
 #include "platform/fltk/file_requester.h"
 #include "platform/fltk/window_manager.h"
-#include "shared/text/cp1252.h"
 
 namespace quillon {
 
 namespace {
 
-enum class Kind { Label, Button, Field, Check };
+using platform::ControlKind;
 
-struct ControlPlace {
-    int number;
-    Kind kind;
-    int x, y, w, h;
-    const char* text;  // Windows-1252
-};
-
+// The controls by their number, from 1: number n is row n - 1.
 // clang-format off
-constexpr std::array<ControlPlace, 23> kControls = {{
-    {1,  Kind::Label,  10,  10,  190, 20, "PureBasic - Debugger :"},
-    {2,  Kind::Button, 200, 10,  190, 20, "Durchsuchen"},
-    {3,  Kind::Field,  10,  30,  380, 20, ""},
-    {4,  Kind::Label,  10,  60,  190, 20, "PureBasic - Compiler :"},
-    {5,  Kind::Button, 200, 60,  190, 20, "Durchsuchen"},
-    {6,  Kind::Field,  10,  80,  380, 20, ""},
-    {7,  Kind::Check,  10,  110, 190, 20, "Debug-Ausgabe"},
-    {8,  Kind::Check,  200, 110, 190, 20, "Beobachtungsliste"},
-    {9,  Kind::Check,  10,  130, 190, 20, "Variablenliste"},
-    {10, Kind::Check,  200, 130, 190, 20, "Programmanalyse"},
-    {11, Kind::Check,  10,  150, 190, 20, "Aufrufverfolgung"},
-    {12, Kind::Check,  200, 150, 190, 20, "Speicheranzeige"},
-    {13, Kind::Check,  10,  170, 190, 20, "Library Anzeiger"},
-    {14, Kind::Check,  200, 170, 190, 20, "Assembler"},
-    {15, Kind::Check,  10,  200, 190, 20, "InlineASM aktivieren"},
-    {16, Kind::Check,  200, 200, 190, 20, "Thread sichere EXE"},
-    {17, Kind::Check,  10,  220, 190, 20, "OnError unterst\xFCtzung"},
-    {18, Kind::Check,  200, 220, 190, 20, "Styles aktivieren"},
-    {19, Kind::Check,  10,  250, 190, 20, "Debug am Start stoppen"},
-    {20, Kind::Check,  200, 250, 190, 20, "Debug am Ende stoppen"},
-    {21, Kind::Button, 10,  280, 126, 20, "OK"},
-    {22, Kind::Button, 136, 280, 128, 20, "Abbrechen"},
-    {23, Kind::Button, 264, 280, 126, 20, "\xDC" "bernehmen"},
+constexpr std::array<platform::ControlPlace, 23> kControls = {{
+    /*  1 */ {ControlKind::Label,     10,  10,  190, 20, "PureBasic - Debugger :"},
+    /*  2 */ {ControlKind::Button,    200, 10,  190, 20, "Durchsuchen"},
+    /*  3 */ {ControlKind::TextEntry, 10,  30,  380, 20, ""},
+    /*  4 */ {ControlKind::Label,     10,  60,  190, 20, "PureBasic - Compiler :"},
+    /*  5 */ {ControlKind::Button,    200, 60,  190, 20, "Durchsuchen"},
+    /*  6 */ {ControlKind::TextEntry, 10,  80,  380, 20, ""},
+    /*  7 */ {ControlKind::CheckBox,  10,  110, 190, 20, "Debug-Ausgabe"},
+    /*  8 */ {ControlKind::CheckBox,  200, 110, 190, 20, "Beobachtungsliste"},
+    /*  9 */ {ControlKind::CheckBox,  10,  130, 190, 20, "Variablenliste"},
+    /* 10 */ {ControlKind::CheckBox,  200, 130, 190, 20, "Programmanalyse"},
+    /* 11 */ {ControlKind::CheckBox,  10,  150, 190, 20, "Aufrufverfolgung"},
+    /* 12 */ {ControlKind::CheckBox,  200, 150, 190, 20, "Speicheranzeige"},
+    /* 13 */ {ControlKind::CheckBox,  10,  170, 190, 20, "Library Anzeiger"},
+    /* 14 */ {ControlKind::CheckBox,  200, 170, 190, 20, "Assembler"},
+    /* 15 */ {ControlKind::CheckBox,  10,  200, 190, 20, "InlineASM aktivieren"},
+    /* 16 */ {ControlKind::CheckBox,  200, 200, 190, 20, "Thread sichere EXE"},
+    /* 17 */ {ControlKind::CheckBox,  10,  220, 190, 20, "OnError unterst\xFCtzung"},
+    /* 18 */ {ControlKind::CheckBox,  200, 220, 190, 20, "Styles aktivieren"},
+    /* 19 */ {ControlKind::CheckBox,  10,  250, 190, 20, "Debug am Start stoppen"},
+    /* 20 */ {ControlKind::CheckBox,  200, 250, 190, 20, "Debug am Ende stoppen"},
+    /* 21 */ {ControlKind::Button,    10,  280, 126, 20, "OK"},
+    /* 22 */ {ControlKind::Button,    136, 280, 128, 20, "Abbrechen"},
+    /* 23 */ {ControlKind::Button,    264, 280, 126, 20, "\xDC" "bernehmen"},
 }};
 // clang-format on
 
@@ -59,34 +54,7 @@ SettingsWindow::SettingsWindow(int x, int y, const SettingsValues& values, Actio
     : actions_(std::move(actions)) {
     window_ = std::make_unique<Fl_Window>(x, y, 400, 310, "Einstellungen");
     window_->begin();
-    for (const ControlPlace& layout : kControls) {
-        Fl_Widget* widget = nullptr;
-        switch (layout.kind) {
-            case Kind::Label: {
-                auto* box = new Fl_Box(layout.x, layout.y, layout.w, layout.h);
-                box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-                widget = box;
-                break;
-            }
-            case Kind::Button:
-                widget = new Fl_Button(layout.x, layout.y, layout.w, layout.h);
-                break;
-            case Kind::Field: {
-                auto* field = new Fl_Input(layout.x, layout.y, layout.w, layout.h);
-                field->textfont(kControlFont);
-                field->textsize(kControlSize);
-                widget = field;
-                break;
-            }
-            case Kind::Check:
-                widget = new Fl_Check_Button(layout.x, layout.y, layout.w, layout.h);
-                break;
-        }
-        widget->copy_label(text::cp1252_to_utf8(layout.text).c_str());
-        widget->labelfont(kControlFont);
-        widget->labelsize(kControlSize);
-        controls_[static_cast<size_t>(layout.number)] = widget;
-    }
+    controls_ = platform::make_controls(kControls, {kControlFont, kControlSize});
     window_->end();
 
     path_field(3)->value(values.debugger_path.c_str());
@@ -136,7 +104,9 @@ SettingsWindow::~SettingsWindow() {
 }
 
 Fl_Widget* SettingsWindow::control(int number) const {
-    return number >= 1 && number <= 23 ? controls_[static_cast<size_t>(number)] : nullptr;
+    return number >= 1 && number <= static_cast<int>(controls_.size())
+               ? controls_[static_cast<size_t>(number - 1)]
+               : nullptr;
 }
 
 Fl_Input* SettingsWindow::path_field(int number) const {

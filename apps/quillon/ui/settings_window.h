@@ -8,10 +8,10 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/quillon/ide.h"
 
@@ -41,7 +41,7 @@ class SettingsWindow {
     void browse(int button);
 
     std::unique_ptr<Fl_Window> window_;
-    std::array<Fl_Widget*, 24> controls_{};
+    std::vector<Fl_Widget*> controls_;  // number n at n - 1
     Actions actions_;
 };
 

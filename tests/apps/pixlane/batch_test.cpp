@@ -1,7 +1,9 @@
 // The batch mode through the real program: `pixlane INPUT OUTPUT` and `pixlane --help`.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -37,8 +39,12 @@ std::string quoted(const std::string& s) {
     return q + "'";
 }
 
-ProgramRun run_pixlane(const TempFolder& folder, const std::vector<std::string>& args) {
+// With a time limit, a program that does not end in time is killed (and its status is not 1).
+ProgramRun run_pixlane(const TempFolder& folder, const std::vector<std::string>& args,
+                       std::chrono::seconds time_limit = std::chrono::seconds{0}) {
     std::string command = quoted(PIXLANE_PROGRAM);
+    if (time_limit.count() > 0)
+        command = "timeout -s KILL " + std::to_string(time_limit.count()) + " " + command;
     for (const std::string& a : args) command += " " + quoted(a);
     const std::string out = folder.file("stdout.txt"), err = folder.file("stderr.txt");
     command += " >" + quoted(out) + " 2>" + quoted(err) + " </dev/null";
@@ -81,7 +87,7 @@ TEST_F(BatchTest, ConvertsToEveryKindByTheOutputExtension) {
             const ProgramRun r = run_pixlane(folder_, {input, out});
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_TRUE(r.err.empty()) << r.err;
-            const std::vector<uint8_t> bytes = read_whole_file(out).value();
+            const std::vector<uint8_t> bytes = file_bytes(out);
             EXPECT_EQ(bytes, save_picture(c.kind, checker_with_frame(), label_for_path(c.name)));
         }
 }
@@ -99,12 +105,12 @@ TEST_F(BatchTest, ReadsTheTextAndRawKindsByTheInputExtension) {
         write_whole_file(folder_.file(name), bytes);
         const ProgramRun r = run_pixlane(folder_, {folder_.file(name), folder_.file("back.swr")});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(read_whole_file(folder_.file("back.swr")).value(), write_swr(p));
+        EXPECT_EQ(file_bytes(folder_.file("back.swr")), write_swr(p));
     }
 }
 
 TEST_F(BatchTest, FailuresGiveAClearErrorAndNonZeroStatus) {
-    std::vector<uint8_t> cut = read_whole_file(jpeg_).value();
+    std::vector<uint8_t> cut = file_bytes(jpeg_);
     cut.resize(300);
     write_whole_file(folder_.file("cut.jpg"), cut);
     write_whole_file(folder_.file("text.bmp"), std::vector<uint8_t>{'n', 'o'});
@@ -133,6 +139,21 @@ TEST_F(BatchTest, FailuresGiveAClearErrorAndNonZeroStatus) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
+
+// Nobody writes into the pipe: opening it to read would wait for ever.
+TEST_F(BatchTest, APipeAsInputIsRefusedAtOnce) {
+    const std::string pipe = folder_.file("pipe.bmp");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string out = folder_.file("out.swr");
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun r = run_pixlane(folder_, {pipe, out}, std::chrono::seconds{30});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{10});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pixlane: Die Datei \"" + pipe +
+                         "\" konnte nicht ge\xC3\xB6"
+                         "ffnet werden.\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 TEST_F(BatchTest, HelpExplainsTheBatchMode) {
@@ -176,7 +197,7 @@ class BatchOptionsTest : public BatchTest {
         options.push_back(out);
         const ProgramRun r = run_pixlane(folder_, options);
         EXPECT_EQ(r.status, 0) << r.err;
-        return read_swr(read_whole_file(out).value_or(std::vector<uint8_t>{}));
+        return read_swr(platform::read_regular_file(out, kMaxPictureFileBytes).bytes);
     }
     // Rows of '#' (black) and '.' (white).
     static BwPicture drawn(const std::function<bool(int, int)>& black) {
@@ -195,12 +216,12 @@ TEST_F(BatchOptionsTest, DefaultsConvertAsTheEditorByteForByte) {
     const std::string ramp_bmp = ramp();
     for (const std::string& input : {ramp_bmp, bmp_, jpeg_}) {
         SCOPED_TRACE(input);
-        const std::vector<uint8_t> content = read_whole_file(input).value();
+        const std::vector<uint8_t> content = file_bytes(input);
         const BwPicture editor = threshold(
             area_scale(decode_picture(content, true).value(), kPictureWidth, kPictureHeight));
         const std::string out = folder_.file("out.swr");
         ASSERT_EQ(run_pixlane(folder_, {input, out}).status, 0);
-        EXPECT_EQ(read_whole_file(out).value(), write_swr(editor));
+        EXPECT_EQ(file_bytes(out), write_swr(editor));
         EXPECT_EQ(convert(input, {"--threshold", "127"}), editor);
     }
     EXPECT_EQ(convert(ramp_bmp, {}), drawn([](int x, int) { return x < 48; }));

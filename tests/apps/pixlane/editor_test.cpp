@@ -44,10 +44,6 @@ struct ScriptedUi : EditorUi {
     void show_picture(const RgbImage& d) override { shown.push_back(d); }
 };
 
-std::vector<uint8_t> file_bytes(const std::string& path) {
-    return read_whole_file(path).value();
-}
-
 class EditorTest : public testing::Test {
   protected:
     void SetUp() override {

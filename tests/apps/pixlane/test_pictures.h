@@ -5,13 +5,24 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/pixlane/bw_picture.h"
+#include "apps/pixlane/picture_files.h"
+#include "platform/os/regular_file.h"
 #include "tests/support/scratch_folder.h"
 
 namespace pixlane {
+
+// A file's bytes as the editor reads them; the test fails when it cannot be read.
+inline std::vector<uint8_t> file_bytes(const std::string& path) {
+    platform::FileContents contents = platform::read_regular_file(path, kMaxPictureFileBytes);
+    if (!contents) throw std::runtime_error("cannot read " + path);
+    return std::move(contents.bytes);
+}
 
 // A picture without symmetry: a frame, a checker area and one lone pixel, so swapped rows,
 // columns or colours show.
