@@ -2,7 +2,7 @@
 
 namespace discotrel {
 
-using namespace platform::cd;
+using namespace cd_audio;
 
 int DriveTable::enumerate() {
     saved_pause_ = 0;

@@ -16,7 +16,7 @@ class DriveTable {
   public:
     static constexpr int kMaxDrives = 10;
 
-    explicit DriveTable(platform::cd::CdAudio& cd) : cd_(cd) {}
+    explicit DriveTable(cd_audio::CdAudio& cd) : cd_(cd) {}
 
     // Opens every CD drive the system lists (the first ten), each set to TMSF; the last one
     // opened becomes current. Answers the number opened; 0 means failure.
@@ -46,16 +46,16 @@ class DriveTable {
 
   private:
     struct Entry {
-        platform::cd::DeviceId id;
+        cd_audio::DeviceId id;
         std::string root;
     };
 
-    std::uint32_t request(platform::cd::Item item, int track = 0);
+    std::uint32_t request(cd_audio::Item item, int track = 0);
 
-    platform::cd::CdAudio& cd_;
+    cd_audio::CdAudio& cd_;
     std::vector<Entry> entries_;
     int current_ = -1;
-    platform::cd::DeviceId current_id_ = 0;
+    cd_audio::DeviceId current_id_ = 0;
     std::uint32_t saved_pause_ = 0;
 };
 

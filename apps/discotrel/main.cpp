@@ -7,6 +7,7 @@
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/player_session.h"
 #include "apps/discotrel/ui/window_ui.h"
+#include "platform/cd_audio/system_cd_audio.h"
 #include "platform/fltk/window_icon.h"
 #include "platform/os/program_options.h"
 #include "shared/cd_audio/cd_audio.h"
@@ -39,7 +40,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* pcm = std::getenv("DISCOTREL_PCM");
     auto cd = platform::cd::open_system_cd_audio(
-        platform::cd::disc_image_arguments(arguments, std::getenv("DISCOTREL_IMAGES")),
+        cd_audio::disc_image_arguments(arguments, std::getenv("DISCOTREL_IMAGES")),
         pcm && *pcm ? pcm : "default");
 
     platform::use_program_icon("discotrel");

@@ -2,7 +2,7 @@
 
 namespace discotrel {
 
-PlayerSession::PlayerSession(platform::cd::CdAudio& cd, PlayerUi& ui, ModuleLoader load,
+PlayerSession::PlayerSession(cd_audio::CdAudio& cd, PlayerUi& ui, ModuleLoader load,
                              BoardOutput::Sleep sleep)
     : ui_(ui),
       load_(std::move(load)),

@@ -48,8 +48,7 @@ class PlayerSession {
     // Loads the board module by its file name; nullptr when it cannot be loaded.
     using ModuleLoader = std::function<std::unique_ptr<BoardModule>()>;
 
-    PlayerSession(platform::cd::CdAudio& cd, PlayerUi& ui, ModuleLoader load,
-                  BoardOutput::Sleep sleep);
+    PlayerSession(cd_audio::CdAudio& cd, PlayerUi& ui, ModuleLoader load, BoardOutput::Sleep sleep);
     ~PlayerSession();
 
     // Start-up: enumerate, pixel array, window, drive list, binding. False when the program

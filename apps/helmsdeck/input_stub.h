@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 namespace helmsdeck {
 

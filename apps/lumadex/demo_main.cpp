@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "apps/lumadex/console_driver.h"
+#include "apps/lumadex/host/console_driver.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -91,7 +91,7 @@ std::variant<BatchCall, BatchResult> read_call(const std::vector<std::string>& a
             if (i + 1 < args.size()) return args[++i];
             return std::nullopt;
         };
-        const std::string shown = platform::utf8_to_cp1252(name);
+        const std::string shown = text::utf8_to_cp1252(name);
         if (name == "--help" || name == "-h") {
             call.help = true;
         } else if ((name == "--invert" || name == "--fit") && !value) {
@@ -102,7 +102,7 @@ std::variant<BatchCall, BatchResult> read_call(const std::vector<std::string>& a
             if (!n)
                 return option_error(
                     "--threshold erwartet eine Zahl von 0 bis 255" +
-                    (text ? ", nicht \"" + platform::utf8_to_cp1252(*text) + "\"" : std::string()) +
+                    (text ? ", nicht \"" + text::utf8_to_cp1252(*text) + "\"" : std::string()) +
                     ".");
             call.how.threshold = *n;
         } else if (name == "--dither") {
@@ -111,13 +111,13 @@ std::variant<BatchCall, BatchResult> read_call(const std::vector<std::string>& a
             if (!dither)
                 return option_error(
                     "--dither erwartet floyd-steinberg, atkinson oder ordered" +
-                    (text ? ", nicht \"" + platform::utf8_to_cp1252(*text) + "\"" : std::string()) +
+                    (text ? ", nicht \"" + text::utf8_to_cp1252(*text) + "\"" : std::string()) +
                     ".");
             call.how.dither = *dither;
         } else if (name == "--invert" || name == "--fit") {
             return option_error(shown + " nimmt keinen Wert.");
         } else {
-            return option_error("unbekannte Option \"" + platform::utf8_to_cp1252(a) + "\".");
+            return option_error("unbekannte Option \"" + text::utf8_to_cp1252(a) + "\".");
         }
     }
     return call;
@@ -133,8 +133,8 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     if (call.names.size() != 2) return usage_error("erwartet werden genau zwei Dateinamen.");
     const std::string& input = call.names[0];
     const std::string& output = call.names[1];
-    const std::string input_name = platform::utf8_to_cp1252(input);
-    const std::string output_name = platform::utf8_to_cp1252(output);
+    const std::string input_name = text::utf8_to_cp1252(input);
+    const std::string output_name = text::utf8_to_cp1252(output);
 
     const std::optional<FileKind> out_kind = kind_for_name(output);
     if (!out_kind)

@@ -7,7 +7,7 @@
 namespace pixlane {
 
 std::string unreadable_file_text(const std::string& path) {
-    return "Die Datei \"" + platform::utf8_to_cp1252(path) +
+    return "Die Datei \"" + text::utf8_to_cp1252(path) +
            "\" konnte nicht gelesen werden.\r\nSie ist kein lesbares BMP-, JPEG- oder "
            "JPEG-2000-Bild. Das bisherige Bild bleibt erhalten.";
 }

@@ -16,8 +16,8 @@ int main(int argc, char** argv) {
     if (argc > 1) {
         const pixlane::BatchResult result =
             pixlane::run_batch(std::vector<std::string>(argv + 1, argv + argc));
-        std::fputs(platform::cp1252_to_utf8(result.out).c_str(), stdout);
-        std::fputs(platform::cp1252_to_utf8(result.err).c_str(), stderr);
+        std::fputs(text::cp1252_to_utf8(result.out).c_str(), stdout);
+        std::fputs(text::cp1252_to_utf8(result.err).c_str(), stderr);
         return result.exit_status;
     }
     const std::string window_program = platform::family_file("pixlane-window");

@@ -76,7 +76,7 @@ std::vector<uint8_t> save_picture(FileKind kind, const BwPicture& picture, std::
 }
 
 std::string label_for_save(const std::string& path) {
-    return platform::utf8_to_cp1252(label_for_path(path));
+    return text::utf8_to_cp1252(label_for_path(path));
 }
 
 }  // namespace pixlane

@@ -16,7 +16,7 @@ std::string replace_from(std::string_view text, size_t first, std::string_view p
     size_t i = first;
     while (i < text.size()) {
         if (i + pattern.size() <= text.size() &&
-            platform::cp1252_equal_ignoring_case(text.substr(i, pattern.size()), pattern)) {
+            text::cp1252_equal_ignoring_case(text.substr(i, pattern.size()), pattern)) {
             out += replacement;
             i += pattern.size();
         } else {

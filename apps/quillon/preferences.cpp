@@ -71,7 +71,7 @@ PreferencesDocument PreferencesDocument::parse(std::string_view bytes) {
     std::string text;
     if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         doc.byte_order_mark_ = true;
-        text = platform::utf8_to_cp1252(bytes.substr(kByteOrderMark.size()));
+        text = text::utf8_to_cp1252(bytes.substr(kByteOrderMark.size()));
     } else {
         text = std::string(bytes);
     }
@@ -123,7 +123,7 @@ std::string PreferencesDocument::serialize() const {
         text += "\r\n";
     }
     if (!byte_order_mark_) return text;
-    return std::string(kByteOrderMark) + "\r\n" + platform::cp1252_to_utf8(text);
+    return std::string(kByteOrderMark) + "\r\n" + text::cp1252_to_utf8(text);
 }
 
 void PreferencesDocument::select_group(std::string_view name) {
@@ -133,7 +133,7 @@ void PreferencesDocument::select_group(std::string_view name) {
 long PreferencesDocument::find_group() const {
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind == Kind::Group &&
-            platform::cp1252_equal_ignoring_case(lines_[i].name, group_))
+            text::cp1252_equal_ignoring_case(lines_[i].name, group_))
             return static_cast<long>(i);
     }
     return -1;
@@ -144,8 +144,7 @@ long PreferencesDocument::find_key(std::string_view key) const {
     if (group < 0) return -1;
     for (size_t i = static_cast<size_t>(group) + 1; i < lines_.size(); ++i) {
         if (lines_[i].kind == Kind::Group) break;
-        if (lines_[i].kind == Kind::Key &&
-            platform::cp1252_equal_ignoring_case(lines_[i].name, key))
+        if (lines_[i].kind == Kind::Key && text::cp1252_equal_ignoring_case(lines_[i].name, key))
             return static_cast<long>(i);
     }
     return -1;

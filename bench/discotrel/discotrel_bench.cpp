@@ -12,7 +12,7 @@
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/player_session.h"
 #include "apps/discotrel/ui/window_ui.h"
-#include "shared/cd_audio/cd_audio.h"
+#include "platform/cd_audio/system_cd_audio.h"
 #include "tests/platform/cd_audio/disc_image.h"
 
 using namespace discotrel;

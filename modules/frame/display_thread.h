@@ -13,7 +13,7 @@
 #include "modules/frame/board_picture.h"
 #include "platform/os/library_thread.h"
 #include "platform/os/thread_priority.h"
-#include "platform/x11/board_window.h"
+#include "platform/window/board_window.h"
 
 namespace vantrel {
 

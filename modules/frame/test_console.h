@@ -4,7 +4,7 @@
 #pragma once
 
 #include "modules/frame/module_frame.h"
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 namespace vantrel {
 

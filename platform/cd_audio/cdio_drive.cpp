@@ -40,12 +40,12 @@ struct CdioHandle {
     CdioHandle& operator=(const CdioHandle&) = delete;
 };
 
-std::optional<Toc> toc_of(CdIo_t* p) {
+std::optional<cd_audio::Toc> toc_of(CdIo_t* p) {
     const track_t first = cdio_get_first_track_num(p);
     const track_t count = cdio_get_num_tracks(p);
     if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0)
         return std::nullopt;
-    Toc toc;
+    cd_audio::Toc toc;
     for (track_t t = first; t < first + count; ++t) {
         const lsn_t lsn = cdio_get_track_lsn(p, t);
         if (lsn == CDIO_INVALID_LSN) return std::nullopt;
@@ -69,8 +69,8 @@ constexpr int kSectorsPerRead = 8;
 struct CdioDrive::Source {
     std::string root;
     driver_id_t driver;
-    std::unique_ptr<CdioHandle> handle;  // none for a cue sheet
-    std::optional<CueImage> cue;         // the sheet as last read; none while unusable
+    std::unique_ptr<CdioHandle> handle;     // none for a cue sheet
+    std::optional<cd_audio::CueImage> cue;  // the sheet as last read; none while unusable
     bool image() const { return driver != DRIVER_DEVICE; }
     bool cue_sheet() const { return driver == DRIVER_BINCUE; }
 };
@@ -97,7 +97,7 @@ CdioDrive::~CdioDrive() {
     halt();
 }
 
-std::optional<Toc> CdioDrive::read_toc() {
+std::optional<cd_audio::Toc> CdioDrive::read_toc() {
     if (source_->image()) {
         // Read once per closing of the image's tray: a sheet mended meanwhile counts then.
         if (tray_open_) return std::nullopt;
@@ -121,16 +121,16 @@ std::optional<Toc> CdioDrive::read_toc() {
     return toc_;
 }
 
-std::optional<Toc> CdioDrive::read_image_toc() {
+std::optional<cd_audio::Toc> CdioDrive::read_image_toc() {
     if (!source_->cue_sheet()) return toc_of(source_->handle->p);
     source_->cue.reset();
-    auto image = open_cue_image(source_->root);
+    auto image = cd_audio::open_cue_image(source_->root);
     if (auto* why = std::get_if<std::string>(&image)) {
         // The drive reads as not ready; the user learns why here.
         std::cerr << *why << '\n';
         return std::nullopt;
     }
-    source_->cue = std::move(std::get<CueImage>(image));
+    source_->cue = std::move(std::get<cd_audio::CueImage>(image));
     return source_->cue->disc.toc;
 }
 
@@ -150,7 +150,7 @@ bool CdioDrive::play(std::int32_t from, std::int32_t to) {
     halt_requested_ = false;
     active_ = true;
     started_ = std::chrono::steady_clock::now();
-    std::optional<CueImage> cue = source_->cue;  // the play thread reads its own copy
+    std::optional<cd_audio::CueImage> cue = source_->cue;  // the play thread reads its own copy
     worker_ = std::thread(
         [this, from, to, cue = std::move(cue)]() mutable { run_play(from, to, std::move(cue)); });
     return true;
@@ -200,8 +200,9 @@ bool CdioDrive::move_tray(bool open) {
 
 // The play thread: its own libcdio handle and paranoia reader (or its own cue image reader),
 // so it shares nothing with the requests on the player's thread but the atomics.
-void CdioDrive::run_play(std::int32_t from, std::int32_t to, std::optional<CueImage> cue) {
-    std::optional<CueImageReader> cue_reader;
+void CdioDrive::run_play(std::int32_t from, std::int32_t to,
+                         std::optional<cd_audio::CueImage> cue) {
+    std::optional<cd_audio::CueImageReader> cue_reader;
     if (cue) cue_reader.emplace(std::move(*cue));
     std::unique_ptr<CdioHandle> cdio;
     if (!cue_reader) cdio = std::make_unique<CdioHandle>(source_->root, source_->driver);

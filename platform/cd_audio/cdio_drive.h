@@ -18,13 +18,13 @@
 
 namespace platform::cd {
 
-class CdioDrive : public DiscTransport {
+class CdioDrive : public cd_audio::DiscTransport {
   public:
     // nullptr when libcdio cannot open the root (no such drive, unreadable image).
     static std::shared_ptr<CdioDrive> open(const std::string& root, const std::string& pcm);
     ~CdioDrive() override;
 
-    std::optional<Toc> read_toc() override;
+    std::optional<cd_audio::Toc> read_toc() override;
     bool play(std::int32_t from, std::int32_t to) override;
     std::int32_t halt() override;
     std::int32_t position() override;
@@ -38,15 +38,15 @@ class CdioDrive : public DiscTransport {
 
   private:
     CdioDrive(std::unique_ptr<Source> source, std::string pcm);
-    void run_play(std::int32_t from, std::int32_t to, std::optional<CueImage> cue);
-    std::optional<Toc> read_image_toc();
+    void run_play(std::int32_t from, std::int32_t to, std::optional<cd_audio::CueImage> cue);
+    std::optional<cd_audio::Toc> read_image_toc();
     long long clock_frames() const;
 
     std::unique_ptr<Source> source_;
     std::string pcm_;
     bool tray_open_ = false;   // an image's tray
     bool image_read_ = false;  // an image's disc has been read since its tray closed
-    std::optional<Toc> toc_;
+    std::optional<cd_audio::Toc> toc_;
     std::chrono::steady_clock::time_point next_media_check_{};
 
     std::thread worker_;

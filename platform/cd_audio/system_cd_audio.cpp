@@ -1,10 +1,11 @@
+#include "platform/cd_audio/system_cd_audio.h"
+
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
 #include <algorithm>
 
 #include "platform/cd_audio/cdio_drive.h"
-#include "shared/cd_audio/cd_audio.h"
 #include "shared/cd_audio/transport_layer.h"
 
 namespace platform::cd {
@@ -22,14 +23,14 @@ std::vector<std::string> cd_devices() {
 }
 }  // namespace
 
-std::unique_ptr<CdAudio> open_system_cd_audio(const std::vector<std::string>& images,
-                                              const std::string& pcm_device) {
+std::unique_ptr<cd_audio::CdAudio> open_system_cd_audio(const std::vector<std::string>& images,
+                                                        const std::string& pcm_device) {
     // Warnings about drives without a disc are no news to the player.
     cdio_loglevel_default = CDIO_LOG_ERROR;
     std::vector<std::string> roots = cd_devices();
     roots.insert(roots.end(), images.begin(), images.end());
-    return std::make_unique<TransportLayer>(
-        roots, [pcm_device](const std::string& root) -> std::shared_ptr<DiscTransport> {
+    return std::make_unique<cd_audio::TransportLayer>(
+        roots, [pcm_device](const std::string& root) -> std::shared_ptr<cd_audio::DiscTransport> {
             return CdioDrive::open(root, pcm_device);
         });
 }

@@ -36,7 +36,7 @@ Fl_Widget* new_widget(const ControlPlace& c) {
 }
 
 void set_up(Fl_Widget& w, const ControlPlace& c, const ControlFont& font) {
-    const std::string text = cp1252_to_utf8(c.text ? c.text : "");
+    const std::string text = text::cp1252_to_utf8(c.text ? c.text : "");
     switch (c.kind) {
         case ControlKind::Label:
             w.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);

@@ -1,4 +1,4 @@
-// The FLTK widgets of a control table (ControlPlace rows, platform/fltk/tool_window.h): one
+// The FLTK widgets of a control table (ControlPlace rows, platform/window/tool_window.h): one
 // maker for every window whose controls are data, so that a kind of control is made the same
 // way in each of them.
 #pragma once
@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 class Fl_Widget;
 

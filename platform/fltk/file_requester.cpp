@@ -126,7 +126,7 @@ std::vector<RequesterFilter> requester_filters(const std::string& pattern) {
             glob += (glob.empty() ? "" : ",") + either_case(mask);
         }
         if (masks.size() > 1 && glob != "*") glob = "{" + glob + "}";
-        filters.push_back({cp1252_to_utf8(parts[i]), glob});
+        filters.push_back({text::cp1252_to_utf8(parts[i]), glob});
     }
     return filters;
 }
@@ -134,7 +134,7 @@ std::vector<RequesterFilter> requester_filters(const std::string& pattern) {
 std::optional<std::string> ask_file(RequesterKind kind, const std::string& title,
                                     const std::string& preset, const std::string& pattern) {
     const std::vector<RequesterFilter> filters = requester_filters(pattern);
-    const std::string label = cp1252_to_utf8(title);
+    const std::string label = text::cp1252_to_utf8(title);
     if (desktop_dialog_available()) return desktop_dialog(kind, label, preset, filters);
     return fltk_dialog(label, preset, filters);
 }

@@ -1,4 +1,4 @@
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -28,7 +28,7 @@ std::string ui_text(const std::string& cp1252) {
             lines += c;
         }
     }
-    return cp1252_to_utf8(lines);
+    return text::cp1252_to_utf8(lines);
 }
 
 namespace {

@@ -17,7 +17,7 @@ constexpr int kMenuBarHeight = 25;
 // Menu labels are paths to FLTK: "/" would open a submenu and "&" mark a shortcut.
 std::string menu_label(const std::string& cp1252) {
     std::string out;
-    for (char c : cp1252_to_utf8(cp1252)) {
+    for (char c : text::cp1252_to_utf8(cp1252)) {
         if (c == '/' || c == '\\' || c == '_') out += '\\';
         if (c == '&') out += '&';
         out += c;
@@ -75,7 +75,7 @@ PictureWindow::PictureWindow(const std::string& title, int picture_width, int pi
                              const std::vector<MenuCommand>& commands,
                              std::function<void(int)> on_command)
     : impl_(std::make_unique<Impl>()) {
-    impl_->title = cp1252_to_utf8(title);
+    impl_->title = text::cp1252_to_utf8(title);
     impl_->on_command = std::move(on_command);
     impl_->window = std::make_unique<Fl_Double_Window>(
         picture_width, kMenuBarHeight + picture_height, impl_->title.c_str());

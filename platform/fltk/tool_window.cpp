@@ -1,4 +1,4 @@
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/fltk/control_table.h"
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 #include "shared/text/cp1252.h"
 
 namespace platform {
@@ -36,7 +36,7 @@ class ToolWindow final : public Fl_Window, public ToolWindowView {
   public:
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler)
         : Fl_Window(layout.x, layout.y, layout.width, layout.height), handler_(handler) {
-        copy_label(cp1252_to_utf8(layout.title).c_str());
+        copy_label(text::cp1252_to_utf8(layout.title).c_str());
         widgets_ = make_controls(layout.controls, {FL_HELVETICA, kFontSize});
         for (size_t i = 0; i < widgets_.size(); ++i) {
             const ControlKind kind = layout.controls[i].kind;
@@ -50,12 +50,12 @@ class ToolWindow final : public Fl_Window, public ToolWindowView {
 
     std::string text(int control) const override {
         if (auto* input = dynamic_cast<Fl_Input*>(widget(control)))
-            return utf8_to_cp1252(input->value());
+            return text::utf8_to_cp1252(input->value());
         return {};
     }
     void set_text(int control, std::string_view text) override {
         if (auto* input = dynamic_cast<Fl_Input*>(widget(control)))
-            input->value(cp1252_to_utf8(text).c_str());
+            input->value(text::cp1252_to_utf8(text).c_str());
     }
     int value(int control) const override {
         if (auto* slider = dynamic_cast<Fl_Slider*>(widget(control)))

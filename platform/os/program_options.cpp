@@ -24,7 +24,7 @@ bool answer_information_request(int argc, char** argv, const ProgramAbout& about
     const std::optional<std::string> answer =
         information_answer(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), about);
     if (!answer) return false;
-    std::fputs(cp1252_to_utf8(*answer).c_str(), stdout);
+    std::fputs(text::cp1252_to_utf8(*answer).c_str(), stdout);
     std::fflush(stdout);
     return true;
 }

@@ -4,7 +4,7 @@
 // manager's own records (or the size last seen by the display thread), a move is posted to the
 // display thread and answered from the asked position until it has happened, and a wake is an
 // event the display thread waits on beside its message queue.
-#include "platform/x11/board_window.h"
+#include "platform/window/board_window.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // The fixed-layout tool window and message boxes with native Windows controls: push buttons,
 // edit fields, a track bar, a progress bar, labels, check boxes and drop-down lists, placed
 // from the same control table as on Linux.
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 #include <windows.h>
 // The other Windows headers build on windows.h.

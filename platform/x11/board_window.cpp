@@ -1,4 +1,4 @@
-#include "platform/x11/board_window.h"
+#include "platform/window/board_window.h"
 
 #ifdef VANTREL_HAVE_X11
 #include "platform/x11/x11_board_window.h"

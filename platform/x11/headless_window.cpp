@@ -3,7 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/x11/board_window.h"
+#include "platform/window/board_window.h"
 
 namespace platform {
 namespace {

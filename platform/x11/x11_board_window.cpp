@@ -189,7 +189,7 @@ X11BoardWindow::~X11BoardWindow() {
 }
 
 void X11BoardWindow::set_properties(const WindowPlacement& placement) {
-    const std::string utf8 = cp1252_to_utf8(placement.title);
+    const std::string utf8 = text::cp1252_to_utf8(placement.title);
     const std::string latin1 = cp1252_to_latin1(placement.title);
     const Atom utf8_string = atom("UTF8_STRING");
     auto set_text = [&](const char* name, Atom type, const std::string& text) {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/x11/board_window.h"
+#include "platform/window/board_window.h"
 
 namespace platform {
 

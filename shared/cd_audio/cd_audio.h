@@ -10,12 +10,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace platform::cd {
+namespace cd_audio {
 
 using DeviceId = std::uint32_t;
 
@@ -86,15 +85,9 @@ class CdAudio {
     virtual bool set_door(DeviceId id, bool open) = 0;
 };
 
-// The layer on the system's CD drives and the given disc images (.cue/.bin, .toc), which
-// join the list as drives of their own. Audio goes to the PCM device named pcm_device (ALSA);
-// when it cannot be opened, playback runs silent against the clock.
-std::unique_ptr<CdAudio> open_system_cd_audio(const std::vector<std::string>& images,
-                                              const std::string& pcm_device = "default");
-
 // The disc images named on a command line (arguments ending in .cue or .toc) and in a
 // colon-separated list (for example an environment variable), in that order.
 std::vector<std::string> disc_image_arguments(const std::vector<std::string>& arguments,
                                               const char* list);
 
-}  // namespace platform::cd
+}  // namespace cd_audio

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace platform::cd {
+namespace cd_audio {
 
 namespace {
 
@@ -121,4 +121,4 @@ bool CueImageReader::read_sector(std::int32_t sector, std::int16_t* samples) {
     return true;
 }
 
-}  // namespace platform::cd
+}  // namespace cd_audio

@@ -12,7 +12,7 @@
 
 #include "shared/cd_audio/cue_sheet.h"
 
-namespace platform::cd {
+namespace cd_audio {
 
 // The sheet's disc and where each file's audio lies.
 struct CueImage {
@@ -43,4 +43,4 @@ class CueImageReader {
     std::vector<std::unique_ptr<std::ifstream>> streams_;
 };
 
-}  // namespace platform::cd
+}  // namespace cd_audio

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace platform::cd {
+namespace cd_audio {
 
 namespace {
 
@@ -192,4 +192,4 @@ std::variant<CueDisc, CueError> lay_out_cue_disc(const CueSheet& sheet,
     return disc;
 }
 
-}  // namespace platform::cd
+}  // namespace cd_audio

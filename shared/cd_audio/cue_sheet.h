@@ -14,7 +14,7 @@
 
 #include "shared/cd_audio/disc_transport.h"
 
-namespace platform::cd {
+namespace cd_audio {
 
 // How a file holds its audio: raw 2352-byte sectors of 16-bit stereo in little-endian
 // (BINARY) or big-endian (MOTOROLA) order, or a RIFF WAVE file of 44.1 kHz 16-bit stereo PCM.
@@ -61,4 +61,4 @@ struct CueDisc {
 std::variant<CueDisc, CueError> lay_out_cue_disc(const CueSheet& sheet,
                                                  const std::vector<std::int64_t>& file_sectors);
 
-}  // namespace platform::cd
+}  // namespace cd_audio

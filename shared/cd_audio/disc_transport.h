@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform::cd {
+namespace cd_audio {
 
 // Sector addresses count from the start of the first track's program area (75 a second).
 struct Toc {
@@ -33,4 +33,4 @@ class DiscTransport {
     virtual bool move_tray(bool open) = 0;
 };
 
-}  // namespace platform::cd
+}  // namespace cd_audio

@@ -4,7 +4,7 @@
 
 #include "shared/cd_audio/transport_layer.h"
 
-namespace platform::cd {
+namespace cd_audio {
 
 void FakeDrive::insert_disc(const std::vector<int>& track_seconds) {
     Toc toc;
@@ -65,4 +65,4 @@ FakeCdAudio::FakeCdAudio(std::vector<std::string> roots) {
     layer = std::make_unique<TransportLayer>(roots, opener);
 }
 
-}  // namespace platform::cd
+}  // namespace cd_audio

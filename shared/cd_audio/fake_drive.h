@@ -10,7 +10,7 @@
 #include "shared/cd_audio/cd_audio.h"
 #include "shared/cd_audio/disc_transport.h"
 
-namespace platform::cd {
+namespace cd_audio {
 
 class ManualClock {
   public:
@@ -77,4 +77,4 @@ struct FakeCdAudio {
     std::unique_ptr<CdAudio> layer;
 };
 
-}  // namespace platform::cd
+}  // namespace cd_audio

@@ -2,7 +2,7 @@
 
 #include "shared/cd_audio/cd_audio.h"
 
-namespace platform::cd {
+namespace cd_audio {
 
 namespace {
 bool is_image(std::string_view path) {
@@ -29,4 +29,4 @@ std::vector<std::string> disc_image_arguments(const std::vector<std::string>& ar
     return images;
 }
 
-}  // namespace platform::cd
+}  // namespace cd_audio

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform::cd {
+namespace cd_audio {
 
 namespace {
 
@@ -174,4 +174,4 @@ bool TransportLayer::set_door(DeviceId id, bool open) {
     return d->drive->move_tray(open);
 }
 
-}  // namespace platform::cd
+}  // namespace cd_audio

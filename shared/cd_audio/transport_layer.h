@@ -9,7 +9,7 @@
 #include "shared/cd_audio/cd_audio.h"
 #include "shared/cd_audio/disc_transport.h"
 
-namespace platform::cd {
+namespace cd_audio {
 
 class TransportLayer : public CdAudio {
   public:
@@ -53,4 +53,4 @@ class TransportLayer : public CdAudio {
     DeviceId next_id_ = 1;
 };
 
-}  // namespace platform::cd
+}  // namespace cd_audio

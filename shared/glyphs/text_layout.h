@@ -48,7 +48,7 @@ void draw_text(long long x, long long y, std::string_view text, GlyphStyle style
         } else if (c == 10) {
             x = x0;
         } else {
-            draw_glyph(x, y, platform::cp1252_lower(c), style, plot);
+            draw_glyph(x, y, text::cp1252_lower(c), style, plot);
             x += kCellWidth;
         }
     }

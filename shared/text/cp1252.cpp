@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace text {
 namespace {
 
 // Unicode code points of bytes 0x80..0x9F; 0 where Windows-1252 defines no character.
@@ -113,4 +113,4 @@ std::string utf8_to_cp1252(std::string_view text) {
     return out;
 }
 
-}  // namespace platform
+}  // namespace text

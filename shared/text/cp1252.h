@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace text {
 
 // Lower-cases one byte as the ANSI code page does: A-Z, and the accented capitals
 // (Š Œ Ž Ÿ À-Þ except ×) to their small forms. Every other byte stays.
@@ -20,4 +20,4 @@ std::string cp1252_to_utf8(std::string_view text);
 // Converts UTF-8 to Windows-1252. Characters that 1252 cannot hold become '?'.
 std::string utf8_to_cp1252(std::string_view text);
 
-}  // namespace platform
+}  // namespace text

@@ -7,7 +7,7 @@
 
 #include "modules/frame/module_frame.h"
 #include "modules/pelmora/lcd_board.h"
-#include "platform/x11/board_window.h"
+#include "platform/window/board_window.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/lumadex/console_driver.h"
+#include "apps/lumadex/host/console_driver.h"
 #include "platform/x11/x_session.h"
 #include "tests/platform/cd_audio/disc_image.h"
 

@@ -1,6 +1,7 @@
 // scripts/check-layers on small planted trees, and on this checkout itself: every upward
-// include or link, every include without its folder and every second header of one name
-// makes it fail with a line that names the file.
+// include or link, every window-system header above platform/, every platform's own header or
+// source among the neutral window interfaces, every include without its folder and every
+// second header of one name makes it fail with a line that names the file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -106,6 +107,19 @@ TEST(CheckLayers, EveryPlantedFaultFailsTheCheckAndIsNamed) {
         {"a module links a program's library", "modules/CMakeLists.txt",
          "add_dependencies(vantrel_frame lumadex_core)\n",
          "modules/CMakeLists.txt: links lumadex_core from a layer above modules/"},
+        {"a program includes the window system", "apps/lumadex/console.cpp", "#include <FL/x.H>\n",
+         "apps/lumadex/console.cpp:5: includes the window system directly: <FL/x.H>"},
+        {"a module includes Xlib", "modules/frame/module_frame.h", "#include <X11/Xlib.h>\n",
+         "modules/frame/module_frame.h:3: includes the window system directly: <X11/Xlib.h>"},
+        {"a window interface includes one platform", "platform/window/tool_window.h",
+         "#pragma once\n#include \"platform/fltk/picture_window.h\"\n",
+         "platform/window/tool_window.h:2: a neutral window interface includes "
+         "\"platform/fltk/picture_window.h\""},
+        {"a window interface includes the toolkit", "platform/window/tool_window.h",
+         "#pragma once\n#include <FL/Fl_Window.H>\n",
+         "platform/window/tool_window.h:2: a neutral window interface includes <FL/Fl_Window.H>"},
+        {"an implementation among the window interfaces", "platform/window/tool_window.cpp",
+         "int x;\n", "platform/window/tool_window.cpp: platform/window/ holds headers only"},
         {"an include without its folder", "apps/lumadex/console.cpp", "#include \"console.h\"\n",
          "apps/lumadex/console.cpp:5: include without its folder: \"console.h\""},
         {"two headers of one name", "apps/lumadex/cp1252.h", "#pragma once\n",

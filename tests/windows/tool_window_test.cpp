@@ -1,6 +1,6 @@
 // The tool window with native controls: every kind of the control table becomes the Windows
 // control of its kind, in its place, with its text.
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

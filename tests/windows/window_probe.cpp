@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "modules/frame/module_frame.h"
-#include "platform/x11/board_window.h"
+#include "platform/window/board_window.h"
 
 namespace windows_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "apps/quillon/preferences.h"
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 #include "tools/quillon/stand_in_program.h"
 
 int main(int argc, char** argv) {

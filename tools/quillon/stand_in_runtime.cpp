@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 #include "tools/quillon/stand_in_program.h"
 
 namespace {

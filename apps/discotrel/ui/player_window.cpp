@@ -3,13 +3,13 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Window.H>
-#include <FL/x.H>
 
 #include <cstddef>
 #include <deque>
 #include <vector>
 
 #include "platform/fltk/control_table.h"
+#include "platform/fltk/window_manager.h"
 #include "shared/text/cp1252.h"
 
 namespace discotrel {
@@ -66,7 +66,7 @@ PlayerWindow::PlayerWindow(const platform::ToolWindowLayout& layout)
     im.window = std::make_unique<Fl_Window>(layout.x, layout.y, layout.width, layout.height);
     // FLTK keeps its own copies of every label (copy_label), so no text it draws can go
     // away while the window lives, whatever is added later.
-    im.window->copy_label(platform::cp1252_to_utf8(layout.title).c_str());
+    im.window->copy_label(text::cp1252_to_utf8(layout.title).c_str());
     // The drive list reports its own events, so it is a list of the player's own.
     const std::vector<Fl_Widget*> controls = platform::make_controls(
         layout.controls, {}, [&im](const platform::ControlPlace& c, int index) -> Fl_Widget* {
@@ -99,7 +99,7 @@ PlayerWindow::PlayerWindow(const platform::ToolWindowLayout& layout)
     im.window->show();
     // FLTK nudges a bordered window one pixel off the screen's left edge; the player's
     // place is exact.
-    XMoveWindow(fl_display, fl_xid(im.window.get()), layout.x, layout.y);
+    platform::place_window(*im.window, layout.x, layout.y);
     Fl::flush();
 }
 
@@ -114,7 +114,7 @@ void PlayerWindow::add_item(const std::string& text) {
     // list's own copy of the item (replace copies once the menu is its own) keeps the text.
     impl_->choice->add("x");
     const int index = impl_->choice->size() - 2;
-    impl_->choice->replace(index, platform::cp1252_to_utf8(text).c_str());
+    impl_->choice->replace(index, text::cp1252_to_utf8(text).c_str());
     impl_->choice->value(-1);
 }
 
@@ -132,7 +132,7 @@ WindowEvent PlayerWindow::wait_event(std::optional<double> seconds) {
 }
 
 std::uint64_t PlayerWindow::native_id() const {
-    return impl_->window->shown() ? static_cast<std::uint64_t>(fl_xid(impl_->window.get())) : 0;
+    return platform::native_window_id(*impl_->window);
 }
 
 }  // namespace discotrel

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "apps/discotrel/player_session.h"
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 namespace discotrel {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace discotrel {
 

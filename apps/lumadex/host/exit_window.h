@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace lumadex {
 

@@ -1,7 +1,7 @@
 #include "apps/pixlane/ui/editor_window.h"
 
 #include "platform/fltk/file_requester.h"
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace pixlane {
 

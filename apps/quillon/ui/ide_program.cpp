@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "apps/quillon/drive_paths.h"
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace quillon {
 

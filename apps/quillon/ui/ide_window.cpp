@@ -11,11 +11,9 @@
 
 #include "apps/quillon/menu_table.h"
 #include "platform/fltk/file_requester.h"
-#include "platform/fltk/message_box.h"
+#include "platform/fltk/window_manager.h"
+#include "platform/window/message_box.h"
 #include "shared/text/cp1252.h"
-
-// Last: Xlib defines names such as None and Status as macros.
-#include <FL/x.H>
 
 namespace quillon {
 
@@ -66,62 +64,6 @@ void measure_menu_label(const Fl_Label* label, int& w, int& h) {
         w += kKeyGap + key_w;
     }
     h = std::max(18, text_h);
-}
-
-// X11 state of a top-level window.
-bool window_manager_running() {
-    const Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status =
-        XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data);
-    const bool running = status == Success && count == 1;
-    if (data) XFree(data);
-    return running;
-}
-
-bool net_wm_maximized(Window window) {
-    const Atom state = XInternAtom(fl_display, "_NET_WM_STATE", True);
-    const Atom vert = XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
-    const Atom horz = XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
-    if (state == None || vert == None || horz == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool has_vert = false, has_horz = false;
-    if (XGetWindowProperty(fl_display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < count; ++i) {
-            has_vert |= atoms[i] == vert;
-            has_horz |= atoms[i] == horz;
-        }
-    }
-    if (data) XFree(data);
-    return has_vert && has_horz;
-}
-
-void request_net_wm_maximized(Window window, bool on) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(fl_display, "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = on ? 1 : 0;
-    event.xclient.data.l[1] =
-        static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    event.xclient.data.l[2] =
-        static_cast<long>(XInternAtom(fl_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-    event.xclient.data.l[3] = 1;
-    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(fl_display);
 }
 
 }  // namespace
@@ -222,7 +164,7 @@ void IdeWindow::build_menu() {
             if (open_menu) menu_items_.push_back(Fl_Menu_Item{});
             Fl_Menu_Item title{};
             menu_labels_.push_back(std::make_unique<MenuLabel>(
-                MenuLabel{nullptr, platform::cp1252_to_utf8(entry.menu), {}}));
+                MenuLabel{nullptr, text::cp1252_to_utf8(entry.menu), {}}));
             title.text = menu_labels_.back()->text.c_str();
             title.flags = FL_SUBMENU;
             menu_items_.push_back(title);
@@ -235,8 +177,8 @@ void IdeWindow::build_menu() {
         auto label = std::make_unique<MenuLabel>();
         label->picture =
             entry.enabled ? pictures_.picture(entry.item) : pictures_.greyed(entry.item);
-        label->text = platform::cp1252_to_utf8(entry.text);
-        label->key = entry.key_label ? platform::cp1252_to_utf8(entry.key_label) : std::string();
+        label->text = text::cp1252_to_utf8(entry.text);
+        label->key = entry.key_label ? text::cp1252_to_utf8(entry.key_label) : std::string();
         Fl_Menu_Item item{};
         item.text = label->text.c_str();
         label_index()[item.text] = label.get();
@@ -288,7 +230,7 @@ void IdeWindow::build_tool_bar() {
         button->visible_focus(0);
         button->image(pictures_.picture(tool.button));
         button->deimage(pictures_.greyed(tool.button));
-        tips_.push_back(platform::cp1252_to_utf8(tool.tip));
+        tips_.push_back(text::cp1252_to_utf8(tool.tip));
         button->tooltip(tips_.back().c_str());
         button->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(tool.button)));
         button->callback([](Fl_Widget* widget, void* data) {
@@ -329,7 +271,7 @@ void IdeWindow::update_caret_status() {
         return static_cast<size_t>(buffer_->count_displayed_characters(0, position));
     };
     left_status_->text(
-        platform::cp1252_to_utf8(caret_status(text, characters(start), characters(end))));
+        text::cp1252_to_utf8(caret_status(text, characters(start), characters(end))));
 }
 
 void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
@@ -369,21 +311,21 @@ std::string IdeWindow::editor_text() {
     char* text = buffer_->text();
     std::string utf8(text);
     std::free(text);
-    return platform::utf8_to_cp1252(utf8);
+    return text::utf8_to_cp1252(utf8);
 }
 
 void IdeWindow::set_editor_text(const std::string& text) {
-    buffer_->text(platform::cp1252_to_utf8(text).c_str());
+    buffer_->text(text::cp1252_to_utf8(text).c_str());
     editor_->insert_position(0);
 }
 
 void IdeWindow::set_title(const std::string& title) {
-    title_ = platform::cp1252_to_utf8(title);
+    title_ = text::cp1252_to_utf8(title);
     window_->copy_label(title_.c_str());
 }
 
 void IdeWindow::set_compiler_status(const std::string& text) {
-    right_status_->text(platform::cp1252_to_utf8(text));
+    right_status_->text(text::cp1252_to_utf8(text));
 }
 
 void IdeWindow::show_box(const std::string& caption, const std::string& text, BoxKind kind) {
@@ -437,14 +379,12 @@ std::string IdeWindow::right_status() const {
 bool IdeWindow::iconic() const {
     if (!window_->shown()) return false;
     if (own_minimized_) return true;
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(fl_display, fl_xid(window_.get()), &attributes)) return false;
-    return attributes.map_state != IsViewable;
+    return platform::window_off_screen(*window_);
 }
 
 bool IdeWindow::maximized() const {
     if (!window_->shown()) return false;
-    return own_maximized_ || net_wm_maximized(fl_xid(window_.get()));
+    return own_maximized_ || platform::wm_maximized(*window_);
 }
 
 int64_t IdeWindow::window_state() {
@@ -454,8 +394,8 @@ int64_t IdeWindow::window_state() {
 }
 
 void IdeWindow::maximize(bool on) {
-    if (window_manager_running()) {
-        request_net_wm_maximized(fl_xid(window_.get()), on);
+    if (platform::window_manager_running()) {
+        platform::request_wm_maximized(*window_, on);
         return;
     }
     if (on == own_maximized_) return;
@@ -476,23 +416,23 @@ void IdeWindow::maximize(bool on) {
 void IdeWindow::set_window_state(int64_t state) {
     if (!window_->shown()) return;
     if (state == kStateMinimized) {
-        if (window_manager_running()) {
+        if (platform::window_manager_running()) {
             window_->iconize();
         } else {
-            XUnmapWindow(fl_display, fl_xid(window_.get()));
+            platform::set_window_mapped(*window_, false);
             own_minimized_ = true;
         }
-        XFlush(fl_display);
+        platform::flush_window_requests();
         return;
     }
     if (iconic()) {
         if (own_minimized_) {
-            XMapWindow(fl_display, fl_xid(window_.get()));
+            platform::set_window_mapped(*window_, true);
             own_minimized_ = false;
         } else {
             window_->show();
         }
-        XFlush(fl_display);
+        platform::flush_window_requests();
     }
     maximize(state == kStateMaximized);
 }

@@ -7,10 +7,7 @@
 #include "apps/quillon/drive_paths.h"
 #include "platform/fltk/control_table.h"
 #include "platform/fltk/file_requester.h"
-#include "platform/x11/motif_hints.h"
-
-// Last: Xlib defines names such as None and Status as macros.
-#include <FL/x.H>
+#include "platform/fltk/window_manager.h"
 
 namespace quillon {
 
@@ -99,8 +96,7 @@ SettingsWindow::SettingsWindow(int x, int y, const SettingsValues& values, Actio
     window_->set_non_modal();
     window_->show();
     // A title bar only: no system menu, no close box, no sizing.
-    platform::set_motif_hints(fl_display, fl_xid(window_.get()), platform::kMotifFuncMove,
-                              platform::kMotifDecorBorder | platform::kMotifDecorTitle);
+    platform::set_frame_parts(*window_, platform::FrameParts{});
 }
 
 SettingsWindow::~SettingsWindow() {

@@ -12,9 +12,9 @@
 
 using namespace discotrel;
 using namespace discotrel_test;
-using platform::cd::FakeCdAudio;
-using platform::cd::FakeDrive;
-using platform::cd::pack_tmsf;
+using cd_audio::FakeCdAudio;
+using cd_audio::FakeDrive;
+using cd_audio::pack_tmsf;
 
 namespace {
 

@@ -104,7 +104,7 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
     std::string last_root() const { return fake_.layer->drive_roots().back(); }
 
     const std::string pelmora_ = std::string(PELMORA_DIR) + "/Pelmora.dll";
-    platform::cd::FakeCdAudio fake_{drive_roots(GetParam())};
+    cd_audio::FakeCdAudio fake_{drive_roots(GetParam())};
     WindowUi ui_;
     std::unique_ptr<PlayerSession> session_;
     RecordingModule* module_ = nullptr;

@@ -12,7 +12,7 @@
 #include <set>
 #include <thread>
 
-#include "apps/lumadex/console_driver.h"
+#include "apps/lumadex/host/console_driver.h"
 #include "shared/glyphs/text_layout.h"
 #include "tests/support/scratch_folder.h"
 

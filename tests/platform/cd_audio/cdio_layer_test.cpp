@@ -8,11 +8,12 @@
 #include <fstream>
 #include <thread>
 
-#include "shared/cd_audio/cd_audio.h"
+#include "platform/cd_audio/system_cd_audio.h"
 #include "tests/platform/cd_audio/disc_image.h"
 #include "tests/support/scratch_folder.h"
 
-using namespace platform::cd;
+using namespace cd_audio;
+using platform::cd::open_system_cd_audio;
 using namespace std::chrono_literals;
 
 namespace {
@@ -275,12 +276,6 @@ TEST_F(CdioCueSheet, OneFilePerTrackGivesEachTrackItsFilesLength) {
 TEST(CdioRoots, AMissingImageIsNoDrive) {
     auto cd = open_system_cd_audio({"/nonexistent/disc.cue"}, "null");
     EXPECT_FALSE(cd->open("/nonexistent/disc.cue"));
-}
-
-TEST(CdioRoots, ImagesComeFromArgumentsAndTheList) {
-    EXPECT_EQ(disc_image_arguments({"test", "a.cue", "b.bin", "c.toc"}, "d.cue::e.toc"),
-              (std::vector<std::string>{"a.cue", "c.toc", "d.cue", "e.toc"}));
-    EXPECT_TRUE(disc_image_arguments({}, nullptr).empty());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // platform. Texts are Windows-1252.
 #pragma once
 
-#include "platform/fltk/tool_window.h"
+#include "platform/window/tool_window.h"
 
 namespace control_table_test {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>

@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "platform/x11/board_window.h"
+#include "platform/window/board_window.h"
 #include "platform/x11/x_session.h"
 
 namespace display_test {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace platform::cd;
+using namespace cd_audio;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "shared/cd_audio/fake_drive.h"
 
-using namespace platform::cd;
+using namespace cd_audio;
 
 namespace {
 

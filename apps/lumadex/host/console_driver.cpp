@@ -1,4 +1,4 @@
-#include "apps/lumadex/console_driver.h"
+#include "apps/lumadex/host/console_driver.h"
 
 namespace lumadex {
 

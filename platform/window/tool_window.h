@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fltk/message_box.h"
+#include "platform/window/message_box.h"
 
 namespace platform {
 
