@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     ok &= write_seed(jpeg, "progressive-444", platform::encode_jpeg(picture, 80, {1, 1, true}), 3);
     ok &= write_seed(jpeg, "grey", platform::encode_jpeg(picture, 60, {1, 1, false, true}), 3);
     ok &= write_seed(jpeg, "odd-size", platform::encode_jpeg(small_picture(17, 9), 85), 3);
-    // The coefficient path's other ways in: the progressive file's whole arrays, restart
-    // markers inside the streamed scan, a scan per component, and CMYK's full decode.
+    // The decoder's other ways through a file: a progressive one with all its scans, restart
+    // markers inside the scan, a scan per component, and CMYK.
     const platform::DecodedPicture wider = small_picture(40, 24);
     ok &= write_seed(jpeg, "progressive-420", platform::encode_jpeg(wider, 85, {2, 2, true}), 3);
     ok &= write_seed(jpeg, "restarts-422",
