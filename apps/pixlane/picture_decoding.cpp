@@ -126,11 +126,16 @@ std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file
             std::string why;
             const std::optional<BwPicture> picture =
                 convert_picture(file, &why, kMaxPicturePixels, how);
-            std::vector<uint8_t> out{picture ? uint8_t{1} : uint8_t{0}};
-            if (picture)
+            std::vector<uint8_t> out;
+            if (picture) {
+                out.reserve(1 + picture->black.size());
+                out.push_back(1);
                 out.insert(out.end(), picture->black.begin(), picture->black.end());
-            else
+            } else {
+                out.reserve(1 + why.size());
+                out.push_back(0);
                 out.insert(out.end(), why.begin(), why.end());
+            }
             return out;
         },
         {kDecodeTimeLimit, kDecodeProcessorTimeLimit, kDecodeMemoryLimit}, error);
