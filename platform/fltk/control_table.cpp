@@ -36,20 +36,20 @@ Fl_Widget* new_widget(const ControlPlace& c) {
 }
 
 void set_up(Fl_Widget& w, const ControlPlace& c, const ControlFont& font) {
-    const std::string text = text::cp1252_to_utf8(c.text ? c.text : "");
+    const std::string utf8 = text::cp1252_to_utf8(c.text ? c.text : "");
     switch (c.kind) {
         case ControlKind::Label:
             w.align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
             [[fallthrough]];
         case ControlKind::Button:
         case ControlKind::CheckBox:
-            w.copy_label(text.c_str());
+            w.copy_label(utf8.c_str());
             break;
         case ControlKind::TextEntry:
             if (auto* input = dynamic_cast<Fl_Input*>(&w)) {
                 input->textfont(font.face);
                 input->textsize(font.size);
-                input->value(text.c_str());
+                input->value(utf8.c_str());
             }
             break;
         case ControlKind::DropDownList:
