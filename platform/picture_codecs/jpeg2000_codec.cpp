@@ -427,8 +427,8 @@ struct CellBlock {
     int x0, x1, y0, y1;
 };
 
-// Cells further apart than this are decoded as separate parts: the gap between them would
-// cost more to decode than starting another part.
+// Cells further apart than this, across or down, are decoded as separate parts: the gap
+// between them would cost more to decode than starting another part.
 constexpr int kLargestGapInPart = 3;
 
 // At most this many full-size pixels in one part (unless one cell is larger): about 50 MB of
@@ -596,8 +596,8 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
                      reduction == 0 ? 0.0f : jpeg2000_reduction_bound(samples_per_cell));
     if (reduction == 0 || !needs_exact) return out;
     // The cells that need their exact means, in blocks: runs along a row, each joined to a
-    // block of the row above that it overlaps. Each block's part of the picture is then
-    // decoded at full size on its own, so memory stays that of one part.
+    // block of the rows just above that it overlaps or nearly does. Each block's part of the
+    // picture is then decoded at full size on its own, so memory stays that of one part.
     std::vector<CellBlock> blocks;
     std::vector<bool> picked(out.rgb.size() / 3);
     for (int y = 0; y < height; ++y) {
@@ -622,7 +622,8 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
                     const auto w =
                         static_cast<uint64_t>(std::max(b.x1, run.x1) - std::min(b.x0, run.x0) + 1);
                     const auto h = static_cast<uint64_t>(y - b.y0 + 1);
-                    return b.y1 == y - 1 && b.x0 <= run.x1 + kLargestGapInPart &&
+                    return b.y1 >= y - 1 - kLargestGapInPart &&
+                           b.x0 <= run.x1 + kLargestGapInPart &&
                            run.x0 <= b.x1 + kLargestGapInPart && w * h <= cells_in_part;
                 });
             if (above == blocks.begin() + static_cast<ptrdiff_t>(row_start)) {
