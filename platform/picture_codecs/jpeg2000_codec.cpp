@@ -113,6 +113,22 @@ int to_8_bits(const opj_image_comp_t& c, int v) {
     return std::clamp(v, 0, 255);
 }
 
+// The samples `columns` names of one row of a component, each in 8 bits. Most pictures have
+// 8-bit samples on the component's own grid (`in_order`: column x is sample x), which take
+// the short way.
+void row_to_8_bits(const opj_image_comp_t& comp, const OPJ_INT32* samples,
+                   const std::vector<int>& columns, bool in_order, uint8_t* out) {
+    const size_t n = columns.size();
+    if (comp.prec == 8 && in_order) {
+        const int offset = comp.sgnd ? 128 : 0;
+        for (size_t x = 0; x < n; ++x)
+            out[x] = static_cast<uint8_t>(std::clamp(samples[x] + offset, 0, 255));
+        return;
+    }
+    for (size_t x = 0; x < n; ++x)
+        out[x] = static_cast<uint8_t>(to_8_bits(comp, samples[columns[x]]));
+}
+
 uint8_t clamp8(double v) {
     return static_cast<uint8_t>(std::clamp(v + 0.5, 0.0, 255.0));
 }
@@ -371,27 +387,46 @@ GridPicture to_grid(const Decoder& decoded) {
     out.picture.height = height;
     out.picture.rgb.resize(static_cast<size_t>(width) * height * 3);
     const bool ycc = is_ycc(image);
+    // Row by row: each component's samples for the row's pixels in 8 bits first, then the
+    // pixels. The per-component loops are plain enough for the compiler to vectorise.
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(decoded.comps),
+                                           std::vector<uint8_t>(static_cast<size_t>(width)));
+    std::vector<bool> in_order(static_cast<size_t>(decoded.comps));
+    for (size_t c = 0; c < in_order.size(); ++c) {
+        const std::vector<int>& columns = xi[c];
+        bool same = columns.size() == image.comps[c].w;
+        for (size_t x = 0; x < columns.size() && same; ++x)
+            same = columns[x] == static_cast<int>(x);
+        in_order[c] = same;
+    }
     uint8_t* dst = out.picture.rgb.data();
-    int v[3];
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x, dst += 3) {
-            for (int c = 0; c < decoded.comps; ++c) {
-                const opj_image_comp_t& comp = image.comps[c];
-                v[c] =
-                    to_8_bits(comp, comp.data[static_cast<size_t>(yi[c][y]) * comp.w + xi[c][x]]);
+    for (int y = 0; y < height; ++y) {
+        for (size_t c = 0; c < rows.size(); ++c) {
+            const opj_image_comp_t& comp = image.comps[c];
+            const OPJ_INT32* samples = comp.data + static_cast<size_t>(yi[c][y]) * comp.w;
+            row_to_8_bits(comp, samples, xi[c], in_order[c], rows[c].data());
+        }
+        const uint8_t* r = rows[0].data();
+        if (decoded.comps == 1) {
+            for (int x = 0; x < width; ++x, dst += 3) dst[0] = dst[1] = dst[2] = r[x];
+            continue;
+        }
+        const uint8_t *g = rows[1].data(), *b = rows[2].data();
+        if (ycc) {
+            for (int x = 0; x < width; ++x, dst += 3) {
+                const int luma = r[x], cb = g[x] - 128, cr = b[x] - 128;
+                dst[0] = clamp8(luma + 1.402 * cr);
+                dst[1] = clamp8(luma - 0.344136 * cb - 0.714136 * cr);
+                dst[2] = clamp8(luma + 1.772 * cb);
             }
-            if (decoded.comps == 1) {
-                dst[0] = dst[1] = dst[2] = static_cast<uint8_t>(v[0]);
-            } else if (ycc) {
-                dst[0] = clamp8(v[0] + 1.402 * (v[2] - 128));
-                dst[1] = clamp8(v[0] - 0.344136 * (v[1] - 128) - 0.714136 * (v[2] - 128));
-                dst[2] = clamp8(v[0] + 1.772 * (v[1] - 128));
-            } else {
-                dst[0] = static_cast<uint8_t>(v[0]);
-                dst[1] = static_cast<uint8_t>(v[1]);
-                dst[2] = static_cast<uint8_t>(v[2]);
+        } else {
+            for (int x = 0; x < width; ++x, dst += 3) {
+                dst[0] = r[x];
+                dst[1] = g[x];
+                dst[2] = b[x];
             }
         }
+    }
     return out;
 }
 
