@@ -11,6 +11,18 @@
 
 namespace vantrel {
 
+// The interface this binding was written for. A changed export list that keeps the version, or
+// a raised version that nobody checked against the binding, stops the build here.
+inline constexpr int kBoundModuleAbiVersion = 1;
+inline constexpr int kBoundModuleExportCount = 22;
+static_assert(VANTREL_MODULE_ABI_VERSION == kBoundModuleAbiVersion,
+              "vantrel_module.h has a new interface version: check the binding and raise "
+              "kBoundModuleAbiVersion");
+#define VANTREL_COUNT_EXPORT(name, params, args) +1
+static_assert((0 VANTREL_MODULE_EXPORTS(VANTREL_COUNT_EXPORT)) == kBoundModuleExportCount,
+              "the export list changed: raise VANTREL_MODULE_ABI_VERSION and the binding's");
+#undef VANTREL_COUNT_EXPORT
+
 class ModuleBinding {
   public:
     // Loads the module (throws platform::LibraryError) and binds every export it has.

@@ -19,8 +19,12 @@
 
 #include <stdint.h>
 
-/* The interface's version. Raised whenever an export is added, removed or changes its
- * parameters or the meaning of its answer, so a host can tell which modules it understands. */
+/* The interface's version, for hosts at build time: raised whenever an export is added,
+ * removed or changes its parameters or the meaning of its answer. A host compares it with the
+ * version it was written for (the family's own binding does so in a static_assert); an outside
+ * host can also read it as `pkg-config --variable=abiversion vantrel-module`. The modules
+ * themselves carry no version of the interface at run time: init()'s version parts are the
+ * board's. */
 #define VANTREL_MODULE_ABI_VERSION 1
 
 /* The export list, written once: X(name, parameter list, argument list).

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "apps/lumadex/host/console_driver.h"
+#include "modules/api/vantrel_module.h"
 #include "platform/x11/x_session.h"
 #include "tests/platform/cd_audio/disc_image.h"
 
@@ -253,6 +254,12 @@ TEST_F(InstalledFamily, AnOutsideHostBuildsAgainstTheModuleHeaderThroughPkgConfi
     ASSERT_EQ(dir.status, 0);
     EXPECT_TRUE(fs::exists(fs::path(dir.out.substr(0, dir.out.find('\n'))) / "Pelmora.dll"))
         << dir.out;
+    // The interface version an outside host reads is the header's.
+    const ShellRun abi = run_shell(
+        "PKG_CONFIG_PATH=" + quoted(pc_path) + " pkg-config --variable=abiversion vantrel-module",
+        scratch());
+    ASSERT_EQ(abi.status, 0);
+    EXPECT_EQ(abi.out, std::to_string(VANTREL_MODULE_ABI_VERSION) + "\n");
 }
 
 class InstalledOnDisplay : public InstalledFamily {
