@@ -13,6 +13,8 @@ function(add_vantrel_module target)
     SUFFIX ".dll"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  # In the family's module folder, which hosts search after their own folder.
+  install(TARGETS ${target} LIBRARY DESTINATION ${VANTREL_MODULE_DIR})
   if(WIN32)
     # A Windows DLL: the module-definition file names the exports.
     target_sources(${target} PRIVATE ${VANTREL_EXPORTS_DEF})
