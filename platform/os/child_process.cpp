@@ -5,12 +5,14 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/os/descriptor_io.h"
 
@@ -88,6 +90,28 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
+// The exit code as a shell reports it: a process ended by a signal gets 128 plus its number.
+int exit_code_of(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// Blocks until `pid` may have ended or `timeout` has passed. A process descriptor becomes
+// readable at the end; where the kernel has none, a short nap stands in for it.
+void await_end(pid_t pid, std::chrono::milliseconds timeout) {
+    constexpr std::chrono::milliseconds kNap(5);
+    // Called through syscall(): the C library's wrapper is missing from its headers' C linkage.
+    const int process = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0) {
+        std::this_thread::sleep_for(std::min(timeout, kNap));
+        return;
+    }
+    pollfd ended{process, POLLIN, 0};
+    ::poll(&ended, 1, static_cast<int>(std::min<long long>(timeout.count(), 1 << 30)));
+    ::close(process);
+}
+
 }  // namespace
 
 std::unique_ptr<ChildProcess> ChildProcess::start_piped(const Command& command) {
@@ -124,12 +148,28 @@ ChildProcess::~ChildProcess() {
     }
 }
 
-bool ChildProcess::running() {
-    if (ended_) return false;
+bool ChildProcess::collect() {
+    if (ended_) return true;
     int status = 0;
     const pid_t result = ::waitpid(pid_, &status, WNOHANG);
+    if (result == pid_) exit_code_ = exit_code_of(status);
     if (result == pid_ || (result < 0 && errno == ECHILD)) ended_ = true;
-    return !ended_;
+    return ended_;
+}
+
+bool ChildProcess::running() {
+    return !collect();
+}
+
+std::optional<int> ChildProcess::wait_for_exit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!collect()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        await_end(pid_, left);
+    }
+    return exit_code_;
 }
 
 size_t ChildProcess::bytes_waiting() {
@@ -169,10 +209,15 @@ bool ChildProcess::write(std::string_view bytes) {
     return input_fd_ >= 0 && write_all(input_fd_, bytes);
 }
 
+void ChildProcess::close_input() {
+    close_fd(input_fd_);
+}
+
 void ChildProcess::terminate() {
     if (!ended_ && pid_ > 0) {
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) == pid_) exit_code_ = exit_code_of(status);
         ended_ = true;
     }
     close_fd(input_fd_);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ class ChildProcess {
     int id() const { return pid_; }
     // False once the process has ended.
     bool running();
+    // Waits at most `timeout` for the process to end. Its exit code, or 128 plus the signal's
+    // number when a signal ended it (as a shell tells it); nullopt when it still runs then.
+    std::optional<int> wait_for_exit(std::chrono::milliseconds timeout);
     // Bytes waiting in the output pipe, without blocking.
     size_t bytes_waiting();
     // The read end of the output pipe, for an event loop to watch (readable when bytes wait
@@ -45,15 +49,21 @@ class ChildProcess {
     long read_some(char* buffer, size_t size, std::chrono::milliseconds timeout);
     // Writes all bytes to the input pipe; false when the pipe is closed or broken.
     bool write(std::string_view bytes);
+    // Closes the input pipe: the process reads the end of its input.
+    void close_input();
     // Ends the process at once (SIGKILL) and collects it.
     void terminate();
 
   private:
     ChildProcess() = default;
+    // Collects the process if it has ended, without blocking; true once it has.
+    bool collect();
+
     int pid_ = -1;
     int input_fd_ = -1;   // our end of the child's standard input
     int output_fd_ = -1;  // our end of the child's standard output
     bool ended_ = false;
+    std::optional<int> exit_code_;  // once collected; none when collected by another waiter
 };
 
 // Starts `command` without pipes and does not wait for it. False when it cannot be started.

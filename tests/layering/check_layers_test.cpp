@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
-#include "tests/support/test_child_process.h"
+#include "tests/support/started_child.h"
 
 namespace {
 
@@ -25,11 +25,13 @@ struct Result {
 
 // Runs the check on `root` with its standard error joined to the output.
 Result check(const fs::path& root) {
-    test_support::ChildProcess child(
+    const auto child = test_support::start_child(
         {"/bin/bash", "-c", "exec \"$0\" \"$1\" 2>&1", CHECK_LAYERS, root.string()});
     Result result;
-    while (auto line = child.read_line(120s)) result.output += *line + "\n";
-    result.status = child.wait(120s).value_or(-1);
+    if (!child) return result;
+    test_support::OutputLines lines(*child);
+    while (auto line = lines.next(120s)) result.output += *line + "\n";
+    result.status = child->wait_for_exit(120s).value_or(-1);
     return result;
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/x11/x_session.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/support/test_child_process.h"
+#include "tests/support/started_child.h"
 
 namespace {
 
@@ -173,7 +173,8 @@ class InputStubProgram : public ::testing::Test {
 };
 
 TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
-    test_support::ChildProcess stub({kBin + "/helmsdeck"}, folder.path().string());
+    const auto stub = test_support::start_child({kBin + "/helmsdeck"}, folder.path().string());
+    ASSERT_TRUE(stub);
     auto window = x.wait_for_window(kTitle);
     ASSERT_TRUE(window);
     const platform::Rect r = x.geometry(window);
@@ -184,22 +185,24 @@ TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
 
     auto box = x.wait_for_window("Fehler");
     ASSERT_TRUE(box);
-    EXPECT_FALSE(stub.wait(300ms)) << "the program must wait for the box";
+    // A bounded wait on the program's end: ending now would mean it did not wait for the box.
+    EXPECT_FALSE(stub->wait_for_exit(300ms)) << "the program must wait for the box";
     EXPECT_FALSE(x.windows_titled(kTitle).empty()) << "the window stays while the box is open";
     const platform::Rect b = x.geometry(box);
     EXPECT_LT(b.width, 1000) << "the paragraph is wrapped to fit the screen";
     x.click(b.x + 5, b.y + 5);
     x.key("Return");
-    EXPECT_EQ(stub.wait(5s), 0);
+    EXPECT_EQ(stub->wait_for_exit(5s), 0);
     EXPECT_TRUE(x.wait_until_gone(kTitle));
 }
 
 TEST_F(InputStubProgram, WithThePlaceholderEndsWithZeroAndNoBox) {
     folder.add_library(kBin + "/Fennick.dll");
     setenv("FENNICK_TRACE", folder.trace().c_str(), 1);
-    test_support::ChildProcess stub({kBin + "/helmsdeck"}, folder.path().string());
+    const auto stub = test_support::start_child({kBin + "/helmsdeck"}, folder.path().string());
     unsetenv("FENNICK_TRACE");
-    EXPECT_EQ(stub.wait(10s), 0);
+    ASSERT_TRUE(stub);
+    EXPECT_EQ(stub->wait_for_exit(10s), 0);
     EXPECT_TRUE(x.windows_titled("Fehler").empty());
     EXPECT_EQ(folder.read_trace(), "loaded\nunloaded\n");
 }

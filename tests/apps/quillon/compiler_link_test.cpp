@@ -225,10 +225,23 @@ TEST_F(CompilerLinkTest, RequestLinesReachTheCompilerWithLfOnly) {
 }
 
 TEST_F(CompilerLinkTest, AliveWhileAnswersWaitAfterTheEnd) {
-    link_.start(folder_.program("ends.sh", kHandshake + "printf 'PROGRESS\\tlast\\n'\n"));
+    link_.start(folder_.program("ends.sh",
+                                "echo $$ > pid\n" + kHandshake + "printf 'PROGRESS\\tlast\\n'\n"));
     events_.take();
-    // Give the script time to end: its last line still waits, so it counts as alive.
-    std::this_thread::sleep_for(300ms);
+    // Once the script has ended (a zombie not yet collected, or gone) its last line still
+    // waits, so it counts as alive.
+    std::string pid = test_support::read_file(folder_.path() / "pid");
+    pid.erase(pid.find_last_not_of('\n') + 1);
+    const std::string stat = "/proc/" + pid + "/stat";
+    const auto ended = [&] {
+        const std::string state = test_support::read_file(stat);
+        const size_t after_name = state.rfind(") ");
+        return state.empty() || (after_name != std::string::npos && state[after_name + 2] == 'Z');
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!ended() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(2ms);
+    ASSERT_TRUE(ended());
     EXPECT_TRUE(link_.alive());
     link_.poll();
     EXPECT_EQ(events_.take(), (std::vector<Event>{{"status", "last\t"}}));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/support/scratch_folder.h"
-#include "tests/support/test_child_process.h"
+#include "tests/support/started_child.h"
 
 namespace {
 
@@ -26,8 +26,9 @@ constexpr const char* kLcd = "13516878";
 
 // Runs a shell command line to its end; its exit status.
 int run(const std::string& command) {
-    test_support::ChildProcess child({"/bin/sh", "-c", command});
-    return child.wait(std::chrono::seconds(60)).value_or(-1);
+    const auto child = test_support::start_child({"/bin/sh", "-c", command});
+    if (!child) return -1;
+    return child->wait_for_exit(std::chrono::seconds(60)).value_or(-1);
 }
 
 std::string quoted(const std::string& s) {

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "platform/x11/x_session.h"
-#include "tests/support/test_child_process.h"
+#include "tests/support/started_child.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform::XSession;
-using test_support::ChildProcess;
+using test_support::OutputLines;
+using test_support::start_child;
 
 const std::string kBin = VANTREL_BIN_DIR;
 constexpr const char* kConsoleTitle = "Vantrel Emulator - Expanded-Modull-Console";
@@ -111,10 +112,12 @@ class EachBoard : public ConsoleWindow, public ::testing::WithParamInterface<Boa
 
 TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
     const Board& board = GetParam();
-    ChildProcess host({kBin + "/console_host", "test", module(board)});
+    const auto host = start_child({kBin + "/console_host", "test", module(board)});
+    ASSERT_TRUE(host);
+    OutputLines output(*host);
 
     ASSERT_TRUE(x.wait_for_window("info"));
-    EXPECT_FALSE(host.has_output()) << "the host went on before the console ended";
+    EXPECT_FALSE(output.waiting()) << "the host went on before the console ended";
     dismiss_box("info");
 
     auto window = x.wait_for_window(kConsoleTitle);
@@ -193,22 +196,24 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
     EXPECT_TRUE(x.wait_until_gone(kConsoleTitle));
 
     // Only now does the load complete: Exit stopped the display.
-    EXPECT_EQ(host.read_line(5s), "loaded " + text(board, "-Modull is stoped ..."));
+    EXPECT_EQ(output.next(5s), "loaded " + text(board, "-Modull is stoped ..."));
     EXPECT_TRUE(x.wait_until_gone(board.window_title));
     // The module serves the host as usual.
-    host.write_line("start");
-    EXPECT_EQ(host.read_line(5s), "started 600\t0");
+    host->write("start\n");
+    EXPECT_EQ(output.next(5s), "started 600\t0");
     EXPECT_TRUE(x.wait_for_window(board.window_title));
-    host.write_line("quit");
-    EXPECT_EQ(host.read_line(5s), "unloaded");
-    EXPECT_EQ(host.wait(5s), 0);
+    host->write("quit\n");
+    EXPECT_EQ(output.next(5s), "unloaded");
+    EXPECT_EQ(host->wait_for_exit(5s), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, EachBoard, ::testing::Values(kLcd, kLed),
                          [](const auto& info) { return std::string(info.param.file, 7); });
 
 TEST_F(ConsoleWindow, CloseBoxEndsTheConsoleAndLeavesTheDisplayRunning) {
-    ChildProcess host({kBin + "/console_host", "test", module(kLcd)});
+    const auto host = start_child({kBin + "/console_host", "test", module(kLcd)});
+    ASSERT_TRUE(host);
+    OutputLines output(*host);
     dismiss_box("info");
     auto window = x.wait_for_window(kConsoleTitle);
     ASSERT_TRUE(window);
@@ -217,20 +222,23 @@ TEST_F(ConsoleWindow, CloseBoxEndsTheConsoleAndLeavesTheDisplayRunning) {
     ASSERT_TRUE(x.wait_for_window(kLcd.window_title, 5s));
     x.close_request(window);
     EXPECT_TRUE(x.wait_until_gone(kConsoleTitle));
-    EXPECT_EQ(host.read_line(5s), "loaded " + text(kLcd, "-Modull is runing ..."));
+    EXPECT_EQ(output.next(5s), "loaded " + text(kLcd, "-Modull is runing ..."));
     EXPECT_FALSE(x.windows_titled(kLcd.window_title).empty());
-    host.write_line("start");
-    EXPECT_EQ(host.read_line(5s), "started 600\t0");
-    host.write_line("quit");
-    EXPECT_EQ(host.read_line(5s), "unloaded");
-    EXPECT_EQ(host.wait(5s), 0);
+    host->write("start\n");
+    EXPECT_EQ(output.next(5s), "started 600\t0");
+    host->write("quit\n");
+    EXPECT_EQ(output.next(5s), "unloaded");
+    EXPECT_EQ(host->wait_for_exit(5s), 0);
     EXPECT_TRUE(x.wait_until_gone(kLcd.window_title));
 }
 
 // As the board console does: both modules, one after the other, each with its console; then
 // the host uses FLTK itself.
 TEST_F(ConsoleWindow, BothModulesInOneHostThatUsesFltkAfterwards) {
-    ChildProcess host({kBin + "/console_host_fltk", "test", module(kLcd), module(kLed)});
+    const auto host =
+        start_child({kBin + "/console_host_fltk", "test", module(kLcd), module(kLed)});
+    ASSERT_TRUE(host);
+    OutputLines output(*host);
     for (const Board* board : {&kLcd, &kLed}) {
         dismiss_box("info");
         auto window = x.wait_for_window(kConsoleTitle);
@@ -241,10 +249,10 @@ TEST_F(ConsoleWindow, BothModulesInOneHostThatUsesFltkAfterwards) {
         console.press(kExit);
         dismiss_box("Program exiting ...");
         EXPECT_TRUE(x.wait_until_gone(kConsoleTitle));
-        EXPECT_EQ(host.read_line(5s), "loaded " + text(*board, "-Modull is stoped ..."));
+        EXPECT_EQ(output.next(5s), "loaded " + text(*board, "-Modull is stoped ..."));
     }
-    host.write_line("start");
-    EXPECT_EQ(host.read_line(5s), "started 600\t0");
+    host->write("start\n");
+    EXPECT_EQ(output.next(5s), "started 600\t0");
 
     auto own = x.wait_for_window(kHostWindowTitle);
     ASSERT_TRUE(own) << "the host could not open its own FLTK window";
@@ -252,21 +260,23 @@ TEST_F(ConsoleWindow, BothModulesInOneHostThatUsesFltkAfterwards) {
     x.fill_entry(r.x + 150, r.y + 25, "host text");
     EXPECT_EQ(x.read_entry(r.x + 150, r.y + 25), "host text");
 
-    host.write_line("quit");
-    EXPECT_EQ(host.read_line(5s), "unloaded");
-    EXPECT_EQ(host.wait(5s), 0);
+    host->write("quit\n");
+    EXPECT_EQ(output.next(5s), "unloaded");
+    EXPECT_EQ(host->wait_for_exit(5s), 0);
 }
 
 // Without "test" first, loading goes straight through.
 TEST_F(ConsoleWindow, NoConsoleWithoutTestAsFirstParameter) {
     for (const char* first : {"tests", "", "TEST"}) {
-        ChildProcess host({kBin + "/console_host", first, module(kLcd)});
-        EXPECT_EQ(host.read_line(5s), "loaded " + text(kLcd, "-Modull is stoped ...")) << first;
+        const auto host = start_child({kBin + "/console_host", first, module(kLcd)});
+        ASSERT_TRUE(host);
+        OutputLines output(*host);
+        EXPECT_EQ(output.next(5s), "loaded " + text(kLcd, "-Modull is stoped ...")) << first;
         EXPECT_TRUE(x.windows_titled("info").empty());
         EXPECT_TRUE(x.windows_titled(kConsoleTitle).empty());
-        host.write_line("start");
-        host.write_line("quit");
-        EXPECT_EQ(host.wait(5s), 0);
+        host->write("start\n");
+        host->write("quit\n");
+        EXPECT_EQ(host->wait_for_exit(5s), 0);
     }
 }
 
@@ -274,14 +284,16 @@ TEST_F(ConsoleWindow, NoConsoleWithoutTestAsFirstParameter) {
 TEST_F(ConsoleWindow, NoConsoleWithoutADisplay) {
     const std::string display = std::getenv("DISPLAY");
     unsetenv("DISPLAY");
-    ChildProcess host({kBin + "/console_host", "test", module(kLcd)});
+    const auto host = start_child({kBin + "/console_host", "test", module(kLcd)});
+    ASSERT_TRUE(host);
+    OutputLines output(*host);
     setenv("DISPLAY", display.c_str(), 1);
-    EXPECT_EQ(host.read_line(5s), "loaded " + text(kLcd, "-Modull is stoped ..."));
-    host.write_line("start");
-    EXPECT_EQ(host.read_line(5s), "started 600\t0");
-    host.write_line("quit");
-    EXPECT_EQ(host.read_line(5s), "unloaded");
-    EXPECT_EQ(host.wait(5s), 0);
+    EXPECT_EQ(output.next(5s), "loaded " + text(kLcd, "-Modull is stoped ..."));
+    host->write("start\n");
+    EXPECT_EQ(output.next(5s), "started 600\t0");
+    host->write("quit\n");
+    EXPECT_EQ(output.next(5s), "unloaded");
+    EXPECT_EQ(host->wait_for_exit(5s), 0);
 }
 
 }  // namespace

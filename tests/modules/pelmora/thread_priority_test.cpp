@@ -14,7 +14,7 @@
 
 #include "modules/api/module_binding.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/support/test_child_process.h"
+#include "tests/support/started_child.h"
 
 using vantrel::ModuleBinding;
 
@@ -100,13 +100,15 @@ TEST(PelmoraLibrary, PriorityReadsBackWhatTheThreadHasForAUserWhoIsNotRoot) {
         fs::permissions(file, fs::perms::others_read | fs::perms::others_exec,
                         fs::perm_options::add);
     ASSERT_EQ(setenv("PELMORA_TEST_COPY", module.c_str(), 1), 0);
-    test_support::ChildProcess child(
+    const auto child = test_support::start_child(
         {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
          program.string(), "--gtest_filter=PelmoraLibrary.PriorityReadsBackWhatTheThreadHas"});
     unsetenv("PELMORA_TEST_COPY");
+    ASSERT_TRUE(child);
     std::string output;
-    while (auto line = child.read_line(std::chrono::seconds(30))) output += *line + "\n";
-    EXPECT_EQ(child.wait(std::chrono::seconds(10)), 0) << output;
+    test_support::OutputLines lines(*child);
+    while (auto line = lines.next(std::chrono::seconds(30))) output += *line + "\n";
+    EXPECT_EQ(child->wait_for_exit(std::chrono::seconds(10)), 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }

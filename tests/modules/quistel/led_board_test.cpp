@@ -135,6 +135,9 @@ TEST_F(LedBoardTest, StopAndStartKeepTheLedsAndTheirColours) {
     expect_led(4, rgb(0, 0, 255));
 }
 
+// How long a test watches for a show that must not come.
+constexpr std::chrono::milliseconds kNoShowWatch(50);
+
 TEST_F(LedBoardTest, EachStateShowsOnce) {
     start();
     const vantrel::DisplayThread* display = frame.display();
@@ -144,8 +147,12 @@ TEST_F(LedBoardTest, EachStateShowsOnce) {
     const std::uint64_t before = display->shows_done();
     send("SetLEDColor\t0\t255");
     send("SetLEDState\t9\t1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(display->shows_done(), before);  // neither a colour nor a bad LED shows
+    // Neither a colour nor a bad LED shows. A show would follow within a few milliseconds, so
+    // the count is watched for a bounded time and a show fails the test the moment it comes.
+    const auto watched_until = std::chrono::steady_clock::now() + kNoShowWatch;
+    while (display->shows_done() == before && std::chrono::steady_clock::now() < watched_until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(display->shows_done(), before);
     send("SetLEDState\t0\t1");
     while (display->shows_done() == before && std::chrono::steady_clock::now() < give_up)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

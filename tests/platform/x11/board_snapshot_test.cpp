@@ -12,7 +12,7 @@
 #include "platform/picture_codecs/png_file.h"
 #include "platform/x11/x_session.h"
 #include "tests/support/scratch_folder.h"
-#include "tests/support/test_child_process.h"
+#include "tests/support/started_child.h"
 
 namespace {
 
@@ -104,12 +104,13 @@ class SnapshotTest : public ::testing::Test {
     // vantrel-send with the options and script; its exit status, its output in output_.
     int send(const std::string& options, const std::string& script, const std::string& env = "") {
         write_file(script_, script);
-        test_support::ChildProcess child(
+        const auto child = test_support::start_child(
             {"/bin/sh", "-c",
              env + " '" VANTREL_SEND_PATH "' " + options + " '" PELMORA_PATH "' < '" +
                  script_.string() + "' > '" + output_.string() + "' 2>&1"},
             folder_.path());
-        return child.wait(60s).value_or(-1);
+        if (!child) return -1;
+        return child->wait_for_exit(60s).value_or(-1);
     }
     std::string output() { return read_file(output_); }
 
@@ -161,18 +162,20 @@ TEST_F(SnapshotTest, ReadsTheBoardAtItsOwnSizeWhateverTheWindowSize) {
     // The board drawn the same way, in a window the user has made larger.
     platform::XSession x;
     ASSERT_TRUE(x.connected());
-    test_support::ChildProcess child({VANTREL_SEND_PATH, "--at", "0", "0", PELMORA_PATH},
-                                     folder_.path());
-    ASSERT_TRUE(child.read_line(20s));  // the info line
-    child.write_line("SetMatrixPixel\t9\t9\t1");
-    child.write_line("!window");
-    const Window w = std::stoul(child.read_line(20s).value_or("0"));
+    const auto child = test_support::start_child(
+        {VANTREL_SEND_PATH, "--at", "0", "0", PELMORA_PATH}, folder_.path());
+    ASSERT_TRUE(child);
+    test_support::OutputLines output(*child);
+    ASSERT_TRUE(output.next(20s));  // the info line
+    child->write("SetMatrixPixel\t9\t9\t1\n");
+    child->write("!window\n");
+    const Window w = std::stoul(output.next(20s).value_or("0"));
     ASSERT_NE(w, 0u);
     x.resize(w, 900, 400);
     ASSERT_TRUE(platform::wait_until([&] { return x.geometry(w).width == 900; }));
-    child.write_line("!png big.png");
-    child.write_line("!size");
-    EXPECT_EQ(child.read_line(20s).value_or(""), "900\t400") << "the window keeps the user's size";
+    child->write("!png big.png\n");
+    child->write("!size\n");
+    EXPECT_EQ(output.next(20s).value_or(""), "900\t400") << "the window keeps the user's size";
     const auto blank = platform::read_png(folder_.path() / "blank.png");
     const auto big = platform::read_png(folder_.path() / "big.png");
     ASSERT_TRUE(blank && big);

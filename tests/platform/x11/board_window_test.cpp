@@ -171,6 +171,9 @@ TEST_F(PelmoraWindowTest, MinimisedShowsNothingAndRestoringShowsTheNewestPicture
     }));
 }
 
+// How long a test watches a paused window for a redraw that must not come.
+constexpr std::chrono::milliseconds kPausedWatch(100);
+
 TEST_F(PelmoraWindowTest, PausedDisplayFollowsNoResizeUntilResumed) {
     EXPECT_EQ(board->call(board->m.pause), "LCD-Matrix-Board-Modull is paused ...");
     probe.resize(window, 700, 400);
@@ -178,9 +181,14 @@ TEST_F(PelmoraWindowTest, PausedDisplayFollowsNoResizeUntilResumed) {
     board->send("SetMatrixPixel\t30\t30\t1");
     EXPECT_EQ(board->call(board->m.remove, 40, 30), "LCD-Matrix-Board is removed ...");
     EXPECT_EQ(board->call(board->m.move), "40\t30");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // Not rescaled: beyond the old size the window shows its own black.
-    EXPECT_TRUE(probe.capture(window).all(513, 257, 700 - 513, 400 - 257, kBlack));
+    // Not rescaled: beyond the old size the window shows its own black. A running display
+    // would redraw there within a few frames, so the window is watched for a bounded time and
+    // the first picture drawn there ends the watch.
+    const auto watched_until = std::chrono::steady_clock::now() + kPausedWatch;
+    bool black = true;
+    while (black && std::chrono::steady_clock::now() < watched_until)
+        black = probe.capture(window).all(513, 257, 700 - 513, 400 - 257, kBlack);
+    EXPECT_TRUE(black);
     EXPECT_EQ(board->call(board->m.resume), "LCD-Matrix-Board-Modull is resumed ...");
     EXPECT_TRUE(wait_until([&] { return board->call(board->m.size) == "700\t400"; }));
     EXPECT_TRUE(probe.shows(window, [](const Capture& c) {

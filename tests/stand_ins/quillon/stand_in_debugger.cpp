@@ -8,7 +8,7 @@
 
 #include "apps/quillon/preferences.h"
 #include "platform/window/message_box.h"
-#include "tools/quillon/stand_in_program.h"
+#include "tests/stand_ins/quillon/stand_in_program.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || std::string(argv[1]) != "-o") {

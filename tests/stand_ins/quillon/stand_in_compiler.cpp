@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/quillon/stand_in_program.h"
+#include "tests/stand_ins/quillon/stand_in_program.h"
 
 namespace {
 

@@ -1,11 +1,12 @@
 // BMP files: the exact layout of our saves, and reading the uncompressed variants that other
 // programs write (built here byte by byte).
+#include "apps/pixlane/bmp_format.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
 
-#include "apps/pixlane/bmp_format.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/window/message_box.h"
-#include "tools/quillon/stand_in_program.h"
+#include "tests/stand_ins/quillon/stand_in_program.h"
 
 namespace {
 

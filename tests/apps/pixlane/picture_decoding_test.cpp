@@ -1,5 +1,7 @@
 // JPEG and JPEG 2000 files made by the codecs here, read back through the loaders; the
 // reduced-size decoding against the full one; broken files of every kind.
+#include "apps/pixlane/picture_decoding.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 
 #include "apps/pixlane/area_scale.h"
 #include "apps/pixlane/bmp_format.h"
-#include "apps/pixlane/picture_decoding.h"
 #include "apps/pixlane/picture_files.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "tests/apps/pixlane/test_pictures.h"
