@@ -95,10 +95,11 @@ TEST(CheckFormat, PlantedTreesPassOrFailByTheirTrackedSources) {
         const Result result = check(root.path());
         EXPECT_EQ(result.status, c.status) << result.output;
         EXPECT_NE(result.output.find(c.named), std::string::npos) << result.output;
-        if (c.status != 0)
+        if (c.status != 0) {
             EXPECT_NE(result.output.find("check-format: badly formatted sources"),
                       std::string::npos)
                 << result.output;
+        }
     }
 }
 
