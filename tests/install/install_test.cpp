@@ -4,7 +4,6 @@
 #include <X11/Xatom.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -20,6 +19,7 @@
 
 #include "apps/lumadex/host/console_driver.h"
 #include "modules/api/vantrel_module.h"
+#include "platform/picture_codecs/png_file.h"
 #include "platform/x11/x_session.h"
 #include "tests/platform/cd_audio/disc_image.h"
 
@@ -335,19 +335,6 @@ TEST_F(InstalledOnDisplay, PlayerWithoutTheModuleFolderReportsFehler) {
     EXPECT_EQ(x_.find_window(kLcdTitle, platform::TitleMatch::Contains), 0u);
 }
 
-// The 8-bit RGBA pixels of a PNG file; empty when it cannot be read.
-std::vector<uint8_t> read_png_rgba(const fs::path& path, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) return {};
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return rgba;
-}
-
 TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
     setenv("QUILLON_DRIVE_C", (work_ / "c").c_str(), 1);
     RunningProgram ide(bin("quillon"), {}, work_);
@@ -379,13 +366,13 @@ TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
         const int w = static_cast<int>(icon[at]), h = static_cast<int>(icon[at + 1]);
         ASSERT_EQ(w, h);
         sizes.push_back(w);
-        int png_w = 0, png_h = 0;
-        const std::vector<uint8_t> rgba =
-            read_png_rgba(prefix_ / INSTALL_DATADIR / "icons/hicolor" /
-                              (std::to_string(w) + "x" + std::to_string(w)) / "apps/quillon.png",
-                          png_w, png_h);
-        ASSERT_EQ(png_w, w);
-        ASSERT_EQ(png_h, h);
+        const auto png = platform::read_png_rgba(prefix_ / INSTALL_DATADIR / "icons/hicolor" /
+                                                 (std::to_string(w) + "x" + std::to_string(w)) /
+                                                 "apps/quillon.png");
+        ASSERT_TRUE(png) << "size " << w;
+        ASSERT_EQ(png->width, w);
+        ASSERT_EQ(png->height, h);
+        const std::vector<uint8_t>& rgba = png->rgba;
         ASSERT_LE(at + 2 + size_t(w) * h, icon.size());
         int differing = 0;
         for (int i = 0; i < w * h; ++i) {

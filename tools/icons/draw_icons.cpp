@@ -3,7 +3,6 @@
 // coordinates (0..1, origin top left), sampled 4 × 4 times per pixel, so every size is drawn
 // from the same picture. The files are kept in assets/icons/; run this again (target
 // vantrel-icons) after changing a drawing. The IDE embeds its icon for its windows.
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/picture_codecs/png_file.h"
 
 namespace {
 
@@ -150,28 +151,6 @@ std::vector<Shape> ide_icon() {
     return shapes;
 }
 
-bool write_png(const std::string& path, int size, const std::vector<uint8_t>& rgba) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < size; ++y)
-        png_write_row(png, rgba.data() + static_cast<size_t>(y) * size * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
 std::vector<uint8_t> render(const std::vector<Shape>& shapes, int size) {
     constexpr int kSamples = 4;
     std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
@@ -220,7 +199,8 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(dir);
         for (const auto& [name, shapes] : icons) {
             const std::string path = dir + "/" + name + ".png";
-            if (!write_png(path, size, render(shapes, size))) {
+            const platform::RgbaPicture icon{size, size, render(shapes, size)};
+            if (!platform::write_png_rgba(path, icon)) {
                 std::fprintf(stderr, "vantrel_draw_icons: cannot write %s\n", path.c_str());
                 ++failed;
             }

@@ -2,7 +2,6 @@
 // with alpha) and writes them as PNG files picture_00.png .. picture_38.png into the folder
 // given. The files are kept in assets/quillon/ and embedded into the IDE when it is built;
 // run this again (target quillon-pictures) after changing a drawing.
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -13,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_codecs/png_file.h"
+
 namespace {
+
+constexpr int kSize = 16;  // every picture is kSize × kSize pixels
 
 struct Rgba {
     uint8_t r, g, b, a;
@@ -506,22 +509,19 @@ bool grey(size_t slot) {
     return slot == 19 || slot == 33 || slot == 34;
 }
 
-bool write_png(const std::string& path, const Picture& picture, bool grey_alpha) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = 16;
-    image.height = 16;
-    std::vector<uint8_t> bytes;
+// Grey slots are stored as grey with alpha, the grey weighted as the eye sees the colours; all are
+// marked sRGB.
+bool write_picture(const std::string& path, const Picture& picture, bool grey_alpha) {
+    platform::RgbaPicture rgba{kSize, kSize, {}};
     for (const Rgba& c : picture.pixels()) {
         if (grey_alpha) {
-            bytes.push_back(static_cast<uint8_t>((c.r * 30 + c.g * 59 + c.b * 11) / 100));
-            bytes.push_back(c.a);
+            const auto y = static_cast<uint8_t>((c.r * 30 + c.g * 59 + c.b * 11) / 100);
+            rgba.rgba.insert(rgba.rgba.end(), {y, y, y, c.a});
         } else {
-            bytes.insert(bytes.end(), {c.r, c.g, c.b, c.a});
+            rgba.rgba.insert(rgba.rgba.end(), {c.r, c.g, c.b, c.a});
         }
     }
-    image.format = grey_alpha ? PNG_FORMAT_GA : PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+    return platform::write_png_rgba(path, rgba, {.grey = grey_alpha, .srgb = true});
 }
 
 }  // namespace
@@ -536,7 +536,7 @@ int main(int argc, char** argv) {
         kDrawings[slot](picture);
         char name[32];
         std::snprintf(name, sizeof name, "/picture_%02zu.png", slot);
-        if (!write_png(argv[1] + std::string(name), picture, grey(slot))) {
+        if (!write_picture(argv[1] + std::string(name), picture, grey(slot))) {
             std::fprintf(stderr, "cannot write %s%s\n", argv[1], name);
             return 1;
         }

@@ -1,16 +1,19 @@
-// The two board module libraries, built into the console byte for byte.
+// The two board module libraries, built into the console byte for byte (vantrel_embed_files,
+// through lumadex_embed_modules in apps/lumadex/CMakeLists.txt): the LCD module (Pelmora.dll)
+// and the LED module (Quistel.dll) under the entry names below. An entry is empty when the
+// build leaves its module out; the console then cannot load it and says so.
 #pragma once
 
-#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "shared/embedded/embedded_file.h"
 
 namespace lumadex {
 
-struct EmbeddedModule {
-    const unsigned char* data;
-    std::size_t size;
-};
+inline constexpr std::string_view kLcdModuleEntry = "lcd";
+inline constexpr std::string_view kLedModuleEntry = "led";
 
-EmbeddedModule embedded_lcd_module();  // Pelmora.dll
-EmbeddedModule embedded_led_module();  // Quistel.dll
+std::span<const embedded::File> embedded_modules();
 
 }  // namespace lumadex

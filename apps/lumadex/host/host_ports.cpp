@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <thread>
 
 #include "apps/lumadex/console.h"
@@ -122,15 +124,21 @@ int run_console_program() {
     std::string lcd_name = names.draw();
     std::string led_name = names.draw();
     auto redraw = [&names] { return names.draw(); };
-    const EmbeddedModule lcd_image = embedded_lcd_module();
-    const EmbeddedModule led_image = embedded_led_module();
-    if (!host.install(kLcdSlot, lcd_name, redraw, lcd_image.data, lcd_image.size)) {
+    // An entry missing from the table is taken as empty: installing it fails, as for a module
+    // that the build left out.
+    auto image = [](std::string_view entry) {
+        const embedded::File* file = embedded::find_file(embedded_modules(), entry);
+        return file ? file->bytes() : std::span<const unsigned char>{};
+    };
+    const std::span<const unsigned char> lcd_image = image(kLcdModuleEntry);
+    const std::span<const unsigned char> led_image = image(kLedModuleEntry);
+    if (!host.install(kLcdSlot, lcd_name, redraw, lcd_image.data(), lcd_image.size())) {
         host.unload_and_delete();
         platform::message_box(texts::kFatalErrorCaption, texts::kPelmoraLoadError,
                               platform::BoxIcon::Error);
         return 0;
     }
-    if (!host.install(kLedSlot, led_name, redraw, led_image.data, led_image.size)) {
+    if (!host.install(kLedSlot, led_name, redraw, led_image.data(), led_image.size())) {
         host.unload_and_delete();
         platform::message_box(texts::kFatalErrorCaption, texts::kQuistelLoadError,
                               platform::BoxIcon::Error);

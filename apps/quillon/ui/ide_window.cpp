@@ -201,7 +201,8 @@ void IdeWindow::build_menu() {
 }
 
 const Fl_Menu_Item* IdeWindow::menu_item(int item) const {
-    if (item < 0 || item >= 39 || menu_index_[static_cast<size_t>(item)] < 0) return nullptr;
+    if (item < 0 || item >= kPictureCount || menu_index_[static_cast<size_t>(item)] < 0)
+        return nullptr;
     return &menu_items_[static_cast<size_t>(menu_index_[static_cast<size_t>(item)])];
 }
 

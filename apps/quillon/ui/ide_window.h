@@ -16,7 +16,8 @@
 
 #include "apps/quillon/ide.h"
 #include "apps/quillon/ide_view.h"
-#include "apps/quillon/ui/png_pictures.h"
+#include "apps/quillon/menu_table.h"
+#include "apps/quillon/ui/picture_set.h"
 #include "apps/quillon/ui/settings_window.h"
 
 namespace quillon {
@@ -94,10 +95,10 @@ class IdeWindow : public IdeView {
     Fl_Menu_Bar* menu_bar_ = nullptr;
     std::vector<Fl_Menu_Item> menu_items_;
     std::vector<std::unique_ptr<MenuLabel>> menu_labels_;
-    std::array<int, 39> menu_index_{};  // index in menu_items_ of item n
-    std::array<Fl_Button*, 39> buttons_{};
+    std::array<int, kPictureCount> menu_index_{};  // index in menu_items_ of item n
+    std::array<Fl_Button*, kPictureCount> buttons_{};
     std::vector<std::string> tips_;
-    std::array<bool, 39> pressed_{};
+    std::array<bool, kPictureCount> pressed_{};
     StatusField* left_status_ = nullptr;
     StatusField* right_status_ = nullptr;
     Fl_Text_Editor* editor_ = nullptr;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -16,8 +17,9 @@
 #include "apps/quillon/drive_paths.h"
 #include "apps/quillon/menu_table.h"
 #include "apps/quillon/ui/ide_program.h"
-#include "apps/quillon/ui/picture_data.h"
+#include "apps/quillon/ui/menu_picture_files.h"
 #include "platform/fltk/file_requester.h"
+#include "platform/picture_codecs/png_file.h"
 #include "tests/apps/quillon/link_fixture.h"
 
 // Last: Xlib defines names such as None and Status as macros.
@@ -341,24 +343,24 @@ TEST(FileRequesterFilter, PatternsMatchEitherCase) {
     }
 }
 
-TEST(EmbeddedPictures, AllDecodeAs16x16Rgba) {
-    for (size_t n = 0; n < quillon::kPictureData.size(); ++n) {
-        quillon::DecodedPicture picture;
-        ASSERT_TRUE(quillon::decode_png(quillon::kPictureData[n].png, quillon::kPictureData[n].size,
-                                        picture))
-            << n;
-        EXPECT_EQ(picture.width, 16);
-        EXPECT_EQ(picture.height, 16);
-        EXPECT_EQ(picture.rgba.size(), 16u * 16u * 4u);
+TEST(EmbeddedPictures, OnePerMenuItemInOrderAllDecodeAs16x16Rgba) {
+    const auto files = quillon::menu_picture_files();
+    ASSERT_EQ(files.size(), static_cast<size_t>(quillon::kPictureCount));
+    for (size_t n = 0; n < files.size(); ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "picture_%02zu.png", n);
+        EXPECT_EQ(files[n].name, name);
+        const auto picture = platform::decode_png_rgba(files[n].bytes());
+        ASSERT_TRUE(picture) << n;
+        EXPECT_EQ(picture->width, 16);
+        EXPECT_EQ(picture->height, 16);
+        EXPECT_EQ(picture->rgba.size(), 16u * 16u * 4u);
         bool opaque = false;
-        for (size_t i = 3; i < picture.rgba.size(); i += 4) {
-            opaque |= picture.rgba[i] == 255;
+        for (size_t i = 3; i < picture->rgba.size(); i += 4) {
+            opaque |= picture->rgba[i] == 255;
         }
         EXPECT_TRUE(opaque) << "picture " << n << " draws something";
     }
-    quillon::DecodedPicture junk;
-    const unsigned char not_png[] = {1, 2, 3, 4};
-    EXPECT_FALSE(quillon::decode_png(not_png, sizeof not_png, junk));
 }
 
 TEST_F(IdeWindowTest, MenuLabelsCarryAccessKeysAndPicksReachTheIde) {
