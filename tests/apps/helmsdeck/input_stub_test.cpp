@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_child_process.h"
 
@@ -168,7 +168,7 @@ class InputStubProgram : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(x.connected()) << "no X display"; }
 
-    platform::XSession x;
+    x_session::XSession x;
     StubFolder folder;
 };
 
@@ -176,7 +176,7 @@ TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
     test_support::ChildProcess stub({kBin + "/helmsdeck"}, folder.path().string());
     auto window = x.wait_for_window(kTitle);
     ASSERT_TRUE(window);
-    const platform::Rect r = x.geometry(window);
+    const x_session::Rect r = x.geometry(window);
     EXPECT_EQ(r.width, 800);
     EXPECT_EQ(r.height, 40);
     EXPECT_LE(r.x, 1);  // FLTK keeps room for a 1-pixel frame
@@ -186,7 +186,7 @@ TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
     ASSERT_TRUE(box);
     EXPECT_FALSE(stub.wait(300ms)) << "the program must wait for the box";
     EXPECT_FALSE(x.windows_titled(kTitle).empty()) << "the window stays while the box is open";
-    const platform::Rect b = x.geometry(box);
+    const x_session::Rect b = x.geometry(box);
     EXPECT_LT(b.width, 1000) << "the paragraph is wrapped to fit the screen";
     x.click(b.x + 5, b.y + 5);
     x.key("Return");

@@ -6,7 +6,7 @@
 
 using pelmora::kLightOff;
 using pelmora::kLightOn;
-using vantrel::rgb;
+using picture::rgb;
 
 TEST(NumberField, ReadsSignBasesAndStopsAtTheFirstOtherCharacter) {
     const struct {

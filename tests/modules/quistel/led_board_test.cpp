@@ -12,7 +12,7 @@
 namespace {
 
 using quistel::LedBoard;
-using vantrel::rgb;
+using picture::rgb;
 
 class LedBoardTest : public ::testing::Test {
   protected:

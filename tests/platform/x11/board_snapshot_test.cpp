@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/picture_codecs/png_file.h"
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_child_process.h"
 
@@ -159,7 +159,7 @@ TEST_F(SnapshotTest, ReadsTheBoardAtItsOwnSizeWhateverTheWindowSize) {
     ASSERT_EQ(send("--png blank.png", "SetMatrixPixel\t9\t9\t1\n"), 0) << output();
 
     // The board drawn the same way, in a window the user has made larger.
-    platform::XSession x;
+    x_session::XSession x;
     ASSERT_TRUE(x.connected());
     test_support::ChildProcess child({VANTREL_SEND_PATH, "--at", "0", "0", PELMORA_PATH},
                                      folder_.path());
@@ -169,7 +169,7 @@ TEST_F(SnapshotTest, ReadsTheBoardAtItsOwnSizeWhateverTheWindowSize) {
     const Window w = std::stoul(child.read_line(20s).value_or("0"));
     ASSERT_NE(w, 0u);
     x.resize(w, 900, 400);
-    ASSERT_TRUE(platform::wait_until([&] { return x.geometry(w).width == 900; }));
+    ASSERT_TRUE(x_session::wait_until([&] { return x.geometry(w).width == 900; }));
     child.write_line("!png big.png");
     child.write_line("!size");
     EXPECT_EQ(child.read_line(20s).value_or(""), "900\t400") << "the window keeps the user's size";
