@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/picture_codecs/png_file.h"
-#include "tools/x_session/x_session.h"
 #include "tools/board_pictures.h"
+#include "tools/x_session/x_session.h"
 
 namespace vantrel_send {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "modules/frame/module_frame.h"
 #include "modules/pelmora/lcd_board.h"
-#include "tools/x_session/x_session.h"
 #include "tests/platform/x11/loaded_board.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 

@@ -29,9 +29,7 @@ struct RgbPicture {
     }
     bool empty() const { return pixels.empty(); }
     std::uint32_t& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * width + x];
-    }
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
     // Fills the part of the rectangle that lies on the picture.
     void fill_rect(int x, int y, int w, int h, std::uint32_t colour) {
         const int x0 = std::max(x, 0), y0 = std::max(y, 0);

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/cd_audio/disc_image.h"
 #include "tools/lumadex_demo/console_driver.h"
 #include "tools/x_session/x_session.h"
-#include "tests/platform/cd_audio/disc_image.h"
 
 namespace {
 

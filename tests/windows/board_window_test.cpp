@@ -29,7 +29,7 @@ const std::vector<std::string> kDrawing = {
 };
 
 picture::RgbPicture lcd_picture(const std::vector<std::string>& commands, int width = 513,
-                             int height = 257) {
+                                int height = 257) {
     pelmora::LcdBoard board;
     return expected_picture(board, commands, width, height);
 }

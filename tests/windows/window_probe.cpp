@@ -62,7 +62,8 @@ picture::RgbPicture capture_inner(HWND window) {
 }
 
 picture::RgbPicture expected_picture(vantrel::BoardDevice& board,
-                                  const std::vector<std::string>& commands, int width, int height) {
+                                     const std::vector<std::string>& commands, int width,
+                                     int height) {
     vantrel::ModuleFrame frame(board, platform::open_headless_window);
     frame.init();
     frame.start(0, 0);

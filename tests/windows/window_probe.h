@@ -45,7 +45,8 @@ picture::RgbPicture capture_inner(HWND window);
 // The picture a board core shows at the given inner size after the given commands, made with
 // the frame and board of the module itself, on a headless display.
 picture::RgbPicture expected_picture(vantrel::BoardDevice& board,
-                                  const std::vector<std::string>& commands, int width, int height);
+                                     const std::vector<std::string>& commands, int width,
+                                     int height);
 
 // Waits until the window shows exactly the picture; on failure reports the first difference.
 ::testing::AssertionResult shows(HWND window, const picture::RgbPicture& expected,

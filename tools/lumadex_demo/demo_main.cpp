@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     lumadex_demo::ConsoleDriver console(x);
-    if (!console.attach() || !console.wait_led(2, lumadex_demo::kLedGreen, std::chrono::seconds(20))) {
+    if (!console.attach() ||
+        !console.wait_led(2, lumadex_demo::kLedGreen, std::chrono::seconds(20))) {
         std::fprintf(stderr, "lumadex-demo: the board console did not come up\n");
         return 2;
     }

@@ -13,11 +13,11 @@
 
 #include "apps/discotrel/player_session.h"
 #include "apps/discotrel/ui/window_ui.h"
-#include "tools/x_session/x_session.h"
 #include "shared/cd_audio/fake_drive.h"
 #include "tests/apps/discotrel/board_recorder.h"
 #include "tests/platform/cd_audio/disc_image.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/x_session/x_session.h"
 
 // clang-format off
 // Last: Xlib defines names such as None and Status as macros.

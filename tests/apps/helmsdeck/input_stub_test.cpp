@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tools/x_session/x_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_child_process.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <set>
 #include <thread>
 
-#include "tools/lumadex_demo/console_driver.h"
 #include "shared/glyphs/text_layout.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/lumadex_demo/console_driver.h"
 
 namespace lumadex::testing {
 namespace {

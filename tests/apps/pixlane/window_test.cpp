@@ -11,8 +11,8 @@
 #include "apps/pixlane/picture_files.h"
 #include "apps/pixlane/swr_format.h"
 #include "apps/pixlane/ui/editor_window.h"
-#include "tools/x_session/x_session.h"
 #include "tests/apps/pixlane/test_pictures.h"
+#include "tools/x_session/x_session.h"
 
 namespace pixlane {
 namespace {

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "tools/x_session/x_session.h"
 #include "tests/support/test_child_process.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using x_session::XSession;
 using test_support::ChildProcess;
+using x_session::XSession;
 
 const std::string kBin = VANTREL_BIN_DIR;
 constexpr const char* kConsoleTitle = "Vantrel Emulator - Expanded-Modull-Console";

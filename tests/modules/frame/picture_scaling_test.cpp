@@ -3,8 +3,8 @@
 
 #include "modules/frame/board_picture.h"
 
-using picture::RgbPicture;
 using picture::rgb;
+using picture::RgbPicture;
 
 namespace {
 

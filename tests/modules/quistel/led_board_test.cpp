@@ -11,8 +11,8 @@
 
 namespace {
 
-using quistel::LedBoard;
 using picture::rgb;
+using quistel::LedBoard;
 
 class LedBoardTest : public ::testing::Test {
   protected:

@@ -49,13 +49,13 @@ LinePicture draw_plainly(const std::string& utf8) {
 }
 
 bool shows_at(const picture::RgbPicture& capture, const LinePicture& line, int x0, int y0) {
-    if (x0 < 0 || y0 < 0 || x0 + line.width > capture.width ||
-        y0 + line.height > capture.height)
+    if (x0 < 0 || y0 < 0 || x0 + line.width > capture.width || y0 + line.height > capture.height)
         return false;
     for (int y = 0; y < line.height; ++y)
         for (int x = 0; x < line.width; ++x) {
             const unsigned char* p = &line.rgb[(static_cast<size_t>(y) * line.width + x) * 3];
-            if (x_session::colour_at(capture, x0 + x, y0 + y) != x_session::Rgb{p[0], p[1], p[2]}) return false;
+            if (x_session::colour_at(capture, x0 + x, y0 + y) != x_session::Rgb{p[0], p[1], p[2]})
+                return false;
         }
     return true;
 }

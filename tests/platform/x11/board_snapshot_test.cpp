@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/picture_codecs/png_file.h"
-#include "tools/x_session/x_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/test_child_process.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "tools/x_session/x_session.h"
 #include "tests/platform/x11/loaded_board.h"
+#include "tools/x_session/x_session.h"
 
 namespace display_test {
 namespace {
@@ -61,8 +61,9 @@ TEST_F(PelmoraWindowTest, OpensAtTheStartPositionWithTheEmptyBoard) {
     EXPECT_EQ(probe.geometry(window).y, 0);
     EXPECT_EQ(board->call(board->m.move), "0\t0");
     EXPECT_EQ(board->call(board->m.size), "513\t257");
-    EXPECT_TRUE(probe.shows(
-        window, [](const RgbPicture& c) { return all_of(c, {0, 0, 513, 257}, kOffBackground); }));
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return all_of(c, {0, 0, 513, 257}, kOffBackground);
+    }));
 }
 
 TEST_F(PelmoraWindowTest, TellsTheWindowManagerWhatKindOfWindowItIs) {
@@ -118,17 +119,20 @@ TEST_F(PelmoraWindowTest, FollowsAResizeThroughTheServer) {
     // Twice the scale: dot (10, 10) covers about 82..87, and the board reaches every corner.
     EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
         return c.width == 1026 && all_of(c, {84, 84, 3, 3}, kOffDot) &&
-               all_of(c, {1000, 490, 26, 24}, kOffBackground) && colour_at(c, 0, 0) == kOffBackground;
+               all_of(c, {1000, 490, 26, 24}, kOffBackground) &&
+               colour_at(c, 0, 0) == kOffBackground;
     }));
     // A dot set now appears at the new scale at once.
     board->send("SetMatrixPixel\t100\t50\t1");
-    EXPECT_TRUE(
-        probe.shows(window, [](const RgbPicture& c) { return all_of(c, {804, 404, 3, 3}, kOffDot); }));
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return all_of(c, {804, 404, 3, 3}, kOffDot);
+    }));
     // Smaller than at the start: still the whole board, squeezed; dot (100, 50) near (201, 101).
     probe.resize(window, 257, 129);
     ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "257\t129"; }));
     EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
-        return c.width == 257 && colour_at(c, 201, 101) == kOffDot && colour_at(c, 256, 128) == kOffBackground;
+        return c.width == 257 && colour_at(c, 201, 101) == kOffDot &&
+               colour_at(c, 256, 128) == kOffBackground;
     }));
 }
 
@@ -186,10 +190,12 @@ TEST_F(PelmoraWindowTest, PausedDisplayFollowsNoResizeUntilResumed) {
     EXPECT_EQ(board->call(board->m.resume), "LCD-Matrix-Board-Modull is resumed ...");
     EXPECT_TRUE(wait_until([&] { return board->call(board->m.size) == "700\t400"; }));
     EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
-        return all_of(c, {600, 300, 100, 100}, kOffBackground) && colour_at(c, 0, 0) == kOffBackground;
+        return all_of(c, {600, 300, 100, 100}, kOffBackground) &&
+               colour_at(c, 0, 0) == kOffBackground;
     }));
     // The dot drawn while paused is on screen too, at the 700 × 400 scale.
-    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) { return colour_at(c, 166, 190) == kOffDot; }));
+    EXPECT_TRUE(
+        probe.shows(window, [](const RgbPicture& c) { return colour_at(c, 166, 190) == kOffDot; }));
 }
 
 TEST_F(PelmoraWindowTest, StopClosesTheWindowAndStartOpensANewEmptyOne) {
@@ -202,8 +208,9 @@ TEST_F(PelmoraWindowTest, StopClosesTheWindowAndStartOpensANewEmptyOne) {
     EXPECT_EQ(board->call(board->m.thread), "2");
     EXPECT_EQ(probe.geometry(second).x, 100);
     EXPECT_EQ(probe.geometry(second).y, 120);
-    EXPECT_TRUE(probe.shows(
-        second, [](const RgbPicture& c) { return all_of(c, {0, 0, 513, 257}, kOffBackground); }));
+    EXPECT_TRUE(probe.shows(second, [](const RgbPicture& c) {
+        return all_of(c, {0, 0, 513, 257}, kOffBackground);
+    }));
 }
 
 TEST_F(PelmoraWindowTest, DrawingWhileTheUserResizesReachesTheFinalSize) {
@@ -236,7 +243,8 @@ TEST_F(PelmoraWindowTest, DrawingWhileTheUserResizesReachesTheFinalSize) {
         for (int x = 0; x < 128; ++x)
             for (int y : {0, 1, 2, 3, 4, 10, 11, 20}) {
                 const bool lit = y < 4 || (y == 4 && x < 88) || y == 10 || y == 11;
-                if (!(colour_at(c, 8 * x + 4, 8 * y + 4) == (lit ? kOffDot : kOffBackground))) return false;
+                if (!(colour_at(c, 8 * x + 4, 8 * y + 4) == (lit ? kOffDot : kOffBackground)))
+                    return false;
             }
         return true;
     }));
@@ -321,7 +329,9 @@ TEST_F(QuistelWindowTest, OpensBlackAtTheLedPictureSize) {
     EXPECT_EQ(probe.geometry(window).y, 300);
     EXPECT_EQ(probe.property_text(window, "_NET_WM_NAME"),
               "Vantrel Emulator v0.0.1 - LED-Matrix-Board Add-On v0.0.1 Window");
-    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) { return all_of(c, {0, 0, 160, 80}, kBlack); }));
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return all_of(c, {0, 0, 160, 80}, kBlack);
+    }));
 }
 
 TEST_F(QuistelWindowTest, LightsTheFirstLedInOrange) {

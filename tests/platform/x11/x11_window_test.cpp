@@ -37,7 +37,8 @@ TEST(X11BoardWindow, PicturesGoTopLeftAndWakeEndsAWait) {
     std::vector<std::uint32_t> pixels(16 * 8, 0x00FF8000);
     window->put_picture(pixels.data(), 16, 8);
     EXPECT_TRUE(probe.shows(id, [](const RgbPicture& c) {
-        return all_of(c, {0, 0, 16, 8}, Rgb{255, 128, 0}) && all_of(c, {16, 0, 48, 32}, Rgb{0, 0, 0});
+        return all_of(c, {0, 0, 16, 8}, Rgb{255, 128, 0}) &&
+               all_of(c, {16, 0, 48, 32}, Rgb{0, 0, 0});
     }));
     // A wake from another thread, before or during the wait, ends it without a size change.
     window->wake();
