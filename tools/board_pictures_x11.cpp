@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/picture_codecs/png_file.h"
-#include "platform/x11/x_session.h"
 #include "tools/board_pictures.h"
+#include "tools/x_session/x_session.h"
 
 namespace vantrel_send {
 namespace {
@@ -40,8 +40,8 @@ class BoardReader {
         }
         const Window w =
             static_cast<Window>(std::strtoull(ModuleBinding::call(m_.window).c_str(), nullptr, 10));
-        platform::Capture shot = settled(w);
-        if (!shot.valid()) {
+        picture::RgbPicture shot = settled(w);
+        if (shot.empty()) {
             std::fputs(
                 "vantrel-send: the board window cannot be read (not started, or not "
                 "visible)\n",
@@ -49,19 +49,19 @@ class BoardReader {
             return std::nullopt;
         }
         const int bw = layout_->width, bh = layout_->height;
-        if (layout_->scales_to_window && (shot.width() != bw || shot.height() != bh)) {
+        if (layout_->scales_to_window && (shot.width != bw || shot.height != bh)) {
             // A scaled board is read at its own size: the window goes back to that size for the
             // moment, as if the user had dragged its border, and then returns to its own.
             // The module's display thread must have seen each change before the picture is
             // read, and before the script goes on.
-            const int ww = shot.width(), wh = shot.height();
+            const int ww = shot.width, wh = shot.height;
             x_->resize(w, bw, bh);
             module_sees(bw, bh);
             shot = settled(w, bw, bh);
             x_->resize(w, ww, wh);
             module_sees(ww, wh);
         }
-        if (!shot.valid() || shot.width() < bw || shot.height() < bh) {
+        if (shot.empty() || shot.width < bw || shot.height < bh) {
             std::fprintf(stderr,
                          "vantrel-send: the board window does not show the board at "
                          "%d × %d\n",
@@ -70,7 +70,7 @@ class BoardReader {
         }
         std::vector<std::uint32_t> pixels(static_cast<size_t>(bw) * bh);
         for (int y = 0; y < bh; ++y)
-            for (int x = 0; x < bw; ++x) pixels[static_cast<size_t>(y) * bw + x] = shot.raw(x, y);
+            for (int x = 0; x < bw; ++x) pixels[static_cast<size_t>(y) * bw + x] = shot.at(x, y);
         return pixels;
     }
 
@@ -88,15 +88,15 @@ class BoardReader {
 
     // Waits until the window shows the newest picture (two reads alike, a frame apart), at the
     // given size when there is one.
-    platform::Capture settled(Window w, int width = 0, int height = 0) {
-        platform::Capture last;
+    picture::RgbPicture settled(Window w, int width = 0, int height = 0) {
+        picture::RgbPicture last;
         const auto give_up = Clock::now() + std::chrono::seconds(3);
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            platform::Capture now = x_->capture(w);
-            const bool sized = !width || (now.width() == width && now.height() == height);
-            if (now.valid() && sized && last.valid() && now.width() == last.width() &&
-                now.height() == last.height() && now.pixels() == last.pixels())
+            picture::RgbPicture now = x_->capture(w);
+            const bool sized = !width || (now.width == width && now.height == height);
+            if (!now.empty() && sized && !last.empty() && now.width == last.width &&
+                now.height == last.height && now.pixels == last.pixels)
                 return now;
             if (Clock::now() > give_up) return now;
             last = std::move(now);
@@ -105,7 +105,7 @@ class BoardReader {
 
     ModuleBinding& m_;
     const vantrel::BoardLayout* layout_;
-    std::optional<platform::XSession> x_;
+    std::optional<x_session::XSession> x_;
 };
 
 bool save_png(BoardReader& board, const std::string& path) {
@@ -167,7 +167,7 @@ class XBoardPictures : public BoardPictures {
 }  // namespace
 
 bool board_pictures_possible() {
-    if (platform::XSession().connected()) return true;
+    if (x_session::XSession().connected()) return true;
     std::fputs(kNoDisplay, stderr);
     return false;
 }

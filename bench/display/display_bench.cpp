@@ -11,14 +11,14 @@
 
 #include "modules/frame/module_frame.h"
 #include "modules/pelmora/lcd_board.h"
-#include "platform/x11/x_session.h"
 #include "tests/platform/x11/loaded_board.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
 using display_test::LoadedBoard;
-using platform::Rgb;
-using platform::XSession;
+using x_session::Rgb;
+using x_session::XSession;
 using Clock = std::chrono::steady_clock;
 
 constexpr Rgb kOffBackground{140, 166, 106}, kOffDot{31, 43, 23};
@@ -144,8 +144,8 @@ BENCHMARK(BM_UpdateMatrixBoardDoubleWindow)
 
 // The display thread's own share of a show into that window: the smooth scaling alone.
 void BM_ScaleBoardToDoubleWindow(benchmark::State& state) {
-    vantrel::Picture board, out;
-    board.create(pelmora::kPictureWidth, pelmora::kPictureHeight, vantrel::rgb(140, 166, 106));
+    picture::RgbPicture board, out;
+    board.create(pelmora::kPictureWidth, pelmora::kPictureHeight, picture::rgb(140, 166, 106));
     out.create(2 * pelmora::kPictureWidth, 2 * pelmora::kPictureHeight, 0);
     for (auto _ : state) {
         vantrel::scale_smooth(board, out);

@@ -4,12 +4,6 @@
 
 namespace vantrel {
 
-void Picture::fill_rect(int x, int y, int w, int h, std::uint32_t colour) {
-    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
-    const int x1 = std::min(x + w, width), y1 = std::min(y + h, height);
-    for (int j = y0; j < y1; ++j) std::fill(&at(x0, j), &at(x0, j) + std::max(x1 - x0, 0), colour);
-}
-
 namespace {
 
 // Source positions of the target pixels' centres in 16.16 fixed point, clamped to the picture.
@@ -33,7 +27,7 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
 
 }  // namespace
 
-void scale_smooth(const Picture& src, Picture& dst) {
+void scale_smooth(const RgbPicture& src, RgbPicture& dst) {
     if (src.empty() || dst.width <= 0 || dst.height <= 0) return;
     if (src.width == dst.width && src.height == dst.height) {
         dst.pixels = src.pixels;

@@ -1,33 +1,19 @@
-// An RGB picture of 0x00RRGGBB pixels: the boards' pictures and their scaled copies.
+// The boards' pictures: plain RGB pictures (shared/picture/rgb_picture.h) that the board draws
+// and the display thread copies, scales and puts into the window. What is the board's own is
+// the smooth scaling to the window's size and the lock that both threads take.
 #pragma once
 
 #include <cstdint>
 #include <mutex>
-#include <vector>
+
+#include "shared/picture/rgb_picture.h"
 
 namespace vantrel {
 
-constexpr std::uint32_t rgb(int r, int g, int b) {
-    return static_cast<std::uint32_t>((r << 16) | (g << 8) | b);
-}
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // row after row from the top
-
-    void create(int w, int h, std::uint32_t fill) {
-        width = w, height = h;
-        pixels.assign(static_cast<size_t>(w) * h, fill);
-    }
-    bool empty() const { return pixels.empty(); }
-    std::uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    void fill_rect(int x, int y, int w, int h, std::uint32_t colour);
-};
+using picture::RgbPicture;
 
 // Scales src smoothly (bilinear, pixel centres aligned) into dst at dst's own size.
-void scale_smooth(const Picture& src, Picture& dst);
+void scale_smooth(const RgbPicture& src, RgbPicture& dst);
 
 // The board picture shared by the host thread, which draws, and the display thread, which
 // copies it for the screen. Every access holds the lock, so neither sees a half-drawn dot.
@@ -50,10 +36,10 @@ class SharedPicture {
     template <class Read>
     auto read(Read&& read) const {
         std::lock_guard lock(mutex_);
-        return read(static_cast<const Picture&>(picture_));
+        return read(static_cast<const RgbPicture&>(picture_));
     }
     // Copies the picture unless it is still the given version; returns the current version.
-    std::uint64_t copy_if_newer(Picture& out, std::uint64_t have) const {
+    std::uint64_t copy_if_newer(RgbPicture& out, std::uint64_t have) const {
         std::lock_guard lock(mutex_);
         if (version_ != have) {
             out.width = picture_.width, out.height = picture_.height;
@@ -64,7 +50,7 @@ class SharedPicture {
 
   private:
     mutable std::mutex mutex_;
-    Picture picture_;
+    RgbPicture picture_;
     std::uint64_t version_ = 1;  // counts edits, so an unchanged picture need not go out again
 };
 

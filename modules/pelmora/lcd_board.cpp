@@ -16,12 +16,12 @@ bool on_board(long long x, long long y) {
 }  // namespace
 
 void LcdBoard::create_picture() {
-    surface().picture().edit([&](vantrel::Picture& p) {
+    surface().picture().edit([&](picture::RgbPicture& p) {
         if (p.empty()) p.create(kPictureWidth, kPictureHeight, colours_.background);
     });
 }
 
-void LcdBoard::paint_dot(vantrel::Picture& p, int x, int y, std::uint32_t colour) const {
+void LcdBoard::paint_dot(picture::RgbPicture& p, int x, int y, std::uint32_t colour) const {
     std::uint32_t* row = &p.at(4 * x + 1, 4 * y + 1);
     for (int r = 0; r < 3; ++r, row += p.width) row[0] = row[1] = row[2] = colour;
 }
@@ -35,7 +35,7 @@ void LcdBoard::set_dot(Target target, long long x, long long y, bool lit) {
         byte = lit ? byte | bit : byte & ~bit;
         return;
     }
-    const bool drawn = surface().picture().edit([&](vantrel::Picture& p) {
+    const bool drawn = surface().picture().edit([&](picture::RgbPicture& p) {
         if (p.empty()) return false;
         paint_dot(p, static_cast<int>(x), static_cast<int>(y),
                   lit ? colours_.dot : colours_.background);
@@ -107,7 +107,7 @@ bool LcdBoard::array_dot(int x, int y) const {
 }
 
 void LcdBoard::update_board() {
-    surface().picture().change([&](vantrel::Picture& p) {
+    surface().picture().change([&](picture::RgbPicture& p) {
         if (p.empty()) return false;
         // Only the Array bytes that differ from what the board shows are painted again: the
         // CD player sends the whole picture on every pass, and most passes change nothing.
@@ -129,7 +129,7 @@ void LcdBoard::update_board() {
 }
 
 void LcdBoard::fill_board() {
-    surface().picture().edit([&](vantrel::Picture& p) {
+    surface().picture().edit([&](picture::RgbPicture& p) {
         std::fill(p.pixels.begin(), p.pixels.end(), colours_.background);
         painted_.fill(0);
         painted_valid_ = !p.empty();
@@ -142,7 +142,7 @@ void LcdBoard::clear_board() {
 }
 
 void LcdBoard::set_light(bool on) {
-    surface().picture().edit([&](vantrel::Picture& p) {
+    surface().picture().edit([&](picture::RgbPicture& p) {
         const ColourPair from = on ? kLightOff : kLightOn, to = on ? kLightOn : kLightOff;
         for (std::uint32_t& px : p.pixels) {
             if (px == from.background) {
@@ -158,7 +158,7 @@ void LcdBoard::set_light(bool on) {
 
 void LcdBoard::scroll_board(long long rows, bool up) {
     if (rows < 0) return;
-    surface().picture().edit([&](vantrel::Picture& p) {
+    surface().picture().edit([&](picture::RgbPicture& p) {
         if (p.empty()) return;
         painted_valid_ = false;  // the dot rows moved; the next update paints every dot
         const long long shift = std::min(4 * rows, static_cast<long long>(p.height));
@@ -191,11 +191,11 @@ void LcdBoard::scroll_array(long long rows, bool up) {
 
 ColourPair LcdBoard::colours() const {
     return const_cast<LcdBoard*>(this)->surface().picture().read(
-        [&](const vantrel::Picture&) { return colours_; });
+        [&](const picture::RgbPicture&) { return colours_; });
 }
 
 std::uint32_t LcdBoard::picture_pixel(int x, int y) {
-    return surface().picture().read([&](const vantrel::Picture& p) { return p.at(x, y); });
+    return surface().picture().read([&](const picture::RgbPicture& p) { return p.at(x, y); });
 }
 
 }  // namespace pelmora

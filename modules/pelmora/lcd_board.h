@@ -21,8 +21,8 @@ struct ColourPair {
     std::uint32_t background;
     std::uint32_t dot;
 };
-constexpr ColourPair kLightOff = {vantrel::rgb(140, 166, 106), vantrel::rgb(31, 43, 23)};
-constexpr ColourPair kLightOn = {vantrel::rgb(66, 108, 253), vantrel::rgb(1, 13, 52)};
+constexpr ColourPair kLightOff = {picture::rgb(140, 166, 106), picture::rgb(31, 43, 23)};
+constexpr ColourPair kLightOn = {picture::rgb(66, 108, 253), picture::rgb(1, 13, 52)};
 
 // Where a drawing command puts its dots.
 enum class Target { Board, Array };
@@ -57,7 +57,7 @@ class LcdBoard final : public vantrel::BoardDevice {
     std::uint32_t picture_pixel(int x, int y);
 
   private:
-    void paint_dot(vantrel::Picture& p, int x, int y, std::uint32_t colour) const;
+    void paint_dot(picture::RgbPicture& p, int x, int y, std::uint32_t colour) const;
     void fill_board();  // background everywhere, not shown
 
     std::array<std::uint8_t, kArrayBytes> array_{};  // 16 bytes a row, MSB the leftmost dot

@@ -17,7 +17,7 @@ constexpr int kPictureHeight = 80;
 // A colour number as hosts send it (red + 256 × green + 65536 × blue) as a picture pixel.
 constexpr std::uint32_t pixel_of_colour_number(std::int32_t c) {
     const auto u = static_cast<std::uint32_t>(c);
-    return vantrel::rgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
+    return picture::rgb(static_cast<int>(u & 0xFF), static_cast<int>((u >> 8) & 0xFF),
                         static_cast<int>((u >> 16) & 0xFF));
 }
 

@@ -10,15 +10,13 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
+
+#include "shared/picture/rgb_picture.h"
 
 namespace platform {
 
-struct RgbPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, row after row from the top
-};
+// The family's one RGB picture; PNG files have no picture type of their own.
+using picture::RgbPicture;
 
 // False when the file cannot be written.
 bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels);

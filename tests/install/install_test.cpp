@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "apps/lumadex/host/console_driver.h"
 #include "modules/api/vantrel_module.h"
 #include "platform/picture_codecs/png_file.h"
-#include "platform/x11/x_session.h"
 #include "tests/platform/cd_audio/disc_image.h"
+#include "tools/lumadex_demo/console_driver.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ class RunningProgram {
     bool started() const { return pid_ > 0; }
     // True once the program has ended within the time; its exit code is then exit_status().
     bool wait_for_end(std::chrono::milliseconds timeout) {
-        return platform::wait_until(
+        return x_session::wait_until(
             [&] {
                 if (ended_) return true;
                 int raw = 0;
@@ -270,19 +270,19 @@ class InstalledOnDisplay : public InstalledFamily {
         work_ = stage_ / "work";
         fs::create_directories(work_);
     }
-    platform::XSession x_;
+    x_session::XSession x_;
     fs::path work_;
 };
 
 TEST_F(InstalledOnDisplay, InstalledConsoleBootsBothBoardsAndEndsCleanly) {
     RunningProgram console(bin("lumadex"), {}, work_);
     ASSERT_TRUE(console.started());
-    lumadex::ConsoleDriver driver(x_);
+    lumadex_demo::ConsoleDriver driver(x_);
     ASSERT_TRUE(driver.attach()) << "the board windows did not appear";
     // The keyboard lamp turns green once the boot text is done and the prompt waits.
-    ASSERT_TRUE(driver.wait_led(2, lumadex::kLedGreen, 20s));
-    EXPECT_EQ(x_.find_window("Fatal Error", platform::TitleMatch::Contains), 0u);
-    const lumadex::BoardView board = driver.board();
+    ASSERT_TRUE(driver.wait_led(2, lumadex_demo::kLedGreen, 20s));
+    EXPECT_EQ(x_.find_window("Fatal Error", x_session::TitleMatch::Contains), 0u);
+    const lumadex_demo::BoardView board = driver.board();
     ASSERT_TRUE(board.valid());
     bool prompt_lit = false;  // "CMD>" at the board's top left
     for (int y = 1; y < 8; ++y)
@@ -314,10 +314,10 @@ TEST_F(InstalledOnDisplay, InstalledPlayerFindsPelmoraInTheFamilysModuleFolder) 
     ASSERT_TRUE(player.started());
     const Window window = x_.wait_for_window("Discotrel v1.00");
     ASSERT_NE(window, 0u);
-    ASSERT_NE(x_.wait_for_window(kLcdTitle, 20s, platform::TitleMatch::Contains), 0u)
+    ASSERT_NE(x_.wait_for_window(kLcdTitle, 20s, x_session::TitleMatch::Contains), 0u)
         << "the LCD board did not open";
     // A module that opens its board but answers wrongly is refused only after its start.
-    EXPECT_FALSE(platform::wait_until([&] { return x_.find_window("Fehler") != 0; }, 1500ms));
+    EXPECT_FALSE(x_session::wait_until([&] { return x_.find_window("Fehler") != 0; }, 1500ms));
     x_.close_request(window);
     ASSERT_TRUE(player.wait_for_end(20s));
     EXPECT_EQ(player.exit_status(), 0);
@@ -332,7 +332,7 @@ TEST_F(InstalledOnDisplay, PlayerWithoutTheModuleFolderReportsFehler) {
     RunningProgram player(lone / "discotrel", {cue}, work_);
     ASSERT_TRUE(player.started());
     EXPECT_NE(x_.wait_for_window("Fehler"), 0u);
-    EXPECT_EQ(x_.find_window(kLcdTitle, platform::TitleMatch::Contains), 0u);
+    EXPECT_EQ(x_.find_window(kLcdTitle, x_session::TitleMatch::Contains), 0u);
 }
 
 TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
@@ -345,7 +345,7 @@ TEST_F(InstalledOnDisplay, IdeWindowCarriesTheIconOfItsDesktopEntry) {
     // _NET_WM_ICON: width, height and ARGB pixels, one after another for each size. It is
     // read whole here: XSession::property_longs reads only the first 64 values.
     std::vector<unsigned long> icon;
-    ASSERT_TRUE(platform::wait_until(
+    ASSERT_TRUE(x_session::wait_until(
         [&] {
             Atom type = 0;
             int format = 0;

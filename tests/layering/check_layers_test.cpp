@@ -1,7 +1,8 @@
 // scripts/check-layers on small planted trees, and on this checkout itself: every upward
-// include or link, every window-system header above platform/, every platform's own header or
-// source among the neutral window interfaces, every include without its folder and every
-// second header of one name makes it fail with a line that names the file.
+// include or link, every include or link of tools/ or tests/ from the family's own code, every
+// window-system header above platform/, every platform's own header or source among the neutral
+// window interfaces, every include without its folder and every second header of one name makes
+// it fail with a line that names the file.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -58,6 +59,17 @@ void plant_clean_tree(const fs::path& root) {
     put("apps/lumadex/CMakeLists.txt",
         "add_library(lumadex_core STATIC console.cpp)\n"
         "target_link_libraries(lumadex_core PUBLIC vantrel_frame vantrel_files)\n");
+    // Tools and tests drive the programs from outside: they may use every layer.
+    put("tools/x_session/x_session.h", "#pragma once\n#include \"platform/os/regular_file.h\"\n");
+    put("tools/x_session/CMakeLists.txt",
+        "add_library(vantrel_x_session STATIC x_session.cpp)\n"
+        "target_link_libraries(vantrel_x_session PUBLIC vantrel_files)\n");
+    put("tests/support/scratch_folder.h",
+        "#pragma once\n#include \"apps/lumadex/console.h\"\n#include "
+        "\"tools/x_session/x_session.h\"\n");
+    put("tests/support/CMakeLists.txt",
+        "add_library(test_support STATIC scratch_folder.cpp)\n"
+        "target_link_libraries(test_support PUBLIC lumadex_core vantrel_x_session)\n");
 }
 
 TEST(CheckLayers, ThisCheckoutIsClean) {
@@ -109,6 +121,23 @@ TEST(CheckLayers, EveryPlantedFaultFailsTheCheckAndIsNamed) {
         {"a module links a program's library", "modules/CMakeLists.txt",
          "add_dependencies(vantrel_frame lumadex_core)\n",
          "modules/CMakeLists.txt: links lumadex_core from a layer above modules/"},
+        {"a program includes a tool", "apps/lumadex/console.cpp",
+         "#include \"tools/x_session/x_session.h\"\n",
+         "apps/lumadex/console.cpp:5: includes \"tools/x_session/x_session.h\" from tools/ or "
+         "tests/"},
+        {"shared includes the tests' support", "shared/text/cp1252.h",
+         "#include \"tests/support/scratch_folder.h\"\n",
+         "shared/text/cp1252.h:3: includes \"tests/support/scratch_folder.h\" from tools/ or "
+         "tests/"},
+        {"a module links a tool", "modules/CMakeLists.txt",
+         "target_link_libraries(vantrel_frame PRIVATE vantrel_x_session)\n",
+         "modules/CMakeLists.txt: links vantrel_x_session from tools/ or tests/"},
+        {"platform links the tests' support", "platform/os/CMakeLists.txt",
+         "target_link_libraries(vantrel_files PRIVATE test_support)\n",
+         "platform/os/CMakeLists.txt: links test_support from tools/ or tests/"},
+        {"a program names a tool's folder", "apps/lumadex/CMakeLists.txt",
+         "target_include_directories(lumadex_core PRIVATE ${PROJECT_SOURCE_DIR}/tools/x_session)\n",
+         "apps/lumadex/CMakeLists.txt: names a folder of tools/ or tests/"},
         {"a program includes the window system", "apps/lumadex/console.cpp", "#include <FL/x.H>\n",
          "apps/lumadex/console.cpp:5: includes the window system directly: <FL/x.H>"},
         {"a module includes Xlib", "modules/frame/module_frame.h", "#include <X11/Xlib.h>\n",

@@ -28,8 +28,8 @@ const std::vector<std::string> kDrawing = {
     "SetMatrixPixel\t127\t0\t1",
 };
 
-vantrel::Picture lcd_picture(const std::vector<std::string>& commands, int width = 513,
-                             int height = 257) {
+picture::RgbPicture lcd_picture(const std::vector<std::string>& commands, int width = 513,
+                                int height = 257) {
     pelmora::LcdBoard board;
     return expected_picture(board, commands, width, height);
 }
@@ -67,7 +67,7 @@ TEST_F(LcdWindowTest, OpensAsAToolWindowAtTheStartPositionWithTheEmptyBoard) {
     EXPECT_EQ(board->call(board->m.move), "30\t40");
     EXPECT_EQ(board->call(board->m.size), "513\t257");
     EXPECT_TRUE(shows(window, lcd_picture({})));
-    EXPECT_EQ(lcd_picture({}).at(0, 0), vantrel::rgb(140, 166, 106)) << "light off";
+    EXPECT_EQ(lcd_picture({}).at(0, 0), picture::rgb(140, 166, 106)) << "light off";
 }
 
 TEST_F(LcdWindowTest, CommandsShowTheBoardCorePixels) {

@@ -32,8 +32,8 @@ HWND LoadedBoard::window() {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(std::stoull(call(m.window))));
 }
 
-vantrel::Picture capture_inner(HWND window) {
-    vantrel::Picture out;
+picture::RgbPicture capture_inner(HWND window) {
+    picture::RgbPicture out;
     RECT inner{};
     if (!GetClientRect(window, &inner) || inner.right <= 0 || inner.bottom <= 0) return out;
     const int width = inner.right, height = inner.bottom;
@@ -61,34 +61,35 @@ vantrel::Picture capture_inner(HWND window) {
     return out;
 }
 
-vantrel::Picture expected_picture(vantrel::BoardDevice& board,
-                                  const std::vector<std::string>& commands, int width, int height) {
+picture::RgbPicture expected_picture(vantrel::BoardDevice& board,
+                                     const std::vector<std::string>& commands, int width,
+                                     int height) {
     vantrel::ModuleFrame frame(board, platform::open_headless_window);
     frame.init();
     frame.start(0, 0);
     wait_until([&] { return std::string(frame.ready()) == "yes"; });
     for (const std::string& line : commands) frame.setcommand(line.c_str());
-    vantrel::Picture board_picture =
-        frame.picture().read([](const vantrel::Picture& p) { return p; });
+    picture::RgbPicture board_picture =
+        frame.picture().read([](const picture::RgbPicture& p) { return p; });
     if (!board.scales_to_window() ||
         (width == board_picture.width && height == board_picture.height)) {
         // Shown as it is, top-left, with black around it.
-        vantrel::Picture out;
+        picture::RgbPicture out;
         out.create(width, height, 0);
         for (int y = 0; y < std::min(height, board_picture.height); ++y)
             for (int x = 0; x < std::min(width, board_picture.width); ++x)
                 out.at(x, y) = board_picture.at(x, y);
         return out;
     }
-    vantrel::Picture scaled;
+    picture::RgbPicture scaled;
     scaled.create(width, height, 0);
     vantrel::scale_smooth(board_picture, scaled);
     return scaled;
 }
 
-::testing::AssertionResult shows(HWND window, const vantrel::Picture& expected,
+::testing::AssertionResult shows(HWND window, const picture::RgbPicture& expected,
                                  std::chrono::milliseconds limit) {
-    vantrel::Picture seen;
+    picture::RgbPicture seen;
     wait_until(
         [&] {
             seen = capture_inner(window);

@@ -40,15 +40,16 @@ class LoadedBoard {
 };
 
 // The window's inner area, as 0x00RRGGBB pixels.
-vantrel::Picture capture_inner(HWND window);
+picture::RgbPicture capture_inner(HWND window);
 
 // The picture a board core shows at the given inner size after the given commands, made with
 // the frame and board of the module itself, on a headless display.
-vantrel::Picture expected_picture(vantrel::BoardDevice& board,
-                                  const std::vector<std::string>& commands, int width, int height);
+picture::RgbPicture expected_picture(vantrel::BoardDevice& board,
+                                     const std::vector<std::string>& commands, int width,
+                                     int height);
 
 // Waits until the window shows exactly the picture; on failure reports the first difference.
-::testing::AssertionResult shows(HWND window, const vantrel::Picture& expected,
+::testing::AssertionResult shows(HWND window, const picture::RgbPicture& expected,
                                  std::chrono::milliseconds limit = std::chrono::seconds(5));
 
 // The window's caption as Windows keeps it, read without asking the window's thread.

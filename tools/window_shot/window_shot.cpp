@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 int main(int argc, char** argv) {
     if (argc < 3 || argc > 4) {
@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
     }
     const std::string title = argv[1], path = argv[2];
     const int settle_ms = argc == 4 ? std::atoi(argv[3]) : 500;
-    platform::XSession x;
+    x_session::XSession x;
     if (!x.connected()) {
         std::fprintf(stderr, "vantrel-window-shot: no X display\n");
         return 2;
     }
     const Window window =
-        x.wait_for_window(title, std::chrono::seconds(20), platform::TitleMatch::Contains);
+        x.wait_for_window(title, std::chrono::seconds(20), x_session::TitleMatch::Contains);
     if (!window) {
         std::fprintf(stderr, "vantrel-window-shot: no window \"%s\"\n", title.c_str());
         return 2;

@@ -13,11 +13,11 @@
 
 #include "apps/discotrel/player_session.h"
 #include "apps/discotrel/ui/window_ui.h"
-#include "platform/x11/x_session.h"
 #include "shared/cd_audio/fake_drive.h"
 #include "tests/apps/discotrel/board_recorder.h"
 #include "tests/platform/cd_audio/disc_image.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/x_session/x_session.h"
 
 // clang-format off
 // Last: Xlib defines names such as None and Status as macros.
@@ -45,7 +45,7 @@ class X11Test : public ::testing::Test {
     void SetUp() override {
         if (!x_.connected()) GTEST_SKIP() << "needs an X display (ctest runs these under Xvfb)";
     }
-    platform::XSession x_;
+    x_session::XSession x_;
 };
 
 // ---- The window in this process, over fake drives and the built Pelmora.dll ----
@@ -113,7 +113,7 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
 
 TEST_P(PlayerWindowTest, PlaceSizeTitleAndControls) {
     ASSERT_TRUE(x_.exists(window_));
-    const platform::Rect g = x_.geometry(window_);
+    const x_session::Rect g = x_.geometry(window_);
     EXPECT_EQ(g.x, 0);
     EXPECT_EQ(g.y, 280);
     EXPECT_EQ(g.width, 513);
@@ -129,7 +129,7 @@ TEST_P(PlayerWindowTest, PlaceSizeTitleAndControls) {
 
 // The player window as plain FLTK draws it with the control table's own texts, read back from
 // the X server: a window made here, away from the player's, with the same widgets.
-platform::Capture reference_picture(const platform::XSession& x) {
+picture::RgbPicture reference_picture(const x_session::XSession& x) {
     Fl_Window reference(600, 600, kWindowWidth, kWindowHeight);
     for (const ControlPlace& c : kControls) {
         if (c.kind == ControlKind::DriveList)
@@ -144,7 +144,7 @@ platform::Capture reference_picture(const platform::XSession& x) {
     while (!x.viewable(w) && std::chrono::steady_clock::now() < end) Fl::wait(0.01);
     for (int i = 0; i < 20; ++i) Fl::wait(0.005);
     Fl::flush();
-    platform::Capture picture = x.capture(w);
+    picture::RgbPicture picture = x.capture(w);
     reference.hide();
     Fl::flush();
     return picture;
@@ -153,18 +153,18 @@ platform::Capture reference_picture(const platform::XSession& x) {
 // Every button shows its own text, pixel for pixel as an FLTK button with that text, however
 // many drives the list holds.
 TEST_P(PlayerWindowTest, EveryButtonShowsItsLabel) {
-    const platform::Capture seen = x_.capture(window_);
-    ASSERT_TRUE(seen.valid());
-    const platform::Capture expected = reference_picture(x_);
-    ASSERT_TRUE(expected.valid());
-    ASSERT_EQ(seen.width(), expected.width());
-    ASSERT_EQ(seen.height(), expected.height());
+    const picture::RgbPicture seen = x_.capture(window_);
+    ASSERT_FALSE(seen.empty());
+    const picture::RgbPicture expected = reference_picture(x_);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(seen.width, expected.width);
+    ASSERT_EQ(seen.height, expected.height);
     for (const ControlPlace& c : kControls) {
         if (c.kind != ControlKind::Button) continue;
         int differing = 0;
         for (int y = c.y; y < c.y + c.height; ++y)
             for (int x = c.x; x < c.x + c.width; ++x)
-                differing += seen.raw(x, y) != expected.raw(x, y);
+                differing += seen.at(x, y) != expected.at(x, y);
         EXPECT_EQ(differing, 0) << "button \"" << c.text << "\" with " << GetParam() << " drives";
     }
 }
@@ -216,7 +216,7 @@ TEST_P(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
     const auto& binding = static_cast<BoundModule&>(*module).binding();
     const Window board =
         std::strtoul(vantrel::ModuleBinding::call(binding.window).c_str(), nullptr, 10);
-    const platform::Rect g = board ? x_.geometry(board) : platform::Rect{};
+    const x_session::Rect g = board ? x_.geometry(board) : x_session::Rect{};
     if (g.width < 128) {
         // No X window for the board (headless module): the stream is what it shows. The
         // frame is lit, the field above the status line dark.
@@ -234,14 +234,14 @@ TEST_P(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
     // window; a dot is lit when its middle is nearer the dot colour than the background.
     auto board_on_screen = [&] {
         pump_for(300ms);
-        const platform::Capture image = x_.capture(board);
+        const picture::RgbPicture image = x_.capture(board);
         Board seen{};
-        if (!image.valid()) return seen;
+        if (image.empty()) return seen;
         for (int x = 0; x < 128; ++x)
             for (int y = 0; y < 64; ++y) {
                 const int px = int((4 * x + 2) * double(g.width) / 513.0);
                 const int py = int((4 * y + 2) * double(g.height) / 257.0);
-                const std::uint32_t p = image.raw(px, py);
+                const std::uint32_t p = image.at(px, py);
                 const int r = int(p >> 16 & 0xff), gr = int(p >> 8 & 0xff), bl = int(p & 0xff);
                 const int to_dot = std::abs(r - 31) + std::abs(gr - 43) + std::abs(bl - 23);
                 const int to_bg = std::abs(r - 140) + std::abs(gr - 166) + std::abs(bl - 106);

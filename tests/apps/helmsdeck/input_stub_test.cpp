@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/x11/x_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/started_child.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
@@ -168,7 +168,7 @@ class InputStubProgram : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(x.connected()) << "no X display"; }
 
-    platform::XSession x;
+    x_session::XSession x;
     StubFolder folder;
 };
 
@@ -177,7 +177,7 @@ TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
     ASSERT_TRUE(stub);
     auto window = x.wait_for_window(kTitle);
     ASSERT_TRUE(window);
-    const platform::Rect r = x.geometry(window);
+    const x_session::Rect r = x.geometry(window);
     EXPECT_EQ(r.width, 800);
     EXPECT_EQ(r.height, 40);
     EXPECT_LE(r.x, 1);  // FLTK keeps room for a 1-pixel frame
@@ -188,7 +188,7 @@ TEST_F(InputStubProgram, WithoutTheFolderShowsTheErrorBoxAndEndsWithZero) {
     // A bounded wait on the program's end: ending now would mean it did not wait for the box.
     EXPECT_FALSE(stub->wait_for_exit(300ms)) << "the program must wait for the box";
     EXPECT_FALSE(x.windows_titled(kTitle).empty()) << "the window stays while the box is open";
-    const platform::Rect b = x.geometry(box);
+    const x_session::Rect b = x.geometry(box);
     EXPECT_LT(b.width, 1000) << "the paragraph is wrapped to fit the screen";
     x.click(b.x + 5, b.y + 5);
     x.key("Return");

@@ -12,9 +12,9 @@
 #include <set>
 #include <thread>
 
-#include "apps/lumadex/host/console_driver.h"
 #include "shared/glyphs/text_layout.h"
 #include "tests/support/scratch_folder.h"
+#include "tools/lumadex_demo/console_driver.h"
 
 namespace lumadex::testing {
 namespace {
@@ -22,7 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-using platform::wait_until;
+using lumadex_demo::BoardView;
+using lumadex_demo::ConsoleDriver;
+using lumadex_demo::kLcdWindowTitle;
+using lumadex_demo::kLedGreen;
+using lumadex_demo::kLedRed;
+using x_session::Rgb;
+using x_session::wait_until;
 
 const Rgb kRed = kLedRed, kGreen = kLedGreen, kOrange{255, 127, 0}, kBlack{0, 0, 0};
 const Rgb kLightOnBackground{66, 108, 253}, kLightOffBackground{140, 166, 106};
@@ -114,7 +120,7 @@ class ConsoleProgram : public ::testing::Test {
         ASSERT_TRUE(driver_.type_command(text, wait_for_prompt)) << text;
     }
 
-    platform::XSession x_;
+    x_session::XSession x_;
     ConsoleDriver driver_{x_};
     test_support::ScratchFolder folder_{"lumadex_e2e"};
     const fs::path& dir_ = folder_.path();
@@ -309,7 +315,7 @@ TEST_F(ConsoleProgram, ExitButtonEndsTheConsoleWhileTheHelpBoxIsOpen) {
     type_command("help", false);
     const Window box = x_.wait_for_window("Lumadex.exe - Information");
     ASSERT_NE(box, 0u);
-    const platform::Rect b = x_.geometry(box);
+    const x_session::Rect b = x_.geometry(box);
     ASSERT_FALSE(b.x <= 25 && 25 < b.x + b.width && b.y <= 15 && 15 < b.y + b.height)
         << "the box covers the EXIT button";
     x_.click(25, 15);
@@ -360,7 +366,7 @@ TEST_F(ConsoleProgram, LedModuleThatCannotBeLoadedEndsWithTheQuistelMessage) {
     x_.close_request(box);
     EXPECT_EQ(console_->wait_exit(), 0);
     EXPECT_TRUE(module_files(dir_).empty());
-    EXPECT_EQ(x_.find_window(kLcdWindowTitle, platform::TitleMatch::Contains),
+    EXPECT_EQ(x_.find_window(kLcdWindowTitle, x_session::TitleMatch::Contains),
               0u);  // no board was started
 }
 

@@ -11,8 +11,8 @@
 #include "apps/pixlane/picture_files.h"
 #include "apps/pixlane/swr_format.h"
 #include "apps/pixlane/ui/editor_window.h"
-#include "platform/x11/x_session.h"
 #include "tests/apps/pixlane/test_pictures.h"
+#include "tools/x_session/x_session.h"
 
 namespace pixlane {
 namespace {
@@ -56,7 +56,7 @@ class EditorWindowShown : public testing::Test {
         ew.window().show();
         settle(ew);
     }
-    platform::XSession x;
+    x_session::XSession x;
     Recorded rec;
     EditorWindow ew{scripted(rec)};
 };
@@ -67,7 +67,7 @@ TEST_F(EditorWindowShown, TitleSizePlaceAndMenus) {
     ASSERT_NE(w, 0u);
     EXPECT_EQ(x.title(w), "Pixlane v1.00");
 
-    const platform::Rect r = x.geometry(w);
+    const x_session::Rect r = x.geometry(w);
     EXPECT_EQ(r.width, 480);
     EXPECT_EQ(r.height, 25 + 140);  // menu bar above the 480 × 140 display
     EXPECT_NEAR(r.x, (DisplayWidth(d, DefaultScreen(d)) - 480) / 2, 2);
@@ -103,13 +103,13 @@ TEST_F(EditorWindowShown, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
     ASSERT_TRUE(ew.window().choose("SWR-Bilder", "Laden"));
     settle(ew);
 
-    const platform::Capture shot = x.capture(ew.window().x_window());
-    ASSERT_TRUE(shot.valid());
-    ASSERT_EQ(shot.height(), 25 + 140);
+    const picture::RgbPicture shot = x.capture(ew.window().x_window());
+    ASSERT_FALSE(shot.empty());
+    ASSERT_EQ(shot.height, 25 + 140);
     int wrong = 0;
     for (int row = 0; row < 140; ++row)
         for (int col = 0; col < 480; ++col) {
-            const std::uint32_t pixel = shot.raw(col, 25 + row);
+            const std::uint32_t pixel = shot.at(col, 25 + row);
             const bool black = checker_with_frame().at(col / 5, row / 5);
             if (pixel != (black ? 0x000000u : 0xFFFFFFu)) ++wrong;
         }

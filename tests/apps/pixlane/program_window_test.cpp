@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 extern char** environ;
 
@@ -35,7 +35,7 @@ class ProgramTest : public testing::Test {
     }
     // At (x, y) inside the window.
     void click(Window w, int x, int y) {
-        const platform::Rect r = x_.geometry(w);
+        const x_session::Rect r = x_.geometry(w);
         x_.click(r.x + x, r.y + y);
     }
     // Opens menu number `menu` (0..5) with a click on the first title, walks right with the
@@ -60,7 +60,7 @@ class ProgramTest : public testing::Test {
         }
         return -1;
     }
-    platform::XSession x_;
+    x_session::XSession x_;
     pid_t pid_ = 0;
 };
 

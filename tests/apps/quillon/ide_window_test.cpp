@@ -25,7 +25,7 @@
 // Last: Xlib defines names such as None and Status as macros.
 #include <FL/x.H>
 
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -81,11 +81,11 @@ class IdeWindowTest : public ::testing::Test {
         pump();
     }
     // The colour of a pixel of the main window as the X server holds it.
-    std::optional<platform::Rgb> pixel(int x, int y) {
+    std::optional<x_session::Rgb> pixel(int x, int y) {
         return x_.pixel(fl_xid(program_->window().main_window()), x, y);
     }
 
-    platform::XSession x_;
+    x_session::XSession x_;
     ScratchFolder folder_{"window"};
     fs::path drive_;
     std::string compiler_;
@@ -445,7 +445,7 @@ TEST_F(IdeWindowTest, CompilerAnswersWakeTheLoopWithoutWindowEvents) {
     ASSERT_NE(first, passes.end());
     EXPECT_EQ(std::vector<std::string>(first, passes.end()),
               (std::vector<std::string>{"Zeile 1\t10%", "Zeile 2\t90%", done}));
-    EXPECT_TRUE(platform::wait_until([&] { return fs::exists(ran); }, 5s))
+    EXPECT_TRUE(x_session::wait_until([&] { return fs::exists(ran); }, 5s))
         << "the built program started";
 }
 
@@ -509,7 +509,7 @@ TEST_F(IdeWindowTest, OpenRequesterCrLfSourceAndNewName) {
             std::this_thread::sleep_for(300ms);
             x_.key("Return");
             // A refusing requester (and its box) would hold the test: close them.
-            if (platform::wait_until([&] { return returned.load(); }, 3s)) return;
+            if (x_session::wait_until([&] { return returned.load(); }, 3s)) return;
             for (int i = 0; i < 3 && !returned; ++i) x_.key("Escape");
         });
         program.ide().command(1);

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/x11/x_session.h"
 #include "tests/support/started_child.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using platform::XSession;
 using test_support::OutputLines;
 using test_support::start_child;
+using x_session::XSession;
 
 const std::string kBin = VANTREL_BIN_DIR;
 constexpr const char* kConsoleTitle = "Vantrel Emulator - Expanded-Modull-Console";
@@ -73,11 +73,11 @@ class Console {
     void fill(Spot s, const std::string& text) {
         x_.fill_entry(origin_.x + s.x, origin_.y + s.y, text);
     }
-    const platform::Rect& origin() const { return origin_; }
+    const x_session::Rect& origin() const { return origin_; }
 
   private:
     XSession& x_;
-    platform::Rect origin_;
+    x_session::Rect origin_;
 };
 
 class ConsoleWindow : public ::testing::Test {
@@ -91,7 +91,7 @@ class ConsoleWindow : public ::testing::Test {
     void dismiss_box(const std::string& title) {
         auto box = x.wait_for_window(title);
         ASSERT_TRUE(box) << "no box titled \"" << title << "\"";
-        const platform::Rect r = x.geometry(box);
+        const x_session::Rect r = x.geometry(box);
         x.click(r.x + 5, r.y + 5);  // focus follows the pointer without a window manager
         x.key("Return");
         EXPECT_TRUE(x.wait_until_gone(title));
@@ -138,7 +138,7 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
     EXPECT_EQ(console.read(kResult), "ready");
     auto display = x.wait_for_window(board.window_title, 5s);
     ASSERT_TRUE(display) << "the display window did not open while the console runs";
-    const platform::Rect d = x.geometry(display);
+    const x_session::Rect d = x.geometry(display);
     EXPECT_EQ(d.width, board.width);
     EXPECT_EQ(d.height, board.height);
 
@@ -183,12 +183,12 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
     EXPECT_EQ(console.read(kResult), text(board, "-Modull cannot resize ..."));
 
     // Commands with fields: the "°" typed between them becomes the TAB of the command line.
-    const std::vector<std::uint32_t> empty_board = x.capture(display).pixels();
+    const std::vector<std::uint32_t> empty_board = x.capture(display).pixels;
     for (const Typed& typed : board.commands) {
         console.fill(kCommand, typed.command);
         console.press(kSend);
         EXPECT_EQ(console.read(kResult), "") << typed.command;
-        EXPECT_EQ(x.capture(display).pixels() != empty_board, typed.board_differs) << typed.command;
+        EXPECT_EQ(x.capture(display).pixels != empty_board, typed.board_differs) << typed.command;
     }
 
     console.press(kExit);
@@ -256,7 +256,7 @@ TEST_F(ConsoleWindow, BothModulesInOneHostThatUsesFltkAfterwards) {
 
     auto own = x.wait_for_window(kHostWindowTitle);
     ASSERT_TRUE(own) << "the host could not open its own FLTK window";
-    const platform::Rect r = x.geometry(own);
+    const x_session::Rect r = x.geometry(own);
     x.fill_entry(r.x + 150, r.y + 25, "host text");
     EXPECT_EQ(x.read_entry(r.x + 150, r.y + 25), "host text");
 

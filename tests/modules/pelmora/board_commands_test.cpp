@@ -5,7 +5,7 @@
 
 using pelmora::kLightOff;
 using pelmora::kLightOn;
-using vantrel::rgb;
+using picture::rgb;
 
 TEST_F(BoardTest, StartsWithTheWholePictureInTheBackgroundColour) {
     for (int y = 0; y < pelmora::kPictureHeight; y += 7)

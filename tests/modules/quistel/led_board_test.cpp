@@ -11,8 +11,8 @@
 
 namespace {
 
+using picture::rgb;
 using quistel::LedBoard;
-using vantrel::rgb;
 
 class LedBoardTest : public ::testing::Test {
   protected:

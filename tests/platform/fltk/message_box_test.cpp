@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
@@ -48,23 +48,23 @@ LinePicture draw_plainly(const std::string& utf8) {
     return picture;
 }
 
-bool shows_at(const platform::Capture& capture, const LinePicture& line, int x0, int y0) {
-    if (x0 < 0 || y0 < 0 || x0 + line.width > capture.width() ||
-        y0 + line.height > capture.height())
+bool shows_at(const picture::RgbPicture& capture, const LinePicture& line, int x0, int y0) {
+    if (x0 < 0 || y0 < 0 || x0 + line.width > capture.width || y0 + line.height > capture.height)
         return false;
     for (int y = 0; y < line.height; ++y)
         for (int x = 0; x < line.width; ++x) {
             const unsigned char* p = &line.rgb[(static_cast<size_t>(y) * line.width + x) * 3];
-            if (capture.at(x0 + x, y0 + y) != platform::Rgb{p[0], p[1], p[2]}) return false;
+            if (x_session::colour_at(capture, x0 + x, y0 + y) != x_session::Rgb{p[0], p[1], p[2]})
+                return false;
         }
     return true;
 }
 
 // Whether the window shows the lines one below the other, each as a plain drawing of it.
-bool shows_lines(const platform::Capture& capture, const std::vector<LinePicture>& lines) {
+bool shows_lines(const picture::RgbPicture& capture, const std::vector<LinePicture>& lines) {
     const int step = lines.front().height;
-    for (int y = 0; y + step * static_cast<int>(lines.size()) <= capture.height(); ++y)
-        for (int x = 0; x + lines.front().width <= capture.width(); ++x) {
+    for (int y = 0; y + step * static_cast<int>(lines.size()) <= capture.height; ++y)
+        for (int x = 0; x + lines.front().width <= capture.width; ++x) {
             if (!shows_at(capture, lines.front(), x, y)) continue;
             bool all = true;
             for (size_t i = 1; i < lines.size() && all; ++i)
@@ -106,7 +106,7 @@ void close_forgotten_box(void*) {
 }
 
 TEST(MessageBox, ShowsEveryCharacterAsItIsWithOneOkButton) {
-    platform::XSession x;
+    x_session::XSession x;
     ASSERT_TRUE(x.connected());
     std::string long_words, long_word(2000, 'W');
     while (long_words.size() < 2000) long_words += "a = @b + @>c & %s @@ ";
@@ -155,16 +155,16 @@ TEST(MessageBox, ShowsEveryCharacterAsItIsWithOneOkButton) {
         Fl::add_timeout(0.01, read_box_widgets, &widgets);
 
         bool shown = false, closed = false;
-        platform::Rect where;
+        x_session::Rect where;
         std::thread user([&] {
-            platform::XSession eyes;
+            x_session::XSession eyes;
             const Window box = eyes.wait_for_window(platform::ui_text(caption), 10s);
             if (!box) return;
             where = eyes.geometry(box);
             shown = eyes.shows(
-                box, [&](const platform::Capture& c) { return shows_lines(c, pictures); }, 5s);
+                box, [&](const picture::RgbPicture& c) { return shows_lines(c, pictures); }, 5s);
             int ok_x = 0, ok_y = 0;
-            platform::wait_until(
+            x_session::wait_until(
                 [&] {
                     std::lock_guard lock(widgets.mutex);
                     ok_x = widgets.ok_x, ok_y = widgets.ok_y;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ class WindowManagerTest : public ::testing::Test {
         pump();
         id_ = static_cast<Window>(platform::native_window_id(*window_));
         ASSERT_NE(id_, 0u);
-        ASSERT_TRUE(platform::wait_until([&] { return x_.viewable(id_); }, 5s));
+        ASSERT_TRUE(x_session::wait_until([&] { return x_.viewable(id_); }, 5s));
     }
     void TearDown() override {
         // A stand-in window manager must not outlive its test.
@@ -58,7 +58,7 @@ class WindowManagerTest : public ::testing::Test {
         XSync(x_.display(), False);
     }
 
-    platform::XSession x_;
+    x_session::XSession x_;
     std::unique_ptr<Fl_Window> window_;
     Window id_ = 0;
 };
@@ -86,7 +86,7 @@ TEST_F(WindowManagerTest, FramePartsBecomeMotifHints) {
         platform::set_frame_parts(*window_, c.parts);
         pump();
         std::vector<long> hints;
-        platform::wait_until(
+        x_session::wait_until(
             [&] {
                 hints = x_.property_longs(id_, "_MOTIF_WM_HINTS");
                 return hints.size() == 5 && hints[1] == c.functions && hints[2] == c.decorations;
@@ -103,9 +103,9 @@ TEST_F(WindowManagerTest, APlacedWindowIsExactlyWhereAsked) {
     EXPECT_EQ(x_.find_window("Fensterverwalter-Test"), id_);
     platform::place_window(*window_, 123, 77);
     pump();
-    EXPECT_TRUE(platform::wait_until(
+    EXPECT_TRUE(x_session::wait_until(
         [&] {
-            const platform::Rect g = x_.geometry(id_);
+            const x_session::Rect g = x_.geometry(id_);
             return g.x == 123 && g.y == 77;
         },
         5s));
@@ -121,11 +121,11 @@ TEST_F(WindowManagerTest, AnUnmappedWindowIsOffTheScreenUntilMappedAgain) {
     EXPECT_FALSE(platform::window_off_screen(*window_));
     platform::set_window_mapped(*window_, false);
     platform::flush_window_requests();
-    EXPECT_TRUE(platform::wait_until([&] { return !x_.viewable(id_); }, 5s));
+    EXPECT_TRUE(x_session::wait_until([&] { return !x_.viewable(id_); }, 5s));
     EXPECT_TRUE(platform::window_off_screen(*window_));
     platform::set_window_mapped(*window_, true);
     platform::flush_window_requests();
-    EXPECT_TRUE(platform::wait_until([&] { return x_.viewable(id_); }, 5s));
+    EXPECT_TRUE(x_session::wait_until([&] { return x_.viewable(id_); }, 5s));
     EXPECT_FALSE(platform::window_off_screen(*window_));
 }
 
@@ -166,7 +166,7 @@ TEST_F(WindowManagerTest, AMaximizeRequestReachesTheWindowManager) {
     for (const bool on : {true, false}) {
         platform::request_wm_maximized(*window_, on);
         XEvent event{};
-        ASSERT_TRUE(platform::wait_until(
+        ASSERT_TRUE(x_session::wait_until(
             [&] { return XCheckTypedEvent(x_.display(), ClientMessage, &event); }, 5s));
         EXPECT_EQ(event.xclient.window, id_);
         EXPECT_EQ(event.xclient.message_type, x_.atom("_NET_WM_STATE"));

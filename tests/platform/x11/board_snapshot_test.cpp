@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/picture_codecs/png_file.h"
-#include "platform/x11/x_session.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/started_child.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ TEST_F(SnapshotTest, ReadsTheBoardAtItsOwnSizeWhateverTheWindowSize) {
     ASSERT_EQ(send("--png blank.png", "SetMatrixPixel\t9\t9\t1\n"), 0) << output();
 
     // The board drawn the same way, in a window the user has made larger.
-    platform::XSession x;
+    x_session::XSession x;
     ASSERT_TRUE(x.connected());
     const auto child = test_support::start_child(
         {VANTREL_SEND_PATH, "--at", "0", "0", PELMORA_PATH}, folder_.path());
@@ -172,7 +172,7 @@ TEST_F(SnapshotTest, ReadsTheBoardAtItsOwnSizeWhateverTheWindowSize) {
     const Window w = std::stoul(output.next(20s).value_or("0"));
     ASSERT_NE(w, 0u);
     x.resize(w, 900, 400);
-    ASSERT_TRUE(platform::wait_until([&] { return x.geometry(w).width == 900; }));
+    ASSERT_TRUE(x_session::wait_until([&] { return x.geometry(w).width == 900; }));
     child->write("!png big.png\n");
     child->write("!size\n");
     EXPECT_EQ(output.next(20s).value_or(""), "900\t400") << "the window keeps the user's size";

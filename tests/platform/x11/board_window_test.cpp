@@ -10,23 +10,25 @@
 #include <set>
 #include <sstream>
 
-#include "platform/x11/x_session.h"
 #include "tests/platform/x11/loaded_board.h"
+#include "tools/x_session/x_session.h"
 
 namespace display_test {
 namespace {
 
-using platform::Capture;
-using platform::Rgb;
-using platform::XSession;
+using picture::RgbPicture;
+using x_session::all_of;
+using x_session::colour_at;
+using x_session::Rgb;
+using x_session::XSession;
 
 constexpr Rgb kOffBackground{140, 166, 106}, kOffDot{31, 43, 23};
 constexpr Rgb kOnBackground{66, 108, 253}, kOnDot{1, 13, 52};
 constexpr Rgb kBlack{0, 0, 0};
 
 // The 3 × 3 square of dot (x, y) on the 513 × 257 board.
-bool dot_is(const Capture& c, int x, int y, Rgb colour) {
-    return c.all(4 * x + 1, 4 * y + 1, 3, 3, colour);
+bool dot_is(const RgbPicture& c, int x, int y, Rgb colour) {
+    return all_of(c, {4 * x + 1, 4 * y + 1, 3, 3}, colour);
 }
 
 class DisplayTest : public ::testing::Test {
@@ -59,8 +61,9 @@ TEST_F(PelmoraWindowTest, OpensAtTheStartPositionWithTheEmptyBoard) {
     EXPECT_EQ(probe.geometry(window).y, 0);
     EXPECT_EQ(board->call(board->m.move), "0\t0");
     EXPECT_EQ(board->call(board->m.size), "513\t257");
-    EXPECT_TRUE(probe.shows(
-        window, [](const Capture& c) { return c.all(0, 0, 513, 257, kOffBackground); }));
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return all_of(c, {0, 0, 513, 257}, kOffBackground);
+    }));
 }
 
 TEST_F(PelmoraWindowTest, TellsTheWindowManagerWhatKindOfWindowItIs) {
@@ -85,13 +88,13 @@ TEST_F(PelmoraWindowTest, DotsLandOnTheirSquares) {
     for (const Case& c : {Case{0, 0}, Case{5, 7}, Case{127, 63}, Case{64, 31}}) {
         board->send("SetMatrixPixel\t" + std::to_string(c.x) + "\t" + std::to_string(c.y) + "\t1");
         EXPECT_TRUE(probe.shows(
-            window, [&](const Capture& shot) { return dot_is(shot, c.x, c.y, kOffDot); }))
+            window, [&](const RgbPicture& shot) { return dot_is(shot, c.x, c.y, kOffDot); }))
             << c.x << "," << c.y;
     }
-    const Capture shot = probe.capture(window);
+    const RgbPicture shot = probe.capture(window);
     // The lines between the squares and the squares around stay background.
-    EXPECT_EQ(shot.at(4 * 5, 4 * 7 + 2), kOffBackground);
-    EXPECT_EQ(shot.at(4 * 5 + 4, 4 * 7 + 2), kOffBackground);
+    EXPECT_EQ(colour_at(shot, 4 * 5, 4 * 7 + 2), kOffBackground);
+    EXPECT_EQ(colour_at(shot, 4 * 5 + 4, 4 * 7 + 2), kOffBackground);
     EXPECT_TRUE(dot_is(shot, 6, 7, kOffBackground));
     EXPECT_TRUE(dot_is(shot, 5, 8, kOffBackground));
 }
@@ -99,13 +102,13 @@ TEST_F(PelmoraWindowTest, DotsLandOnTheirSquares) {
 TEST_F(PelmoraWindowTest, TheLightChangesTheColours) {
     board->send("SetMatrixPixel\t10\t20\t1");
     board->send("EnablePelmoraLight");
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return dot_is(c, 10, 20, kOnDot) && c.at(0, 0) == kOnBackground &&
-               c.at(512, 256) == kOnBackground;
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return dot_is(c, 10, 20, kOnDot) && colour_at(c, 0, 0) == kOnBackground &&
+               colour_at(c, 512, 256) == kOnBackground;
     }));
     board->send("DisablePelmoraLight");
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return dot_is(c, 10, 20, kOffDot) && c.at(0, 0) == kOffBackground;
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return dot_is(c, 10, 20, kOffDot) && colour_at(c, 0, 0) == kOffBackground;
     }));
 }
 
@@ -114,19 +117,22 @@ TEST_F(PelmoraWindowTest, FollowsAResizeThroughTheServer) {
     probe.resize(window, 1026, 514);
     ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "1026\t514"; }));
     // Twice the scale: dot (10, 10) covers about 82..87, and the board reaches every corner.
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return c.width() == 1026 && c.all(84, 84, 3, 3, kOffDot) &&
-               c.all(1000, 490, 26, 24, kOffBackground) && c.at(0, 0) == kOffBackground;
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return c.width == 1026 && all_of(c, {84, 84, 3, 3}, kOffDot) &&
+               all_of(c, {1000, 490, 26, 24}, kOffBackground) &&
+               colour_at(c, 0, 0) == kOffBackground;
     }));
     // A dot set now appears at the new scale at once.
     board->send("SetMatrixPixel\t100\t50\t1");
-    EXPECT_TRUE(
-        probe.shows(window, [](const Capture& c) { return c.all(804, 404, 3, 3, kOffDot); }));
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return all_of(c, {804, 404, 3, 3}, kOffDot);
+    }));
     // Smaller than at the start: still the whole board, squeezed; dot (100, 50) near (201, 101).
     probe.resize(window, 257, 129);
     ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "257\t129"; }));
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return c.width() == 257 && c.at(201, 101) == kOffDot && c.at(256, 128) == kOffBackground;
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return c.width == 257 && colour_at(c, 201, 101) == kOffDot &&
+               colour_at(c, 256, 128) == kOffBackground;
     }));
 }
 
@@ -139,14 +145,14 @@ TEST_F(PelmoraWindowTest, ResizeExportLeavesTheWindow) {
 
 TEST_F(PelmoraWindowTest, RemoveMovesTheWindowAndMoveReportsIt) {
     board->send("SetMatrixPixel\t3\t3\t1");
-    ASSERT_TRUE(probe.shows(window, [](const Capture& c) { return dot_is(c, 3, 3, kOffDot); }));
+    ASSERT_TRUE(probe.shows(window, [](const RgbPicture& c) { return dot_is(c, 3, 3, kOffDot); }));
     EXPECT_EQ(board->call(board->m.remove, 50, 60), "LCD-Matrix-Board is removed ...");
     EXPECT_EQ(board->call(board->m.move), "50\t60");
     EXPECT_EQ(probe.geometry(window).x, 50);
     EXPECT_EQ(probe.geometry(window).y, 60);
     EXPECT_EQ(board->call(board->m.size), "513\t257");
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return dot_is(c, 3, 3, kOffDot) && c.at(0, 0) == kOffBackground;
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return dot_is(c, 3, 3, kOffDot) && colour_at(c, 0, 0) == kOffBackground;
     }));
 }
 
@@ -154,7 +160,7 @@ TEST_F(PelmoraWindowTest, ACloseRequestLeavesTheWindowUp) {
     probe.close_request(window);
     // A later dot reaching the screen shows the display thread went past the request.
     board->send("SetMatrixPixel\t1\t1\t1");
-    ASSERT_TRUE(probe.shows(window, [](const Capture& c) { return dot_is(c, 1, 1, kOffDot); }));
+    ASSERT_TRUE(probe.shows(window, [](const RgbPicture& c) { return dot_is(c, 1, 1, kOffDot); }));
     EXPECT_TRUE(probe.viewable(window));
     EXPECT_EQ(board->call(board->m.status), "LCD-Matrix-Board-Modull is runing ...");
     EXPECT_EQ(board->window(), window);
@@ -166,8 +172,8 @@ TEST_F(PelmoraWindowTest, MinimisedShowsNothingAndRestoringShowsTheNewestPicture
     board->send("SetMatrixPixel\t20\t20\t1");
     EXPECT_EQ(board->call(board->m.ready), "yes");
     probe.map(window);
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return dot_is(c, 20, 20, kOffDot) && c.at(0, 0) == kOffBackground;
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return dot_is(c, 20, 20, kOffDot) && colour_at(c, 0, 0) == kOffBackground;
     }));
 }
 
@@ -187,20 +193,22 @@ TEST_F(PelmoraWindowTest, PausedDisplayFollowsNoResizeUntilResumed) {
     const auto watched_until = std::chrono::steady_clock::now() + kPausedWatch;
     bool black = true;
     while (black && std::chrono::steady_clock::now() < watched_until)
-        black = probe.capture(window).all(513, 257, 700 - 513, 400 - 257, kBlack);
+        black = all_of(probe.capture(window), {513, 257, 700 - 513, 400 - 257}, kBlack);
     EXPECT_TRUE(black);
     EXPECT_EQ(board->call(board->m.resume), "LCD-Matrix-Board-Modull is resumed ...");
     EXPECT_TRUE(wait_until([&] { return board->call(board->m.size) == "700\t400"; }));
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return c.all(600, 300, 100, 100, kOffBackground) && c.at(0, 0) == kOffBackground;
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return all_of(c, {600, 300, 100, 100}, kOffBackground) &&
+               colour_at(c, 0, 0) == kOffBackground;
     }));
     // The dot drawn while paused is on screen too, at the 700 × 400 scale.
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) { return c.at(166, 190) == kOffDot; }));
+    EXPECT_TRUE(
+        probe.shows(window, [](const RgbPicture& c) { return colour_at(c, 166, 190) == kOffDot; }));
 }
 
 TEST_F(PelmoraWindowTest, StopClosesTheWindowAndStartOpensANewEmptyOne) {
     board->send("SetMatrixPixel\t7\t7\t1");
-    ASSERT_TRUE(probe.shows(window, [](const Capture& c) { return dot_is(c, 7, 7, kOffDot); }));
+    ASSERT_TRUE(probe.shows(window, [](const RgbPicture& c) { return dot_is(c, 7, 7, kOffDot); }));
     board->call(board->m.stop);
     EXPECT_FALSE(probe.exists(window));
     ASSERT_TRUE(board->start(100, 120));
@@ -208,8 +216,9 @@ TEST_F(PelmoraWindowTest, StopClosesTheWindowAndStartOpensANewEmptyOne) {
     EXPECT_EQ(board->call(board->m.thread), "2");
     EXPECT_EQ(probe.geometry(second).x, 100);
     EXPECT_EQ(probe.geometry(second).y, 120);
-    EXPECT_TRUE(probe.shows(
-        second, [](const Capture& c) { return c.all(0, 0, 513, 257, kOffBackground); }));
+    EXPECT_TRUE(probe.shows(second, [](const RgbPicture& c) {
+        return all_of(c, {0, 0, 513, 257}, kOffBackground);
+    }));
 }
 
 TEST_F(PelmoraWindowTest, DrawingWhileTheUserResizesReachesTheFinalSize) {
@@ -237,12 +246,13 @@ TEST_F(PelmoraWindowTest, DrawingWhileTheUserResizesReachesTheFinalSize) {
     ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "1026\t514"; }));
     // The last picture, at the last size: every dot drawn, the rest background. At twice the
     // scale the middle of dot (x, y) is at (8x + 4, 8y + 4).
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        if (c.width() != 1026) return false;
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        if (c.width != 1026) return false;
         for (int x = 0; x < 128; ++x)
             for (int y : {0, 1, 2, 3, 4, 10, 11, 20}) {
                 const bool lit = y < 4 || (y == 4 && x < 88) || y == 10 || y == 11;
-                if (!(c.at(8 * x + 4, 8 * y + 4) == (lit ? kOffDot : kOffBackground))) return false;
+                if (!(colour_at(c, 8 * x + 4, 8 * y + 4) == (lit ? kOffDot : kOffBackground)))
+                    return false;
             }
         return true;
     }));
@@ -327,14 +337,16 @@ TEST_F(QuistelWindowTest, OpensBlackAtTheLedPictureSize) {
     EXPECT_EQ(probe.geometry(window).y, 300);
     EXPECT_EQ(probe.property_text(window, "_NET_WM_NAME"),
               "Vantrel Emulator v0.0.1 - LED-Matrix-Board Add-On v0.0.1 Window");
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) { return c.all(0, 0, 160, 80, kBlack); }));
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return all_of(c, {0, 0, 160, 80}, kBlack);
+    }));
 }
 
 TEST_F(QuistelWindowTest, LightsTheFirstLedInOrange) {
     board->send("SetLEDColor\t0\t32767");
     board->send("SetLEDState\t0\t1");
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return c.all(0, 0, 20, 80, Rgb{255, 127, 0}) && c.all(20, 0, 140, 80, kBlack);
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return all_of(c, {0, 0, 20, 80}, Rgb{255, 127, 0}) && all_of(c, {20, 0, 140, 80}, kBlack);
     }));
 }
 
@@ -343,9 +355,9 @@ TEST_F(QuistelWindowTest, AnEnlargedWindowKeepsTheLedsUnscaledTopLeft) {
     board->send("SetLEDState\t7\t1");
     probe.resize(window, 320, 160);
     ASSERT_TRUE(wait_until([&] { return board->call(board->m.size) == "320\t160"; }));
-    EXPECT_TRUE(probe.shows(window, [](const Capture& c) {
-        return c.width() == 320 && c.all(140, 0, 20, 80, Rgb{255, 0, 0}) &&
-               c.all(160, 0, 160, 160, kBlack) && c.all(0, 80, 160, 80, kBlack);
+    EXPECT_TRUE(probe.shows(window, [](const RgbPicture& c) {
+        return c.width == 320 && all_of(c, {140, 0, 20, 80}, Rgb{255, 0, 0}) &&
+               all_of(c, {160, 0, 160, 160}, kBlack) && all_of(c, {0, 80, 160, 80}, kBlack);
     }));
 }
 
@@ -354,8 +366,8 @@ TEST_F(QuistelWindowTest, StopAndStartShowTheLedsAsTheyWere) {
     board->send("SetLEDState\t2\t1");
     board->call(board->m.stop);
     ASSERT_TRUE(board->start(200, 300));
-    EXPECT_TRUE(probe.shows(board->window(), [](const Capture& c) {
-        return c.all(40, 0, 20, 80, Rgb{0, 0, 255}) && c.all(0, 0, 40, 80, kBlack);
+    EXPECT_TRUE(probe.shows(board->window(), [](const RgbPicture& c) {
+        return all_of(c, {40, 0, 20, 80}, Rgb{0, 0, 255}) && all_of(c, {0, 0, 40, 80}, kBlack);
     }));
 }
 
@@ -371,14 +383,14 @@ TEST_F(DisplayTest, TwoModulesInOneProcessEachHaveTheirWindow) {
         led.send("SetLEDColor\t" + std::to_string(i) + "\t" + std::to_string(32 * i + 1));
         led.send("SetLEDState\t" + std::to_string(i) + "\t1");
     }
-    EXPECT_TRUE(probe.shows(lcd_window, [](const Capture& c) {
+    EXPECT_TRUE(probe.shows(lcd_window, [](const RgbPicture& c) {
         for (int i = 0; i < 8; ++i)
             if (!dot_is(c, 10 * i, 5, kOffDot)) return false;
-        return c.at(0, 0) == kOffBackground;
+        return colour_at(c, 0, 0) == kOffBackground;
     }));
-    EXPECT_TRUE(probe.shows(led_window, [](const Capture& c) {
+    EXPECT_TRUE(probe.shows(led_window, [](const RgbPicture& c) {
         for (int i = 0; i < 8; ++i)
-            if (!c.all(20 * i, 0, 20, 80, Rgb{32 * i + 1, 0, 0})) return false;
+            if (!all_of(c, {20 * i, 0, 20, 80}, Rgb{32 * i + 1, 0, 0})) return false;
         return true;
     }));
     EXPECT_EQ(lcd.call(lcd.m.move), "0\t400");

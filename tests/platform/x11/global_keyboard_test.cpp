@@ -14,7 +14,7 @@
 
 #include <thread>
 
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ class GlobalKeyboardTest : public ::testing::Test {
         x_.key_up(key);
         return held;
     }
-    platform::XSession x_;
+    x_session::XSession x_;
     std::unique_ptr<platform::GlobalKeyboard> keyboard_;
 };
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "modules/api/module_binding.h"
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 namespace display_test {
 
-using platform::wait_until;
+using x_session::wait_until;
 
 class LoadedBoard {
   public:

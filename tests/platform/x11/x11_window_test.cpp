@@ -4,14 +4,15 @@
 #include <thread>
 
 #include "platform/window/board_window.h"
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 namespace display_test {
 namespace {
 
-using platform::Capture;
-using platform::Rgb;
-using platform::XSession;
+using picture::RgbPicture;
+using x_session::all_of;
+using x_session::Rgb;
+using x_session::XSession;
 
 TEST(X11BoardWindow, TitleReachesTheWindowManagerAsUtf8AndLatin1) {
     XSession probe;
@@ -35,8 +36,9 @@ TEST(X11BoardWindow, PicturesGoTopLeftAndWakeEndsAWait) {
     // A picture smaller than the window: the rest stays the window's black.
     std::vector<std::uint32_t> pixels(16 * 8, 0x00FF8000);
     window->put_picture(pixels.data(), 16, 8);
-    EXPECT_TRUE(probe.shows(id, [](const Capture& c) {
-        return c.all(0, 0, 16, 8, Rgb{255, 128, 0}) && c.all(16, 0, 48, 32, Rgb{0, 0, 0});
+    EXPECT_TRUE(probe.shows(id, [](const RgbPicture& c) {
+        return all_of(c, {0, 0, 16, 8}, Rgb{255, 128, 0}) &&
+               all_of(c, {16, 0, 48, 32}, Rgb{0, 0, 0});
     }));
     // A wake from another thread, before or during the wait, ends it without a size change.
     window->wake();

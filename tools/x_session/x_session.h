@@ -1,8 +1,9 @@
 // Driving programs on an X display from outside, as their user and a window manager would:
 // finds windows by title, reads their geometry, properties and pixels back from the X server,
 // clicks and types through XTEST, resizes, maps and closes windows, reads the clipboard and
-// saves a window's picture as a PNG file. For the tests (under Xvfb, with no window manager)
-// and the console's demonstration.
+// saves a window's picture as a PNG file. For the tests (under Xvfb, with no window manager),
+// vantrel-send's board pictures, the console's demonstration and the screenshots; no program
+// of the family uses it.
 //
 // Windows of other processes come and go while a session looks at them: the session ignores
 // X errors while it lives (Xlib has one handler per process), so a query on a vanished window
@@ -13,15 +14,16 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace platform {
+#include "shared/picture/rgb_picture.h"
 
+namespace x_session {
+
+// A colour as its components, 0 to 255 each: what the tests compare and print.
 struct Rgb {
     int r = 0, g = 0, b = 0;
     bool operator==(const Rgb&) const = default;
@@ -33,25 +35,13 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-// A window's whole inner area as the server had it when it was read: 0x00RRGGBB, row after row.
-class Capture {
-  public:
-    Capture() = default;
-    Capture(int width, int height, std::vector<std::uint32_t> pixels)
-        : width_(width), height_(height), pixels_(std::move(pixels)) {}
-    bool valid() const { return !pixels_.empty(); }
-    int width() const { return width_; }
-    int height() const { return height_; }
-    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
-    std::uint32_t raw(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
-    Rgb at(int x, int y) const;
-    // Every pixel of the rectangle has the colour.
-    bool all(int x, int y, int w, int h, Rgb colour) const;
+// A window's inner area as the server had it when it was read is a plain RGB picture
+// (shared/picture/rgb_picture.h), empty when it could not be read. These read it as colours.
 
-  private:
-    int width_ = 0, height_ = 0;
-    std::vector<std::uint32_t> pixels_;
-};
+// The pixel's colour.
+Rgb colour_at(const picture::RgbPicture& shot, int x, int y);
+// Every pixel of the area has the colour; false for an area that is not wholly on the picture.
+bool all_of(const picture::RgbPicture& shot, Rect area, Rgb colour);
 
 // How a title is matched: whole, or a part of it (a board window's title carries versions
 // that the console's driver does not pin down).
@@ -100,11 +90,11 @@ class XSession {
     // A property as bytes, or as 32-bit values; empty when it is not set.
     std::string property_text(Window w, const char* name) const;
     std::vector<long> property_longs(Window w, const char* name) const;
-    // The inner area of a viewable window; invalid when it cannot be read.
-    Capture capture(Window w) const;
+    // The inner area of a viewable window; empty when it cannot be read.
+    picture::RgbPicture capture(Window w) const;
     std::optional<Rgb> pixel(Window w, int x, int y) const;
     // Waits until the window's content passes the check.
-    bool shows(Window w, const std::function<bool(const Capture&)>& check,
+    bool shows(Window w, const std::function<bool(const picture::RgbPicture&)>& check,
                std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
     // Saves the window's picture as an RGB PNG file; false when it cannot be read or written.
     bool save_png(Window w, const std::string& path) const;
@@ -140,4 +130,4 @@ class XSession {
     XErrorHandler previous_handler_ = nullptr;
 };
 
-}  // namespace platform
+}  // namespace x_session

@@ -1,6 +1,6 @@
-#include "apps/lumadex/host/console_driver.h"
+#include "tools/lumadex_demo/console_driver.h"
 
-namespace lumadex {
+namespace lumadex_demo {
 
 using namespace std::chrono_literals;
 
@@ -8,8 +8,8 @@ const char kLcdWindowTitle[] = "LCD-Matrix-Board Add-On";
 const char kLedWindowTitle[] = "LED-Matrix-Board Add-On";
 
 bool ConsoleDriver::attach(std::chrono::milliseconds timeout) {
-    lcd_ = x_.wait_for_window(kLcdWindowTitle, timeout, platform::TitleMatch::Contains);
-    led_ = x_.wait_for_window(kLedWindowTitle, timeout, platform::TitleMatch::Contains);
+    lcd_ = x_.wait_for_window(kLcdWindowTitle, timeout, x_session::TitleMatch::Contains);
+    led_ = x_.wait_for_window(kLedWindowTitle, timeout, x_session::TitleMatch::Contains);
     return lcd_ && led_;
 }
 
@@ -18,7 +18,7 @@ std::optional<Rgb> ConsoleDriver::led(int n) const {
 }
 
 bool ConsoleDriver::wait_led(int n, Rgb colour, std::chrono::milliseconds timeout) {
-    return platform::wait_until([&] { return led(n) == colour; }, timeout);
+    return x_session::wait_until([&] { return led(n) == colour; }, timeout);
 }
 
 BoardView ConsoleDriver::board() const {
@@ -42,4 +42,4 @@ bool ConsoleDriver::type_command(const std::string& text, bool wait_for_prompt) 
     return !wait_for_prompt || wait_led(2, kLedGreen, 120s);
 }
 
-}  // namespace lumadex
+}  // namespace lumadex_demo

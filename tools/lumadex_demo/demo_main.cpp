@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "apps/lumadex/host/console_driver.h"
+#include "tools/lumadex_demo/console_driver.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -17,13 +17,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string picture = argv[1], folder = argv[2];
-    platform::XSession x;
+    x_session::XSession x;
     if (!x.connected()) {
         std::fprintf(stderr, "lumadex-demo: no X display\n");
         return 2;
     }
-    lumadex::ConsoleDriver console(x);
-    if (!console.attach() || !console.wait_led(2, lumadex::kLedGreen, std::chrono::seconds(20))) {
+    lumadex_demo::ConsoleDriver console(x);
+    if (!console.attach() ||
+        !console.wait_led(2, lumadex_demo::kLedGreen, std::chrono::seconds(20))) {
         std::fprintf(stderr, "lumadex-demo: the board console did not come up\n");
         return 2;
     }

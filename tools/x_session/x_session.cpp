@@ -1,4 +1,4 @@
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -17,23 +17,9 @@
 
 extern char** environ;
 
-namespace platform {
+namespace x_session {
 
 using namespace std::chrono_literals;
-
-Rgb Capture::at(int x, int y) const {
-    const std::uint32_t p = raw(x, y);
-    return {static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-            static_cast<int>(p & 0xFF)};
-}
-
-bool Capture::all(int x, int y, int w, int h, Rgb colour) const {
-    if (x < 0 || y < 0 || x + w > width_ || y + h > height_) return false;
-    for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i)
-            if (!(at(i, j) == colour)) return false;
-    return true;
-}
 
 bool wait_until(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                 std::chrono::milliseconds every) {
@@ -47,24 +33,45 @@ bool wait_until(const std::function<bool()>& condition, std::chrono::millisecond
 
 namespace {
 
+constexpr std::uint32_t kColourBits = 0xFFFFFF;  // a server pixel's bits above are no colour
+
+Rgb components(unsigned long pixel) {
+    return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+            static_cast<int>(pixel & 0xFF)};
+}
+
 int ignore_errors(Display*, XErrorEvent*) {
     return 0;
 }
 
-Capture read_image(Display* d, Window w, int width, int height) {
+picture::RgbPicture read_image(Display* d, Window w, int width, int height) {
     XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (!image) return {};
-    std::vector<std::uint32_t> px(static_cast<size_t>(width) * height);
+    picture::RgbPicture shot;
+    shot.create(width, height, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            px[static_cast<size_t>(y) * width + x] =
-                static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            shot.at(x, y) = static_cast<std::uint32_t>(XGetPixel(image, x, y)) & kColourBits;
     XDestroyImage(image);
-    return {width, height, std::move(px)};
+    return shot;
 }
 
 }  // namespace
+
+Rgb colour_at(const picture::RgbPicture& shot, int x, int y) {
+    return components(shot.at(x, y));
+}
+
+bool all_of(const picture::RgbPicture& shot, Rect area, Rgb colour) {
+    if (area.x < 0 || area.y < 0 || area.x + area.width > shot.width ||
+        area.y + area.height > shot.height)
+        return false;
+    for (int j = area.y; j < area.y + area.height; ++j)
+        for (int i = area.x; i < area.x + area.width; ++i)
+            if (!(colour_at(shot, i, j) == colour)) return false;
+    return true;
+}
 
 XSession::XSession() {
     // Xvfb turns a connection away now and then when clients come and go quickly.
@@ -207,7 +214,7 @@ std::vector<long> XSession::property_longs(Window w, const char* name) const {
     return values;
 }
 
-Capture XSession::capture(Window w) const {
+picture::RgbPicture XSession::capture(Window w) const {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(display_, w, &a) || a.map_state != IsViewable) return {};
     return read_image(display_, w, a.width, a.height);
@@ -218,24 +225,22 @@ std::optional<Rgb> XSession::pixel(Window w, int x, int y) const {
     if (!image) return std::nullopt;
     const unsigned long p = XGetPixel(image, 0, 0);
     XDestroyImage(image);
-    return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF),
-               static_cast<int>(p & 0xFF)};
+    return components(p);
 }
 
-bool XSession::shows(Window w, const std::function<bool(const Capture&)>& check,
+bool XSession::shows(Window w, const std::function<bool(const picture::RgbPicture&)>& check,
                      std::chrono::milliseconds timeout) const {
     return wait_until(
         [&] {
-            const Capture c = capture(w);
-            return c.valid() && check(c);
+            const picture::RgbPicture c = capture(w);
+            return !c.empty() && check(c);
         },
         timeout, 2ms);
 }
 
 bool XSession::save_png(Window w, const std::string& path) const {
-    const Capture picture = capture(w);
-    return picture.valid() &&
-           write_png(path, picture.width(), picture.height(), picture.pixels().data());
+    const picture::RgbPicture shot = capture(w);
+    return !shot.empty() && platform::write_png(path, shot.width, shot.height, shot.pixels.data());
 }
 
 void XSession::settle() const {
@@ -377,4 +382,4 @@ void XSession::fill_entry(int x, int y, const std::string& utf8) {
     if (!utf8.empty()) type(utf8);
 }
 
-}  // namespace platform
+}  // namespace x_session

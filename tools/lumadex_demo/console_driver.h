@@ -10,27 +10,27 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/x_session.h"
+#include "tools/x_session/x_session.h"
 
-namespace lumadex {
+namespace lumadex_demo {
 
-using platform::Rgb;
+using x_session::Rgb;
 
 constexpr Rgb kLedRed{255, 0, 0}, kLedGreen{0, 255, 0};
 
 // The LCD board as read from its window: dot (x, y) is lit when its centre pixel differs from
 // the grid, which always has the background colour.
 struct BoardView {
-    platform::Capture picture;
-    bool valid() const { return picture.width() >= 513 && picture.height() >= 257; }
-    std::uint32_t at(int x, int y) const { return picture.raw(x, y); }
+    picture::RgbPicture shot;
+    bool valid() const { return shot.width >= 513 && shot.height >= 257; }
+    std::uint32_t at(int x, int y) const { return shot.at(x, y); }
     bool lit(int x, int y) const { return at(4 * x + 2, 4 * y + 2) != at(0, 0); }
-    Rgb background() const { return picture.at(0, 0); }
+    Rgb background() const { return x_session::colour_at(shot, 0, 0); }
 };
 
 class ConsoleDriver {
   public:
-    explicit ConsoleDriver(platform::XSession& x) : x_(x) {}
+    explicit ConsoleDriver(x_session::XSession& x) : x_(x) {}
 
     // Waits for both board windows; false after the timeout.
     bool attach(std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -48,11 +48,11 @@ class ConsoleDriver {
     bool type_command(const std::string& text, bool wait_for_prompt = true);
 
   private:
-    platform::XSession& x_;
+    x_session::XSession& x_;
     Window lcd_ = 0, led_ = 0;
 };
 
 extern const char kLcdWindowTitle[];
 extern const char kLedWindowTitle[];
 
-}  // namespace lumadex
+}  // namespace lumadex_demo
