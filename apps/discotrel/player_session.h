@@ -19,8 +19,8 @@ namespace discotrel {
 struct WindowEvent {
     enum class Kind { None, Control, Close };
     Kind kind = Kind::None;
-    int control = -1;      // for Control
-    int chosen_item = -1;  // the drive list's chosen item at the time of the event
+    Control control = Control::DriveList;  // for Control
+    int chosen_item = -1;                  // the drive list's chosen item at the time of the event
 };
 
 // The player's window as the session sees it.

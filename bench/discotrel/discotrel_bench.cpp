@@ -109,8 +109,8 @@ void BM_PlayerCpuWhilePlaying(benchmark::State& state) {
         return;
     }
     // Choose the image (the last drive) and play its first track.
-    session.player().control(0, session.drives().count() - 1);
-    session.player().control(3);
+    session.player().control(Control::DriveList, session.drives().count() - 1);
+    session.player().control(Control::Start);
     long long passes = 0;
     for (auto _ : state) {
         const double cpu0 = cpu_seconds(), own0 = cpu_seconds(RUSAGE_THREAD);

@@ -15,7 +15,7 @@ namespace discotrel {
 class PlayerWindow {
   public:
     // Opens and shows the window with its controls: drop-down lists and push buttons, which
-    // report their index in the table as their number.
+    // report their index in the table as their Control.
     explicit PlayerWindow(const platform::ToolWindowLayout& layout);
     ~PlayerWindow();
     PlayerWindow(const PlayerWindow&) = delete;
