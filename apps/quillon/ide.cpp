@@ -20,7 +20,8 @@ constexpr const char* kPreferencesError =
     "Konnte die Einstellungsdatei nicht \xD6"
     "ffnen oder Erstellen";
 
-constexpr std::array<Pref, 8> kDebuggerWindowPrefs = {
+// In the order of the debugger windows' items.
+constexpr std::array<Pref, kDebuggerWindowCount> kDebuggerWindowPrefs = {
     Pref::AutoOpenDebugOutput,   Pref::AutoOpenWatchlist, Pref::AutoOpenVariableViewer,
     Pref::AutoOpenProfiler,      Pref::AutoOpenHistory,   Pref::AutoOpenMemoryViewer,
     Pref::AutoOpenLibraryViewer, Pref::AutoOpenAsmWindow,
@@ -84,25 +85,27 @@ Ide::Ide(IdeView& view, PreferencesFile& prefs, IdeSettings settings,
     : view_(view), prefs_(prefs), settings_(std::move(settings)), link_(*this, compiler_timeout) {}
 
 void Ide::show_toggles() {
-    view_.show_check_mark(kRunDebuggerItem, settings_.flag(Pref::RunDebugger));
-    view_.show_pressed(kRunDebuggerItem, settings_.flag(Pref::RunDebugger));
-    for (int item = kFirstDebuggerWindowItem; item <= kLastDebuggerWindowItem; ++item)
+    view_.show_check_mark(Item::RunDebugger, settings_.flag(Pref::RunDebugger));
+    view_.show_pressed(Item::RunDebugger, settings_.flag(Pref::RunDebugger));
+    for (int i = 0; i < kDebuggerWindowCount; ++i) {
+        const Item item = debugger_window_item(i);
         view_.show_check_mark(item, check_mark(item));
+    }
 }
 
 void Ide::start_compiler() {
     link_.start(settings_.compiler_path);
 }
 
-bool Ide::check_mark(int item) const {
-    if (item == kRunDebuggerItem) return settings_.flag(Pref::RunDebugger);
-    if (item >= kFirstDebuggerWindowItem && item <= kLastDebuggerWindowItem)
+bool Ide::check_mark(Item item) const {
+    if (item == Item::RunDebugger) return settings_.flag(Pref::RunDebugger);
+    if (is_debugger_window_item(item))
         return settings_.flag(
-            kDebuggerWindowPrefs[static_cast<size_t>(item - kFirstDebuggerWindowItem)]);
+            kDebuggerWindowPrefs[static_cast<size_t>(debugger_window_index(item))]);
     return false;
 }
 
-void Ide::command(int item) {
+void Ide::command(Item item) {
     const MenuEntry* entry = menu_entry(item);
     if (!entry || !entry->enabled) return;
     switch (entry->command) {
@@ -142,17 +145,16 @@ void Ide::command(int item) {
             toggle(Pref::RunDebugger, item);
             break;
         case Command::ToggleCheckMark:
-            toggle(kDebuggerWindowPrefs[static_cast<size_t>(item - kFirstDebuggerWindowItem)],
-                   item);
+            toggle(kDebuggerWindowPrefs[static_cast<size_t>(debugger_window_index(item))], item);
             break;
     }
 }
 
-void Ide::toggle(Pref pref, int item) {
+void Ide::toggle(Pref pref, Item item) {
     const bool on = !settings_.flag(pref);
     settings_.number(pref) = on ? 1 : 0;
     view_.show_check_mark(item, on);
-    if (item == kRunDebuggerItem) view_.show_pressed(item, on);
+    if (item == Item::RunDebugger) view_.show_pressed(item, on);
 }
 
 void Ide::new_source() {
@@ -226,7 +228,7 @@ std::string Ide::include_folder() const {
     return source_path_.empty() ? drive_root() : folder_of(source_path_);
 }
 
-void Ide::build(int item) {
+void Ide::build(Item item) {
     run_on_success_ = debug_on_success_ = execute_on_success_ = false;
     if (!link_.alive()) {
         view_.show_box("Fehler", std::string(kCrashText), BoxKind::Error);
@@ -238,15 +240,15 @@ void Ide::build(int item) {
         send_request(item);
     }
     // The flag is set on every path: a SUCCESS from a restarted compiler still acts on it.
-    if (item == 18) run_on_success_ = true;
-    if (item == 20) debug_on_success_ = true;
-    if (item == 21) execute_on_success_ = true;
+    if (item == Item::BuildAndRun) run_on_success_ = true;
+    if (item == Item::BuildWithDebugger) debug_on_success_ = true;
+    if (item == Item::BuildWithoutDebugger) execute_on_success_ = true;
 }
 
-void Ide::send_request(int item) {
+void Ide::send_request(Item item) {
     link_.send_line(join_fields({"SOURCE", editor_output_path()}));
     std::string target = program_path();
-    if (item == 19) {
+    if (item == Item::CreateExecutable) {
         const std::string preset = source_path_.empty()
                                        ? std::string(kProgramName)
                                        : replace_source_ending(source_path_, ".exe");
@@ -255,11 +257,12 @@ void Ide::send_request(int item) {
     link_.send_line(join_fields({"TARGET", target}));
     link_.send_line(join_fields({"INCLUDEPATH", include_folder()}));
     if (!icon_path_.empty()) link_.send_line(join_fields({"ICON", icon_path_}));
-    if (item == 19 && target.empty()) return;
+    if (item == Item::CreateExecutable && target.empty()) return;
 
     std::vector<std::string> compile = {"COMPILE", "PROGRESS", "WARNINGS"};
     for (std::string& option : option_fields(settings_)) compile.push_back(std::move(option));
-    const bool debugger = item == 20 || (item == 18 && settings_.flag(Pref::RunDebugger));
+    const bool debugger = item == Item::BuildWithDebugger ||
+                          (item == Item::BuildAndRun && settings_.flag(Pref::RunDebugger));
     if (debugger) compile.emplace_back("DEBUGGER");
     compile.emplace_back("DYNAMICCPU");
     link_.send_line(join_fields(compile));
@@ -340,7 +343,7 @@ void Ide::apply_settings(const SettingsValues& values) {
     settings_.compiler_path = values.compiler_path;
     for (size_t i = 0; i < kDebuggerWindowPrefs.size(); ++i) {
         settings_.number(kDebuggerWindowPrefs[i]) = values.debugger_windows[i] ? 1 : 0;
-        view_.show_check_mark(kFirstDebuggerWindowItem + static_cast<int>(i),
+        view_.show_check_mark(debugger_window_item(static_cast<int>(i)),
                               values.debugger_windows[i]);
     }
     for (size_t i = 0; i < kOptionPrefs.size(); ++i)

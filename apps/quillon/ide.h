@@ -13,6 +13,7 @@
 #include "apps/quillon/ide_settings.h"
 #include "apps/quillon/ide_view.h"
 #include "apps/quillon/line_endings.h"
+#include "apps/quillon/menu_table.h"
 #include "apps/quillon/preferences_file.h"
 
 namespace quillon {
@@ -21,7 +22,8 @@ namespace quillon {
 struct SettingsValues {
     std::string debugger_path;
     std::string compiler_path;
-    std::array<bool, 8> debugger_windows{};  // items 29 to 36
+    // The debugger windows' items, kFirstDebuggerWindowItem onwards.
+    std::array<bool, kDebuggerWindowCount> debugger_windows{};
     std::array<bool, 4> compiler_options{};  // INLINEASM, THREAD, ONERROR, XPSKIN
     bool call_on_start = false;
     bool call_on_end = false;
@@ -46,7 +48,7 @@ class Ide : private CompilerLinkEvents {
     void start_compiler();
 
     // A menu item or tool bar button.
-    void command(int item);
+    void command(Item item);
     // Handles at most one compiler answer.
     void poll() { link_.poll(); }
 
@@ -54,7 +56,7 @@ class Ide : private CompilerLinkEvents {
     // when the window is in its normal state. `height` includes the menu bar.
     void record_window(int64_t state, int x, int y, int width, int height);
 
-    // Quitting: set by item 6 or a close request.
+    // Quitting: set by Item::Quit or a close request.
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
     // Writes all preferences and closes the file.
@@ -68,7 +70,7 @@ class Ide : private CompilerLinkEvents {
     const IdeSettings& settings() const { return settings_; }
     const std::string& source_path() const { return source_path_; }
     const std::string& icon_path() const { return icon_path_; }
-    bool check_mark(int item) const;
+    bool check_mark(Item item) const;
     // The program path of a build: PB_CompilerOutput.exe in the source's folder.
     std::string program_path() const;
     CompilerLink& link() { return link_; }
@@ -92,12 +94,12 @@ class Ide : private CompilerLinkEvents {
     // The editor's text with the source file's own line ending.
     std::string source_text();
     void derive_icon_path();
-    void build(int item);
-    void send_request(int item);
+    void build(Item item);
+    void send_request(Item item);
     std::string include_folder() const;
     void run_program();
     void run_debugger();
-    void toggle(Pref pref, int item);
+    void toggle(Pref pref, Item item);
 
     IdeView& view_;
     PreferencesFile& prefs_;

@@ -52,8 +52,8 @@ class IdeWindow : public IdeView {
                                const std::string& pattern) override;
     std::string save_requester(const std::string& title, const std::string& preset,
                                const std::string& pattern) override;
-    void show_check_mark(int item, bool on) override;
-    void show_pressed(int button, bool on) override;
+    void show_check_mark(Item item, bool on) override;
+    void show_pressed(Item button, bool on) override;
     int64_t window_state() override;
     void set_window_state(int64_t state) override;
     void open_settings() override;
@@ -66,10 +66,11 @@ class IdeWindow : public IdeView {
     // What the tests look at.
     Fl_Double_Window* main_window() const { return window_.get(); }
     Fl_Menu_Bar* menu_bar() const { return menu_bar_; }
-    const Fl_Menu_Item* menu_item(int item) const;
-    Fl_Image* menu_picture(int item) const;
-    Fl_Button* tool_button(int button) const { return buttons_[static_cast<size_t>(button)]; }
-    bool tool_pressed(int button) const;
+    const Fl_Menu_Item* menu_item(Item item) const;
+    Fl_Image* menu_picture(Item item) const;
+    // nullptr for an item without a button.
+    Fl_Button* tool_button(Item button) const;
+    bool tool_pressed(Item button) const;
     std::string left_status() const;
     std::string right_status() const;
     Fl_Text_Editor* editor() const { return editor_; }
@@ -94,10 +95,10 @@ class IdeWindow : public IdeView {
     Fl_Menu_Bar* menu_bar_ = nullptr;
     std::vector<Fl_Menu_Item> menu_items_;
     std::vector<std::unique_ptr<MenuLabel>> menu_labels_;
-    std::array<int, 39> menu_index_{};  // index in menu_items_ of item n
-    std::array<Fl_Button*, 39> buttons_{};
+    std::array<int, kItemCount> menu_index_{};  // index in menu_items_ of item n
+    std::array<Fl_Button*, kItemCount> buttons_{};
     std::vector<std::string> tips_;
-    std::array<bool, 39> pressed_{};
+    std::array<bool, kItemCount> pressed_{};
     StatusField* left_status_ = nullptr;
     StatusField* right_status_ = nullptr;
     Fl_Text_Editor* editor_ = nullptr;
