@@ -80,16 +80,19 @@ std::vector<std::string> option_fields(const IdeSettings& settings) {
     return fields;
 }
 
-Ide::Ide(IdeView& view, PreferencesFile& prefs, IdeSettings settings,
+Ide::Ide(IdePorts& ports, PreferencesFile& prefs, IdeSettings settings,
          std::chrono::milliseconds compiler_timeout)
-    : view_(view), prefs_(prefs), settings_(std::move(settings)), link_(*this, compiler_timeout) {}
+    : ports_(ports),
+      prefs_(prefs),
+      settings_(std::move(settings)),
+      link_(*this, compiler_timeout) {}
 
 void Ide::show_toggles() {
-    view_.show_check_mark(Item::RunDebugger, settings_.flag(Pref::RunDebugger));
-    view_.show_pressed(Item::RunDebugger, settings_.flag(Pref::RunDebugger));
+    ports_.show_check_mark(Item::RunDebugger, settings_.flag(Pref::RunDebugger));
+    ports_.show_pressed(Item::RunDebugger, settings_.flag(Pref::RunDebugger));
     for (int i = 0; i < kDebuggerWindowCount; ++i) {
         const Item item = debugger_window_item(i);
-        view_.show_check_mark(item, check_mark(item));
+        ports_.show_check_mark(item, check_mark(item));
     }
 }
 
@@ -127,7 +130,7 @@ void Ide::command(Item item) {
             choose_icon();
             break;
         case Command::Settings:
-            view_.open_settings();
+            ports_.open_settings();
             break;
         case Command::Quit:
             request_quit();
@@ -153,15 +156,15 @@ void Ide::command(Item item) {
 void Ide::toggle(Pref pref, Item item) {
     const bool on = !settings_.flag(pref);
     settings_.number(pref) = on ? 1 : 0;
-    view_.show_check_mark(item, on);
-    if (item == Item::RunDebugger) view_.show_pressed(item, on);
+    ports_.show_check_mark(item, on);
+    if (item == Item::RunDebugger) ports_.show_pressed(item, on);
 }
 
 void Ide::new_source() {
     source_path_.clear();
     icon_path_.clear();
     line_ending_ = LineEnding::CrLf;
-    view_.set_editor_text("");
+    ports_.set_editor_text("");
 }
 
 void Ide::derive_icon_path() {
@@ -169,7 +172,7 @@ void Ide::derive_icon_path() {
 }
 
 void Ide::open_source() {
-    const std::string chosen = view_.open_requester(
+    const std::string chosen = ports_.open_requester(
         "Datei \xF6"
         "ffnen",
         source_path_, kSourcePattern);
@@ -181,13 +184,13 @@ void Ide::open_source() {
     std::string text(file.bytes.begin(), file.bytes.end());
     text = text.substr(0, text.find('\0'));
     line_ending_ = line_ending_of(text);
-    view_.set_editor_text(editor_lines(text));
+    ports_.set_editor_text(editor_lines(text));
     if (!readable(icon_path_)) icon_path_.clear();
 }
 
 std::string Ide::source_text() {
     // Lines pasted with CR LF or CR into the editor take the file's ending too.
-    return file_lines(editor_lines(view_.editor_text()), line_ending_);
+    return file_lines(editor_lines(ports_.editor_text()), line_ending_);
 }
 
 void Ide::write_source() {
@@ -204,7 +207,7 @@ void Ide::save_source() {
 
 void Ide::save_source_as() {
     const std::string chosen =
-        view_.save_requester("Datei speichern", source_path_, kSourcePattern);
+        ports_.save_requester("Datei speichern", source_path_, kSourcePattern);
     if (chosen.empty()) return;
     source_path_ = chosen;
     derive_icon_path();
@@ -213,7 +216,7 @@ void Ide::save_source_as() {
 }
 
 void Ide::choose_icon() {
-    const std::string chosen = view_.open_requester(
+    const std::string chosen = ports_.open_requester(
         "Symbol \xF6"
         "ffnen",
         source_path_, kIconPattern);
@@ -231,11 +234,11 @@ std::string Ide::include_folder() const {
 void Ide::build(Item item) {
     run_on_success_ = debug_on_success_ = execute_on_success_ = false;
     if (!link_.alive()) {
-        view_.show_box("Fehler", std::string(kCrashText), BoxKind::Error);
+        ports_.show_box("Fehler", std::string(kCrashText), BoxKind::Error);
         link_.start(settings_.compiler_path);
     } else if (!write_file(editor_output_path(), source_text())) {
-        view_.show_box("Fehler", "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen",
-                       BoxKind::Error);
+        ports_.show_box("Fehler", "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen",
+                        BoxKind::Error);
     } else {
         send_request(item);
     }
@@ -252,7 +255,7 @@ void Ide::send_request(Item item) {
         const std::string preset = source_path_.empty()
                                        ? std::string(kProgramName)
                                        : replace_source_ending(source_path_, ".exe");
-        target = view_.save_requester("Executable erstellen", preset, kExecutablePattern);
+        target = ports_.save_requester("Executable erstellen", preset, kExecutablePattern);
     }
     link_.send_line(join_fields({"TARGET", target}));
     link_.send_line(join_fields({"INCLUDEPATH", include_folder()}));
@@ -298,15 +301,15 @@ void Ide::run_debugger() {
             << "SOURCEFILE " << editor_output_path() << "\r\n";
     write_file(debugger_options_path(), options.str());
 
-    const int64_t state = view_.window_state();
+    const int64_t state = ports_.window_state();
     settings_.number(Pref::MainM) = state;
-    view_.set_window_state(kStateMinimized);
+    ports_.set_window_state(kStateMinimized);
     const std::string debugger = native_path(settings_.debugger_path);
     platform::run_and_wait({debugger, {"-o", debugger_options_path()}, folder_of(debugger)});
-    view_.set_window_state(state);
+    ports_.set_window_state(state);
 
     if (!prefs_.open()) {
-        view_.show_box("Fehler", kPreferencesError, BoxKind::Error);
+        ports_.show_box("Fehler", kPreferencesError, BoxKind::Error);
         must_end_at_once_ = true;
     }
 }
@@ -343,8 +346,8 @@ void Ide::apply_settings(const SettingsValues& values) {
     settings_.compiler_path = values.compiler_path;
     for (size_t i = 0; i < kDebuggerWindowPrefs.size(); ++i) {
         settings_.number(kDebuggerWindowPrefs[i]) = values.debugger_windows[i] ? 1 : 0;
-        view_.show_check_mark(debugger_window_item(static_cast<int>(i)),
-                              values.debugger_windows[i]);
+        ports_.show_check_mark(debugger_window_item(static_cast<int>(i)),
+                               values.debugger_windows[i]);
     }
     for (size_t i = 0; i < kOptionPrefs.size(); ++i)
         settings_.number(kOptionPrefs[i]) = values.compiler_options[i] ? 1 : 0;

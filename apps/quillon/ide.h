@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "apps/quillon/compiler_link.h"
+#include "apps/quillon/ide_ports.h"
 #include "apps/quillon/ide_settings.h"
-#include "apps/quillon/ide_view.h"
 #include "apps/quillon/line_endings.h"
 #include "apps/quillon/menu_table.h"
 #include "apps/quillon/preferences_file.h"
@@ -39,7 +39,7 @@ std::vector<std::string> option_fields(const IdeSettings& settings);
 class Ide : private CompilerLinkEvents {
   public:
     // `prefs` is open and `settings` were read from it.
-    Ide(IdeView& view, PreferencesFile& prefs, IdeSettings settings,
+    Ide(IdePorts& ports, PreferencesFile& prefs, IdeSettings settings,
         std::chrono::milliseconds compiler_timeout = std::chrono::seconds(10));
 
     // Shows the check marks and the pressed button from the settings (start-up).
@@ -77,13 +77,13 @@ class Ide : private CompilerLinkEvents {
 
   private:
     // CompilerLinkEvents
-    void set_title(const std::string& title) override { view_.set_title(title); }
-    void set_compiler_status(const std::string& text) override { view_.set_compiler_status(text); }
+    void set_title(const std::string& title) override { ports_.set_title(title); }
+    void set_compiler_status(const std::string& text) override { ports_.set_compiler_status(text); }
     void show_box(const std::string& caption, const std::string& text, BoxKind kind) override {
-        view_.show_box(caption, text, kind);
+        ports_.show_box(caption, text, kind);
     }
     void compiled() override;
-    void answers_from(int descriptor) override { view_.watch_answers(descriptor); }
+    void answers_from(int descriptor) override { ports_.watch_answers(descriptor); }
 
     void new_source();
     void open_source();
@@ -101,7 +101,7 @@ class Ide : private CompilerLinkEvents {
     void run_debugger();
     void toggle(Pref pref, Item item);
 
-    IdeView& view_;
+    IdePorts& ports_;
     PreferencesFile& prefs_;
     IdeSettings settings_;
     CompilerLink link_;

@@ -11,7 +11,7 @@
 
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/player_session.h"
-#include "apps/discotrel/ui/window_ui.h"
+#include "apps/discotrel/ui/discotrel_ports.h"
 #include "platform/cd_audio/system_cd_audio.h"
 #include "tests/platform/cd_audio/disc_image.h"
 
@@ -101,9 +101,9 @@ void BM_PlayerCpuWhilePlaying(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("discotrel-bench-" + std::to_string(::getpid()));
     const std::string image = discotrel_test::write_cue_bin_image(folder, {14, 3});
     auto cd = platform::cd::open_system_cd_audio({image}, "null");
-    WindowUi ui;
+    DiscotrelPorts ports;
     PlayerSession session(
-        *cd, ui, [] { return load_board_module("Pelmora.dll"); }, real_sleep);
+        *cd, ports, [] { return load_board_module("Pelmora.dll"); }, real_sleep);
     if (!session.start()) {
         state.SkipWithError("the player did not start");
         return;

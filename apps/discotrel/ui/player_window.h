@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "apps/discotrel/player_session.h"
+#include "apps/discotrel/player_ports.h"
 #include "platform/window/tool_window.h"
 
 namespace discotrel {

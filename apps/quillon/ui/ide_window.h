@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "apps/quillon/ide.h"
-#include "apps/quillon/ide_view.h"
+#include "apps/quillon/ide_ports.h"
 #include "apps/quillon/ui/png_pictures.h"
 #include "apps/quillon/ui/settings_window.h"
 
@@ -24,7 +24,7 @@ namespace quillon {
 class StatusField;
 struct MenuLabel;
 
-class IdeWindow : public IdeView {
+class IdeWindow : public IdePorts {
   public:
     IdeWindow();
     ~IdeWindow() override;
@@ -42,7 +42,7 @@ class IdeWindow : public IdeView {
     // Closes every window.
     void close_all();
 
-    // IdeView
+    // IdePorts
     std::string editor_text() override;
     void set_editor_text(const std::string& text) override;
     void set_title(const std::string& title) override;

@@ -18,7 +18,7 @@ using cd_audio::pack_tmsf;
 
 namespace {
 
-class FakeUi : public PlayerUi {
+class FakePlayerPorts : public PlayerPorts {
   public:
     bool opened = false;
     std::vector<std::string> items;
@@ -50,7 +50,7 @@ class PlayerTest : public ::testing::Test {
     explicit PlayerTest(std::vector<std::string> roots = {"/dev/cd0", "/dev/cd1"})
         : fake_(std::move(roots)),
           session_(
-              *fake_.layer, ui_,
+              *fake_.layer, ports_,
               [this]() -> std::unique_ptr<BoardModule> {
                   auto m =
                       std::make_unique<ForwardingModule>(std::string(PELMORA_DIR) + "/Pelmora.dll");
@@ -71,7 +71,7 @@ class PlayerTest : public ::testing::Test {
     bool start() { return session_.start(); }
     // One pass of the event loop with a control event (the drive list's chosen item given).
     void click(Control control, int chosen = -1) {
-        ui_.events.push_back({WindowEvent::Kind::Control, control, chosen});
+        ports_.events.push_back({WindowEvent::Kind::Control, control, chosen});
         ASSERT_TRUE(session_.pass());
     }
     void passes(int n = 1) {
@@ -91,7 +91,7 @@ class PlayerTest : public ::testing::Test {
     void advance_s(double s) { fake_.clock.advance_ms(static_cast<long long>(s * 1000)); }
     const Player& player() { return session_.player(); }
 
-    FakeUi ui_;
+    FakePlayerPorts ports_;
     FakeCdAudio fake_;
     PlayerSession session_;
     RecordingModule* module_ = nullptr;
@@ -99,8 +99,8 @@ class PlayerTest : public ::testing::Test {
 
 TEST_F(PlayerTest, StartUpListsTheDrivesShowsTheFrameAndKeepsTheLastDriveCurrent) {
     ASSERT_TRUE(start());
-    EXPECT_EQ(ui_.items, (std::vector<std::string>{"/dev/cd0", "/dev/cd1"}));
-    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(ports_.items, (std::vector<std::string>{"/dev/cd0", "/dev/cd1"}));
+    EXPECT_TRUE(ports_.boxes.empty());
     EXPECT_EQ(module_->calls, (std::vector<std::string>{"init", "start 0 0"}));
     ASSERT_EQ(uploads(), 1u);
     EXPECT_EQ(module_->lines.size(), 754u) << "the frame alone";
@@ -241,7 +241,7 @@ TEST_F(PlayerTest, TheBoardIsUploadedWhenThePictureChangesAndShowsItAfterEveryPa
 TEST_F(PlayerTest, TheLoopWaitsForEventsAndPollsWithinAFrameOnlyWhileATrackPlays) {
     using std::chrono::milliseconds;
     ASSERT_TRUE(start());
-    auto last_wait = [&] { return ui_.waits.back(); };
+    auto last_wait = [&] { return ports_.waits.back(); };
     auto polled = [&] {
         passes();
         const auto w = last_wait();
@@ -443,7 +443,7 @@ TEST_F(PlayerTest, ClosingTheWindowStopsEveryDrive) {
     // The second drive plays too (opened shareable, another program started it).
     ASSERT_TRUE(fake_.layer->play(2, pack_tmsf(1, 0, 0, 0), std::nullopt));
     ASSERT_TRUE(drive(1).running());
-    ui_.events.push_back({WindowEvent::Kind::Close});
+    ports_.events.push_back({WindowEvent::Kind::Close});
     EXPECT_FALSE(session_.pass());
     EXPECT_TRUE(drive(0).running()) << "the exit steps come after the loop";
     session_.finish();
@@ -458,10 +458,10 @@ class NoDrives : public PlayerTest {
 
 TEST_F(NoDrives, StartUpShowsTheInitAudioCdBoxAndNeverLoadsTheModule) {
     EXPECT_FALSE(start());
-    EXPECT_TRUE(ui_.opened) << "the window is open while the box shows";
-    ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].first, "Fehler");
-    EXPECT_EQ(ui_.boxes[0].second,
+    EXPECT_TRUE(ports_.opened) << "the window is open while the box shows";
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].first, "Fehler");
+    EXPECT_EQ(ports_.boxes[0].second,
               "Konnte Discotrel v1.00 nicht starten\r\n'InitAudioCD()' ist fehlgeschlagen");
     EXPECT_EQ(module_, nullptr);
 }
@@ -476,8 +476,8 @@ class ManyRoots : public PlayerTest {
 TEST_F(ManyRoots, RootsThatAreNoCdDrivesAreSkippedAndTenAreKept) {
     fake_.drives[1]->is_cd = false;
     ASSERT_TRUE(start());
-    EXPECT_EQ(ui_.items, (std::vector<std::string>{"/r0", "/r2", "/r3", "/r4", "/r5", "/r6", "/r7",
-                                                   "/r8", "/r9", "/r10"}));
+    EXPECT_EQ(ports_.items, (std::vector<std::string>{"/r0", "/r2", "/r3", "/r4", "/r5", "/r6",
+                                                      "/r7", "/r8", "/r9", "/r10"}));
     EXPECT_EQ(session_.drives().root(), "/r10");
 }
 
@@ -500,9 +500,9 @@ TEST(PlayerSessionBinding, EachBindingFailureShowsItsBoxAndEnds) {
     };
     for (const Case& c : cases) {
         FakeCdAudio fake({"/dev/cd0"});
-        FakeUi ui;
+        FakePlayerPorts ports;
         PlayerSession session(
-            *fake.layer, ui,
+            *fake.layer, ports,
             [&]() -> std::unique_ptr<BoardModule> {
                 if (!c.loads) return nullptr;
                 auto m = std::make_unique<RecordingModule>();
@@ -512,11 +512,11 @@ TEST(PlayerSessionBinding, EachBindingFailureShowsItsBoxAndEnds) {
             },
             [](auto) {});
         EXPECT_EQ(session.run(), 0) << c.name;
-        EXPECT_TRUE(ui.closed) << c.name;
-        ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(ui.boxes[0].first, "Fehler");
-        EXPECT_EQ(ui.boxes[0].second, c.text) << c.name;
-        EXPECT_EQ(ui.items, std::vector<std::string>{"/dev/cd0"}) << c.name;
+        EXPECT_TRUE(ports.closed) << c.name;
+        ASSERT_EQ(ports.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(ports.boxes[0].first, "Fehler");
+        EXPECT_EQ(ports.boxes[0].second, c.text) << c.name;
+        EXPECT_EQ(ports.items, std::vector<std::string>{"/dev/cd0"}) << c.name;
     }
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "apps/discotrel/player_session.h"
-#include "apps/discotrel/ui/window_ui.h"
+#include "apps/discotrel/ui/discotrel_ports.h"
 #include "platform/x11/x_session.h"
 #include "shared/cd_audio/fake_drive.h"
 #include "tests/apps/discotrel/board_recorder.h"
@@ -66,7 +66,7 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
         if (!x_.connected()) return;
         for (auto& drive : fake_.drives) drive->insert_disc(std::vector<int>(12, 200));
         session_ = std::make_unique<PlayerSession>(
-            *fake_.layer, ui_,
+            *fake_.layer, ports_,
             [this]() -> std::unique_ptr<BoardModule> {
                 auto m = std::make_unique<ForwardingModule>(pelmora_);
                 module_ = m.get();
@@ -74,7 +74,7 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
             },
             [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
         ASSERT_TRUE(session_->start());
-        window_ = static_cast<Window>(ui_.window()->native_id());
+        window_ = static_cast<Window>(ports_.window()->native_id());
         ASSERT_NE(window_, 0u);
         // Until the window is mapped, clicks go nowhere.
         ASSERT_TRUE(pump_until([&] { return x_.viewable(window_); }));
@@ -105,7 +105,7 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
 
     const std::string pelmora_ = std::string(PELMORA_DIR) + "/Pelmora.dll";
     cd_audio::FakeCdAudio fake_{drive_roots(GetParam())};
-    WindowUi ui_;
+    DiscotrelPorts ports_;
     std::unique_ptr<PlayerSession> session_;
     RecordingModule* module_ = nullptr;
     Window window_ = 0;

@@ -43,7 +43,7 @@ struct Requester {
     bool operator==(const Requester&) const = default;
 };
 
-class ScriptedView : public quillon::IdeView {
+class ScriptedIdePorts : public quillon::IdePorts {
   public:
     std::string editor_text() override { return text; }
     void set_editor_text(const std::string& t) override { text = t; }
@@ -134,7 +134,7 @@ class IdeTest : public ::testing::Test {
         settings.compiler_path = compiler_;
         settings.debugger_path = debugger_;
         if (change) change(settings);
-        ide_ = std::make_unique<Ide>(view_, *prefs_, settings, 3s);
+        ide_ = std::make_unique<Ide>(ports_, *prefs_, settings, 3s);
         ide_->show_toggles();
         ide_->start_compiler();
         return *ide_;
@@ -157,13 +157,13 @@ class IdeTest : public ::testing::Test {
 
     // Polls as the main loop does until the success status shows, then once more.
     void poll_success() {
-        view_.status.clear();
+        ports_.status.clear();
         const auto end = std::chrono::steady_clock::now() + 5s;
-        while (view_.status != quillon::kSuccessStatus && std::chrono::steady_clock::now() < end) {
+        while (ports_.status != quillon::kSuccessStatus && std::chrono::steady_clock::now() < end) {
             ide_->poll();
             std::this_thread::sleep_for(2ms);
         }
-        ASSERT_EQ(view_.status, quillon::kSuccessStatus);
+        ASSERT_EQ(ports_.status, quillon::kSuccessStatus);
     }
 
     // Lines of a log a detached program writes, once it holds `count` of them.
@@ -186,7 +186,7 @@ class IdeTest : public ::testing::Test {
     ScratchFolder folder_{"ide"};
     fs::path drive_;
     std::string compiler_, debugger_, src_;
-    ScriptedView view_;
+    ScriptedIdePorts ports_;
     std::optional<quillon::PreferencesFile> prefs_;
     std::unique_ptr<Ide> ide_;
 };
@@ -200,19 +200,19 @@ TEST_F(IdeTest, StartShowsTogglesAndTheCompilersTitle) {
         s.number(Pref::RunDebugger) = 3;
         s.number(Pref::AutoOpenProfiler) = 1;
     });
-    EXPECT_EQ(view_.title, "Logged Compiler");
-    EXPECT_TRUE(view_.checks[Item::RunDebugger]);
-    EXPECT_TRUE(view_.pressed[Item::RunDebugger]) << "any non-zero value is on";
+    EXPECT_EQ(ports_.title, "Logged Compiler");
+    EXPECT_TRUE(ports_.checks[Item::RunDebugger]);
+    EXPECT_TRUE(ports_.pressed[Item::RunDebugger]) << "any non-zero value is on";
     for (int i = 0; i < quillon::kDebuggerWindowCount; ++i) {
         const Item item = quillon::debugger_window_item(i);
-        EXPECT_EQ(view_.checks[item], item == Item::ProfilerWindow) << i;
+        EXPECT_EQ(ports_.checks[item], item == Item::ProfilerWindow) << i;
     }
-    EXPECT_TRUE(view_.boxes.empty());
+    EXPECT_TRUE(ports_.boxes.empty());
 }
 
 TEST_F(IdeTest, BuildAndRunOfAnUnnamedSourceRunsTheProgramInTheDriveRoot) {
     Ide& ide = start();
-    view_.text = "Debug 1\r\nDebug 2";
+    ports_.text = "Debug 1\r\nDebug 2";
     ide.command(Item::BuildAndRun);
     EXPECT_EQ(requests(4), (std::vector<std::string>{
                                "SOURCE\t" + drive("PB_EditorOutput.pb"),
@@ -234,7 +234,7 @@ TEST_F(IdeTest, BuildAndRunWithTheDebuggerOnRunsTheDebuggerWithItsOptionsFile) {
     });
     ide.command(Item::RunDebugger);
     ide.command(Item::VariableListWindow);
-    view_.state = quillon::kStateMaximized;
+    ports_.state = quillon::kStateMaximized;
     ide.command(Item::BuildAndRun);
     EXPECT_EQ(requests(4).at(3),
               "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDEBUGGER\tDYNAMICCPU");
@@ -259,14 +259,14 @@ TEST_F(IdeTest, BuildAndRunWithTheDebuggerOnRunsTheDebuggerWithItsOptionsFile) {
               std::string::npos)
         << prefs_seen;
     EXPECT_NE(prefs_seen.find("CallOnStart = 0\r\nCallOnEnd = 1\r\n"), std::string::npos);
-    EXPECT_EQ(view_.state_changes,
+    EXPECT_EQ(ports_.state_changes,
               (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateMaximized}));
     EXPECT_TRUE(prefs_->is_open()) << "reopened after the debugger";
     EXPECT_FALSE(fs::exists(drive_ / "program-runs.log"))
         << "the debugger run replaces the program run";
 
     // Quitting writes over the IDE's keys and keeps what the debugger left.
-    ide.record_window(view_.state, 1, 2, 3, 4);
+    ide.record_window(ports_.state, 1, 2, 3, 4);
     ide.quit();
     const std::string final_prefs = read_file(drive_ / "PureBasic.ini");
     EXPECT_NE(final_prefs.find("Favourite = kept"), std::string::npos);
@@ -290,13 +290,13 @@ TEST_F(IdeTest, CreateExecutablePresetTargetAndCancel) {
     fs::create_directories(folder_.path() / "proj");
     const std::string demo = (folder_.path() / "proj" / "demo.pb").string();
     std::ofstream(demo) << "Debug 1";
-    view_.answers = {demo};
+    ports_.answers = {demo};
     ide.command(Item::OpenSource);
-    view_.answers = {"/elsewhere/app.exe"};
+    ports_.answers = {"/elsewhere/app.exe"};
     ide.command(Item::CreateExecutable);
-    EXPECT_EQ(view_.requesters.back(), (Requester{"save", "Executable erstellen",
-                                                  (folder_.path() / "proj" / "demo.exe").string(),
-                                                  "Executable (*.exe)|*.exe|Alle Datein|*.*"}));
+    EXPECT_EQ(ports_.requesters.back(), (Requester{"save", "Executable erstellen",
+                                                   (folder_.path() / "proj" / "demo.exe").string(),
+                                                   "Executable (*.exe)|*.exe|Alle Datein|*.*"}));
     EXPECT_EQ(requests(4), (std::vector<std::string>{
                                "SOURCE\t" + drive("PB_EditorOutput.pb"),
                                "TARGET\t/elsewhere/app.exe",
@@ -310,7 +310,7 @@ TEST_F(IdeTest, CreateExecutablePresetTargetAndCancel) {
     clear_requests();
     ide.command(Item::NewSource);
     ide.command(Item::CreateExecutable);  // cancelled
-    EXPECT_EQ(view_.requesters.back().preset, "PB_CompilerOutput.exe");
+    EXPECT_EQ(ports_.requesters.back().preset, "PB_CompilerOutput.exe");
     EXPECT_EQ(requests(3),
               (std::vector<std::string>{"SOURCE\t" + drive("PB_EditorOutput.pb"), "TARGET\t",
                                         "INCLUDEPATH\t" + drive_.string() + "/"}));
@@ -344,7 +344,7 @@ TEST_F(IdeTest, OptionsOffAndIconLine) {
         for (Pref p : {Pref::InlineAsm, Pref::Thread, Pref::OnError, Pref::XpSkin}) s.number(p) = 0;
         s.number(Pref::Thread) = 2;  // only exactly 1 adds the field
     });
-    view_.answers = {"/icons/app.ico"};
+    ports_.answers = {"/icons/app.ico"};
     ide.command(Item::ChooseIcon);
     EXPECT_EQ(ide.icon_path(), "/icons/app.ico");
     ide.command(Item::BuildWithDebugger);
@@ -364,14 +364,14 @@ TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
     quillon::SettingsValues values = ide.settings_values();
     values.compiler_path = compiler_;
     ide.apply_settings(values);
-    view_.title.clear();
+    ports_.title.clear();
     ide.command(Item::BuildAndRun);
-    ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].title, "Fehler");
-    EXPECT_EQ(view_.boxes[0].preset,
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].title, "Fehler");
+    EXPECT_EQ(ports_.boxes[0].preset,
               "Der Compiler scheint abgest\xFCrzt oder unerwartet beendet worden zu sein.\r\nEr "
               "wird neu gestartet");
-    EXPECT_EQ(view_.title, "Logged Compiler") << "the new compiler's banner";
+    EXPECT_EQ(ports_.title, "Logged Compiler") << "the new compiler's banner";
     EXPECT_TRUE(settled_log("requests.log").empty()) << "the request is not sent";
     ide.link().send_line("AGAIN");
     poll_success();
@@ -382,8 +382,8 @@ TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
     Ide& ide = start();
     fs::create_directories(drive_ / "PB_EditorOutput.pb");  // a folder in its place
     ide.command(Item::BuildWithoutDebugger);
-    ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].preset,
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].preset,
               "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen");
     EXPECT_TRUE(settled_log("requests.log").empty());
     ide.link().send_line("AGAIN");
@@ -399,8 +399,8 @@ TEST_F(IdeTest, PreferencesThatCannotBeReopenedEndTheProgram) {
     ide.command(Item::BuildWithDebugger);
     poll_success();
     EXPECT_TRUE(ide.must_end_at_once());
-    ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].preset,
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].preset,
               "Konnte die Einstellungsdatei nicht \xD6"
               "ffnen oder Erstellen");
 }
@@ -409,18 +409,18 @@ TEST_F(IdeTest, DebuggerThatCannotBeStartedRestoresTheWindowAtOnce) {
     Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = "/no/such/PBDebugger.exe"; });
     ide.command(Item::BuildWithDebugger);
     poll_success();
-    EXPECT_EQ(view_.state_changes,
+    EXPECT_EQ(ports_.state_changes,
               (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateNormal}));
-    EXPECT_TRUE(view_.boxes.empty());
+    EXPECT_TRUE(ports_.boxes.empty());
     EXPECT_FALSE(ide.must_end_at_once());
 }
 
 TEST_F(IdeTest, RealStandInCompilerBuildsAProgramThatRuns) {
     const fs::path stand_in = fs::path(QUILLON_STAND_IN_DIR) / "pbcompiler.exe";
     Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = stand_in.string(); });
-    EXPECT_EQ(view_.title, "PureBasic 4.00 (Linux - Stand-in)");
-    view_.answers = {src_ + "hello.pb"};
-    view_.text = "CreateFile(0, \"ran.txt\")\nWriteStringN(0, \"hallo\")\nCloseFile(0)\n";
+    EXPECT_EQ(ports_.title, "PureBasic 4.00 (Linux - Stand-in)");
+    ports_.answers = {src_ + "hello.pb"};
+    ports_.text = "CreateFile(0, \"ran.txt\")\nWriteStringN(0, \"hallo\")\nCloseFile(0)\n";
     ide.command(Item::SaveSourceAs);
     fs::remove(src_ + "PB_CompilerOutput.exe");
     ide.command(Item::BuildAndRun);
@@ -431,45 +431,45 @@ TEST_F(IdeTest, RealStandInCompilerBuildsAProgramThatRuns) {
     EXPECT_EQ(read_file(src_ + "ran.txt"), "hallo\r\n")
         << "the built program ran in the source's folder";
 
-    view_.text = "CompilerError \"kaputt\"\n";
+    ports_.text = "CompilerError \"kaputt\"\n";
     ide.command(Item::BuildWithoutDebugger);
     const auto until = std::chrono::steady_clock::now() + 5s;
-    while (view_.boxes.empty() && std::chrono::steady_clock::now() < until) {
+    while (ports_.boxes.empty() && std::chrono::steady_clock::now() < until) {
         ide.poll();
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].preset, "\r\nZeile 1\r\nkaputt");
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].preset, "\r\nZeile 1\r\nkaputt");
 }
 
 TEST_F(IdeTest, SourceFiles) {
     Ide& ide = start();
     const std::string test_pb = src_ + "Test.PB";
     std::ofstream(test_pb, std::ios::binary) << std::string("Debug 1\nvor\0nach", 16);
-    view_.answers = {test_pb};
+    ports_.answers = {test_pb};
     ide.command(Item::OpenSource);
-    EXPECT_EQ(view_.requesters.back(),
+    EXPECT_EQ(ports_.requesters.back(),
               (Requester{"open",
                          "Datei \xF6"
                          "ffnen",
                          "", "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
-    EXPECT_EQ(view_.text, "Debug 1\nvor") << "up to the first zero byte";
+    EXPECT_EQ(ports_.text, "Debug 1\nvor") << "up to the first zero byte";
     EXPECT_EQ(ide.source_path(), test_pb);
     EXPECT_EQ(ide.icon_path(), "") << "no Test.ico there";
 
     std::ofstream(src_ + "Test.ico") << "icon";
-    view_.answers = {test_pb};
+    ports_.answers = {test_pb};
     ide.command(Item::OpenSource);
-    EXPECT_EQ(view_.requesters.back().preset, test_pb);
+    EXPECT_EQ(ports_.requesters.back().preset, test_pb);
     EXPECT_EQ(ide.icon_path(), src_ + "Test.ico");
 
-    view_.text = "neu\n";
+    ports_.text = "neu\n";
     ide.command(Item::SaveSource);
     EXPECT_EQ(read_file(test_pb), "neu\n") << "saved with the file's LF, no line end added";
 
-    view_.answers = {src_ + "other"};
+    ports_.answers = {src_ + "other"};
     ide.command(Item::SaveSourceAs);
-    EXPECT_EQ(view_.requesters.back(),
+    EXPECT_EQ(ports_.requesters.back(),
               (Requester{"save", "Datei speichern", test_pb,
                          "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
     EXPECT_EQ(ide.source_path(), src_ + "other") << "no extension added";
@@ -479,29 +479,29 @@ TEST_F(IdeTest, SourceFiles) {
 
     ide.command(Item::OpenSource);  // cancelled: nothing changes
     EXPECT_EQ(ide.source_path(), src_ + "other");
-    EXPECT_EQ(view_.text, "neu\n");
+    EXPECT_EQ(ports_.text, "neu\n");
 
     ide.command(Item::NewSource);
     EXPECT_EQ(ide.source_path(), "");
-    EXPECT_EQ(view_.text, "");
-    const size_t asked = view_.requesters.size();
+    EXPECT_EQ(ports_.text, "");
+    const size_t asked = ports_.requesters.size();
     ide.command(Item::SaveSource);  // Save of an unnamed source asks; cancelled, it saves nothing
-    EXPECT_EQ(view_.requesters.size(), asked + 1);
-    EXPECT_EQ(view_.requesters.back().title, "Datei speichern");
+    EXPECT_EQ(ports_.requesters.size(), asked + 1);
+    EXPECT_EQ(ports_.requesters.back().title, "Datei speichern");
 
     const std::string missing = src_ + "missing.pb";
-    view_.answers = {missing};
+    ports_.answers = {missing};
     ide.command(Item::OpenSource);
-    EXPECT_EQ(view_.text, "") << "an unreadable file opens empty under its name";
+    EXPECT_EQ(ports_.text, "") << "an unreadable file opens empty under its name";
     EXPECT_EQ(ide.source_path(), missing);
 
     // A pipe under a source's name would wait for a writer for ever; it opens empty too.
     const std::string pipe = src_ + "pipe.pb";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    view_.text = "old";
-    view_.answers = {pipe};
+    ports_.text = "old";
+    ports_.answers = {pipe};
     ide.command(Item::OpenSource);
-    EXPECT_EQ(view_.text, "");
+    EXPECT_EQ(ports_.text, "");
 }
 
 // A source keeps its own line ending: the editor gets its lines without CR, Save writes them
@@ -518,13 +518,13 @@ TEST_F(IdeTest, SourceLineEndingsRoundTripByteExact) {
         const std::string path = src_ + c.name;
         const std::string bytes = "If a" + e + "  b()" + e + e + "EndIf" + e;
         test_support::write_file(path, bytes);
-        view_.answers = {path};
+        ports_.answers = {path};
         ide.command(Item::OpenSource);
-        EXPECT_EQ(view_.text, "If a\n  b()\n\nEndIf\n") << c.name;
+        EXPECT_EQ(ports_.text, "If a\n  b()\n\nEndIf\n") << c.name;
         ide.command(Item::SaveSource);
         EXPECT_EQ(read_file(path), bytes) << c.name;
 
-        view_.text += "End\n";  // typed at the end, with Enter
+        ports_.text += "End\n";  // typed at the end, with Enter
         ide.command(Item::SaveSource);
         EXPECT_EQ(read_file(path), bytes + "End" + e) << c.name;
         ide.command(
@@ -533,18 +533,18 @@ TEST_F(IdeTest, SourceLineEndingsRoundTripByteExact) {
     }
 
     ide.command(Item::NewSource);
-    view_.text = "a\nb";
-    view_.answers = {src_ + "new.pb"};
+    ports_.text = "a\nb";
+    ports_.answers = {src_ + "new.pb"};
     ide.command(Item::SaveSource);
     EXPECT_EQ(read_file(src_ + "new.pb"), "a\r\nb") << "a new source gets CR LF";
 
     // Open accepts a name that does not exist yet: it opens empty and Save creates it.
     const std::string fresh = src_ + "fresh.pb";
-    view_.answers = {fresh};
+    ports_.answers = {fresh};
     ide.command(Item::OpenSource);
     EXPECT_EQ(ide.source_path(), fresh);
-    EXPECT_EQ(view_.text, "");
-    view_.text = "x\ny\n";
+    EXPECT_EQ(ports_.text, "");
+    ports_.text = "x\ny\n";
     ide.command(Item::SaveSource);
     EXPECT_EQ(read_file(fresh), "x\r\ny\r\n");
 }
@@ -575,18 +575,18 @@ TEST(LineEndings, FirstBreakDecidesAndEditorLinesHaveNoCr) {
 TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {
     Ide& ide = start();
     ide.command(Item::RunDebugger);
-    EXPECT_TRUE(view_.checks[Item::RunDebugger]);
-    EXPECT_TRUE(view_.pressed[Item::RunDebugger]);
+    EXPECT_TRUE(ports_.checks[Item::RunDebugger]);
+    EXPECT_TRUE(ports_.pressed[Item::RunDebugger]);
     ide.command(Item::RunDebugger);
-    EXPECT_FALSE(view_.checks[Item::RunDebugger]);
-    EXPECT_FALSE(view_.pressed[Item::RunDebugger]);
+    EXPECT_FALSE(ports_.checks[Item::RunDebugger]);
+    EXPECT_FALSE(ports_.pressed[Item::RunDebugger]);
     ide.command(Item::CallHistoryWindow);
-    EXPECT_TRUE(view_.checks[Item::CallHistoryWindow]);
+    EXPECT_TRUE(ports_.checks[Item::CallHistoryWindow]);
     EXPECT_TRUE(ide.check_mark(Item::CallHistoryWindow));
 
     ide.command(Item::Settings);
     ide.command(Item::CompilerOptions);
-    EXPECT_EQ(view_.settings_opened, 2);
+    EXPECT_EQ(ports_.settings_opened, 2);
 
     for (Item item :
          {Item::Undo, Item::Redo, Item::Delete, Item::Cut, Item::Copy, Item::Paste,
@@ -595,8 +595,8 @@ TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {
           Item::StepExecutable, Item::Help, Item::About}) {
         ide.command(item);
     }
-    EXPECT_TRUE(view_.boxes.empty());
-    EXPECT_TRUE(view_.requesters.empty());
+    EXPECT_TRUE(ports_.boxes.empty());
+    EXPECT_TRUE(ports_.requesters.empty());
     EXPECT_FALSE(ide.quit_requested());
     ide.command(Item::Quit);
     EXPECT_TRUE(ide.quit_requested());
@@ -609,9 +609,9 @@ TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {
     values.compiler_options = {false, true, false, true};
     values.call_on_start = true;
     ide.apply_settings(values);
-    EXPECT_TRUE(view_.checks[Item::DebugOutputWindow]);
-    EXPECT_FALSE(view_.checks[Item::CallHistoryWindow]);
-    EXPECT_TRUE(view_.checks[Item::AssemblerWindow]);
+    EXPECT_TRUE(ports_.checks[Item::DebugOutputWindow]);
+    EXPECT_FALSE(ports_.checks[Item::CallHistoryWindow]);
+    EXPECT_TRUE(ports_.checks[Item::AssemblerWindow]);
     EXPECT_EQ(quillon::option_fields(ide.settings()),
               (std::vector<std::string>{"THREAD", "XPSKIN"}));
     EXPECT_EQ(ide.settings().debugger_path, "/d/PBDebugger.exe");

@@ -1,4 +1,4 @@
-#include "apps/discotrel/ui/window_ui.h"
+#include "apps/discotrel/ui/discotrel_ports.h"
 
 #include <array>
 #include <cstddef>
@@ -31,22 +31,22 @@ platform::ToolWindowLayout player_window_layout() {
     return {kWindowTitle.data(), kWindowX, kWindowY, kWindowWidth, kWindowHeight, kWindowControls};
 }
 
-void WindowUi::open_window() {
+void DiscotrelPorts::open_window() {
     window_ = std::make_unique<PlayerWindow>(player_window_layout());
 }
 
-void WindowUi::add_drive(const std::string& root) {
+void DiscotrelPorts::add_drive(const std::string& root) {
     if (window_) window_->add_item(root);
 }
 
-WindowEvent WindowUi::wait_event(std::optional<std::chrono::milliseconds> timeout) {
+WindowEvent DiscotrelPorts::wait_event(std::optional<std::chrono::milliseconds> timeout) {
     if (!window_) return {};
     std::optional<double> seconds;
     if (timeout) seconds = double(timeout->count()) / 1000.0;
     return window_->wait_event(seconds);
 }
 
-void WindowUi::error_box(std::string_view caption, std::string_view text) {
+void DiscotrelPorts::error_box(std::string_view caption, std::string_view text) {
     platform::message_box(std::string(caption), std::string(text), platform::BoxIcon::Error);
 }
 

@@ -10,9 +10,9 @@
 
 namespace quillon {
 
-class IdeView {
+class IdePorts {
   public:
-    virtual ~IdeView() = default;
+    virtual ~IdePorts() = default;
 
     // The editor's text: lines ended by LF alone (the source file's own ending is the
     // logic's business).
