@@ -6,7 +6,7 @@
 
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/player_session.h"
-#include "apps/discotrel/ui/window_ui.h"
+#include "apps/discotrel/ui/discotrel_ports.h"
 #include "platform/cd_audio/system_cd_audio.h"
 #include "platform/fltk/window_icon.h"
 #include "platform/os/program_options.h"
@@ -44,9 +44,9 @@ int main(int argc, char** argv) {
         pcm && *pcm ? pcm : "default");
 
     platform::use_program_icon("discotrel");
-    discotrel::WindowUi ui;
+    discotrel::DiscotrelPorts ports;
     discotrel::PlayerSession session(
-        *cd, ui, [] { return discotrel::load_board_module("Pelmora.dll"); },
+        *cd, ports, [] { return discotrel::load_board_module("Pelmora.dll"); },
         [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
     return session.run();
 }

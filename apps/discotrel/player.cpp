@@ -14,27 +14,28 @@ bool Player::condition_holds(Condition condition) const {
     return false;
 }
 
-void Player::control(int number, int chosen_item) {
-    if (number < 0 || number >= static_cast<int>(kControls.size())) return;
-    if (!condition_holds(kControls[number].condition)) return;
-    switch (number) {
-        case 0:
+void Player::control(Control control, int chosen_item) {
+    const int number = static_cast<int>(control);
+    if (number < 0 || number >= kControlCount) return;
+    if (!condition_holds(control_place(control).condition)) return;
+    switch (control) {
+        case Control::DriveList:
             return drive_list(chosen_item);
-        case 1:
+        case Control::OpenTray:
             return open_tray();
-        case 2:
+        case Control::CloseTray:
             return close_tray();
-        case 3:
+        case Control::Start:
             return start();
-        case 4:
+        case Control::Stop:
             return stop();
-        case 5:
+        case Control::Next:
             return step(+1);
-        case 6:
+        case Control::Previous:
             return step(-1);
-        case 7:
+        case Control::Pause:
             return pause();
-        case 8:
+        case Control::Resume:
             return resume();
     }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,13 +12,28 @@
 
 namespace discotrel {
 
+// The player window's controls; each one's value is its number, its place in kControls and
+// the number the window reports for it.
+enum class Control : int {
+    DriveList,
+    OpenTray,
+    CloseTray,
+    Start,
+    Stop,
+    Next,
+    Previous,
+    Pause,
+    Resume,
+};
+inline constexpr int kControlCount = static_cast<int>(Control::Resume) + 1;
+
 enum class ControlKind { DriveList, Button };
 
 // When a control's action runs.
 enum class Condition { Always, PlayingNotPaused, Paused };
 
 struct ControlPlace {
-    int number;
+    Control control;
     ControlKind kind;
     int x, y, width, height;
     const char* text;  // Windows-1252
@@ -29,17 +45,32 @@ inline constexpr std::string_view kWindowTitle = "Discotrel v1.00";
 inline constexpr int kWindowX = 0, kWindowY = 280, kWindowWidth = 513, kWindowHeight = 50;
 inline constexpr int kDriveListDropHeight = 350;
 
-inline constexpr std::array<ControlPlace, 9> kControls{{
-    {0, ControlKind::DriveList, 0, 0, 453, 20, "", Condition::Always},
-    {1, ControlKind::Button, 453, 0, 30, 20, "Auf", Condition::Always},
-    {2, ControlKind::Button, 483, 0, 30, 20, "Zu", Condition::Always},
-    {3, ControlKind::Button, 0, 20, 86, 30, "Starten", Condition::Always},
-    {4, ControlKind::Button, 86, 20, 85, 30, "Stopen", Condition::Always},
-    {5, ControlKind::Button, 171, 20, 86, 30, "Neckster", Condition::PlayingNotPaused},
-    {6, ControlKind::Button, 256, 20, 85, 30, "Vorheriger", Condition::PlayingNotPaused},
-    {7, ControlKind::Button, 342, 20, 86, 30, "Pause", Condition::PlayingNotPaused},
-    {8, ControlKind::Button, 427, 20, 85, 30, "Weiter", Condition::Paused},
+// clang-format off
+inline constexpr std::array<ControlPlace, kControlCount> kControls{{
+    {Control::DriveList, ControlKind::DriveList, 0,   0,  453, 20, "",           Condition::Always},
+    {Control::OpenTray,  ControlKind::Button,    453, 0,  30,  20, "Auf",        Condition::Always},
+    {Control::CloseTray, ControlKind::Button,    483, 0,  30,  20, "Zu",         Condition::Always},
+    {Control::Start,     ControlKind::Button,    0,   20, 86,  30, "Starten",    Condition::Always},
+    {Control::Stop,      ControlKind::Button,    86,  20, 85,  30, "Stopen",     Condition::Always},
+    {Control::Next,      ControlKind::Button,    171, 20, 86,  30, "Neckster",   Condition::PlayingNotPaused},
+    {Control::Previous,  ControlKind::Button,    256, 20, 85,  30, "Vorheriger", Condition::PlayingNotPaused},
+    {Control::Pause,     ControlKind::Button,    342, 20, 86,  30, "Pause",      Condition::PlayingNotPaused},
+    {Control::Resume,    ControlKind::Button,    427, 20, 85,  30, "Weiter",     Condition::Paused},
 }};
+// clang-format on
+
+static_assert(
+    [] {
+        for (int i = 0; i < kControlCount; ++i)
+            if (static_cast<int>(kControls[static_cast<std::size_t>(i)].control) != i) return false;
+        return true;
+    }(),
+    "a control's place in the table is its number");
+
+// The table's row of a control.
+constexpr const ControlPlace& control_place(Control control) {
+    return kControls[static_cast<std::size_t>(control)];
+}
 
 inline constexpr std::string_view kInitAudioCdFailure =
     "Konnte Discotrel v1.00 nicht starten\r\n'InitAudioCD()' ist fehlgeschlagen";
@@ -48,9 +79,10 @@ class Player {
   public:
     Player(DriveTable& drives, BoardOutput& board) : drives_(drives), board_(board) {}
 
-    // Runs control `number`'s action if its condition holds. chosen_item is the drive list's
-    // chosen item (0-based, -1 for none); only the drive list reads it.
-    void control(int number, int chosen_item = -1);
+    // Runs the control's action if its condition holds; a value outside the table does
+    // nothing. chosen_item is the drive list's chosen item (0-based, -1 for none); only the
+    // drive list reads it.
+    void control(Control control, int chosen_item = -1);
     // One status poll; does something only while playing and not paused.
     void poll();
     // Stops every drive found at start.

@@ -2,9 +2,9 @@
 
 namespace discotrel {
 
-PlayerSession::PlayerSession(cd_audio::CdAudio& cd, PlayerUi& ui, ModuleLoader load,
+PlayerSession::PlayerSession(cd_audio::CdAudio& cd, PlayerPorts& ports, ModuleLoader load,
                              BoardOutput::Sleep sleep)
-    : ui_(ui),
+    : ports_(ports),
       load_(std::move(load)),
       sleep_(std::move(sleep)),
       drives_(cd),
@@ -15,20 +15,20 @@ PlayerSession::~PlayerSession() = default;
 bool PlayerSession::start() {
     const int drive_count = drives_.enumerate();
     // The pixel array exists from construction on (board_).
-    ui_.open_window();
+    ports_.open_window();
     if (drive_count == 0) {
-        ui_.error_box(kFailureCaption, kInitAudioCdFailure);
+        ports_.error_box(kFailureCaption, kInitAudioCdFailure);
         return false;
     }
     for (int i = 0; i < drive_count; ++i) {
         drives_.select(i);
-        ui_.add_drive(drives_.root());
+        ports_.add_drive(drives_.root());
     }
     module_ = load_();
     BindFailure failure = BindFailure::Load;
     if (module_) failure = board_.bind(*module_, sleep_);
     if (failure != BindFailure::None) {
-        ui_.error_box(kFailureCaption, bind_failure_text(failure));
+        ports_.error_box(kFailureCaption, bind_failure_text(failure));
         return false;
     }
     return true;
@@ -38,7 +38,7 @@ bool PlayerSession::pass(std::optional<std::chrono::milliseconds> longest_wait) 
     std::optional<std::chrono::milliseconds> wait;
     if (player_.polling()) wait = kPollInterval;
     if (longest_wait && (!wait || *longest_wait < *wait)) wait = longest_wait;
-    const WindowEvent event = ui_.wait_event(wait);
+    const WindowEvent event = ports_.wait_event(wait);
     bool quit = false;
     if (event.kind == WindowEvent::Kind::Control)
         player_.control(event.control, event.chosen_item);
@@ -58,7 +58,7 @@ int PlayerSession::run() {
         }
         finish();
     }
-    ui_.close_window();
+    ports_.close_window();
     module_.reset();
     return 0;
 }

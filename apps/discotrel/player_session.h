@@ -1,5 +1,5 @@
 // The player from start-up to exit: drives, window, board binding, the event loop and the
-// exit steps, over a window and a module loader that the platform supplies.
+// exit steps, over the player's ports and a module loader that the platform supplies.
 #pragma once
 
 #include <chrono>
@@ -12,32 +12,10 @@
 #include "apps/discotrel/drive_table.h"
 #include "apps/discotrel/player.h"
 #include "apps/discotrel/player_board.h"
+#include "apps/discotrel/player_ports.h"
 #include "shared/cd_audio/cd_audio.h"
 
 namespace discotrel {
-
-struct WindowEvent {
-    enum class Kind { None, Control, Close };
-    Kind kind = Kind::None;
-    int control = -1;      // for Control
-    int chosen_item = -1;  // the drive list's chosen item at the time of the event
-};
-
-// The player's window as the session sees it.
-class PlayerUi {
-  public:
-    virtual ~PlayerUi() = default;
-    // Opens the window with the drive list and the buttons of kControls.
-    virtual void open_window() = 0;
-    virtual void add_drive(const std::string& root) = 0;
-    // Waits at most timeout (without one: until it comes) for one window event; other
-    // messages end the wait and count as none.
-    virtual WindowEvent wait_event(std::optional<std::chrono::milliseconds> timeout) = 0;
-    // A modal box with the error icon; returns once it is closed.
-    virtual void error_box(std::string_view caption, std::string_view text) = 0;
-    // Closes the window at the end of the program, before the board module is released.
-    virtual void close_window() = 0;
-};
 
 // How often the status poll runs while a track plays: a new second on the drive reaches the
 // board within one frame (60 a second), as it did when the loop polled without pause.
@@ -48,7 +26,8 @@ class PlayerSession {
     // Loads the board module by its file name; nullptr when it cannot be loaded.
     using ModuleLoader = std::function<std::unique_ptr<BoardModule>()>;
 
-    PlayerSession(cd_audio::CdAudio& cd, PlayerUi& ui, ModuleLoader load, BoardOutput::Sleep sleep);
+    PlayerSession(cd_audio::CdAudio& cd, PlayerPorts& ports, ModuleLoader load,
+                  BoardOutput::Sleep sleep);
     ~PlayerSession();
 
     // Start-up: enumerate, pixel array, window, drive list, binding. False when the program
@@ -69,7 +48,7 @@ class PlayerSession {
     DriveTable& drives() { return drives_; }
 
   private:
-    PlayerUi& ui_;
+    PlayerPorts& ports_;
     ModuleLoader load_;
     BoardOutput::Sleep sleep_;
     DriveTable drives_;

@@ -12,17 +12,6 @@
 
 namespace lumadex {
 
-struct ConsolePorts {
-    ModulePort& lcd;
-    ModulePort& led;
-    KeyboardPort& keyboard;
-    ClockPort& clock;
-    PictureFilePort& files;
-    DialogPort& dialogs;
-    BlinkerPort& blinker;
-    TextCursor& cursor;  // the one the blinker reads
-};
-
 class Console {
   public:
     explicit Console(const ConsolePorts& ports)

@@ -1,6 +1,7 @@
-// What the console needs from the world, as small interfaces: the two module slots, the
-// keyboard snapshot, the clock, picture files and the help box. The program wires them to the
-// platform layer; the tests to scripted fakes.
+// What the console needs from the world, as small interfaces gathered in ConsolePorts: the
+// two module slots, the keyboard snapshot, the clock, picture files, message boxes and the
+// cursor blinker. The program wires them to the platform layer; the tests to scripted
+// fakes.
 #pragma once
 
 #include <bitset>
@@ -94,6 +95,20 @@ class BlinkerPort {
     virtual void start() = 0;
     // Returns once no blink command is in progress any more.
     virtual void stop() = 0;
+};
+
+struct TextCursor;
+
+// Everything the console is wired to; the ports outlive the console.
+struct ConsolePorts {
+    ModulePort& lcd;
+    ModulePort& led;
+    KeyboardPort& keyboard;
+    ClockPort& clock;
+    PictureFilePort& files;
+    DialogPort& dialogs;
+    BlinkerPort& blinker;
+    TextCursor& cursor;  // the one the blinker reads
 };
 
 }  // namespace lumadex

@@ -28,27 +28,27 @@ void Editor::run_item(int id) {
 }
 
 void Editor::load(const FileKindEntry& entry) {
-    const std::optional<std::string> path = ui_.ask_open(entry.load_title, entry.pattern);
+    const std::optional<std::string> path = ports_.ask_open(entry.load_title, entry.pattern);
     if (!path) return;
     // SWR, RAW, PBI and ASM read a file that cannot be opened as empty.
     const std::vector<uint8_t> content =
         platform::read_regular_file(*path, kMaxPictureFileBytes).bytes;
     std::optional<BwPicture> picture = load_picture(entry.kind, content);
     if (!picture) {
-        ui_.show_error(kErrorCaption, unreadable_file_text(*path));
+        ports_.show_error(kErrorCaption, unreadable_file_text(*path));
         return;
     }
     working_ = *picture;
-    ui_.show_picture(enlarge(*working_, kDisplayScale));
+    ports_.show_picture(enlarge(*working_, kDisplayScale));
 }
 
 void Editor::save(const FileKindEntry& entry) {
     // Checked before the requester: asking for a name that will not be used helps no one.
     if (!working_) {
-        ui_.show_error(kErrorCaption, no_picture_text());
+        ports_.show_error(kErrorCaption, no_picture_text());
         return;
     }
-    const std::optional<std::string> path = ui_.ask_save(entry.save_title, entry.pattern);
+    const std::optional<std::string> path = ports_.ask_save(entry.save_title, entry.pattern);
     if (!path) return;
     // Write failures go unreported here, as the editor always did.
     write_whole_file(*path, save_picture(entry.kind, *working_, label_for_save(*path)));

@@ -20,7 +20,8 @@ constexpr const char* kPreferencesError =
     "Konnte die Einstellungsdatei nicht \xD6"
     "ffnen oder Erstellen";
 
-constexpr std::array<Pref, 8> kDebuggerWindowPrefs = {
+// In the order of the debugger windows' items.
+constexpr std::array<Pref, kDebuggerWindowCount> kDebuggerWindowPrefs = {
     Pref::AutoOpenDebugOutput,   Pref::AutoOpenWatchlist, Pref::AutoOpenVariableViewer,
     Pref::AutoOpenProfiler,      Pref::AutoOpenHistory,   Pref::AutoOpenMemoryViewer,
     Pref::AutoOpenLibraryViewer, Pref::AutoOpenAsmWindow,
@@ -79,30 +80,35 @@ std::vector<std::string> option_fields(const IdeSettings& settings) {
     return fields;
 }
 
-Ide::Ide(IdeView& view, PreferencesFile& prefs, IdeSettings settings,
+Ide::Ide(IdePorts& ports, PreferencesFile& prefs, IdeSettings settings,
          std::chrono::milliseconds compiler_timeout)
-    : view_(view), prefs_(prefs), settings_(std::move(settings)), link_(*this, compiler_timeout) {}
+    : ports_(ports),
+      prefs_(prefs),
+      settings_(std::move(settings)),
+      link_(*this, compiler_timeout) {}
 
 void Ide::show_toggles() {
-    view_.show_check_mark(kRunDebuggerItem, settings_.flag(Pref::RunDebugger));
-    view_.show_pressed(kRunDebuggerItem, settings_.flag(Pref::RunDebugger));
-    for (int item = kFirstDebuggerWindowItem; item <= kLastDebuggerWindowItem; ++item)
-        view_.show_check_mark(item, check_mark(item));
+    ports_.show_check_mark(Item::RunDebugger, settings_.flag(Pref::RunDebugger));
+    ports_.show_pressed(Item::RunDebugger, settings_.flag(Pref::RunDebugger));
+    for (int i = 0; i < kDebuggerWindowCount; ++i) {
+        const Item item = debugger_window_item(i);
+        ports_.show_check_mark(item, check_mark(item));
+    }
 }
 
 void Ide::start_compiler() {
     link_.start(settings_.compiler_path);
 }
 
-bool Ide::check_mark(int item) const {
-    if (item == kRunDebuggerItem) return settings_.flag(Pref::RunDebugger);
-    if (item >= kFirstDebuggerWindowItem && item <= kLastDebuggerWindowItem)
+bool Ide::check_mark(Item item) const {
+    if (item == Item::RunDebugger) return settings_.flag(Pref::RunDebugger);
+    if (is_debugger_window_item(item))
         return settings_.flag(
-            kDebuggerWindowPrefs[static_cast<size_t>(item - kFirstDebuggerWindowItem)]);
+            kDebuggerWindowPrefs[static_cast<size_t>(debugger_window_index(item))]);
     return false;
 }
 
-void Ide::command(int item) {
+void Ide::command(Item item) {
     const MenuEntry* entry = menu_entry(item);
     if (!entry || !entry->enabled) return;
     switch (entry->command) {
@@ -124,7 +130,7 @@ void Ide::command(int item) {
             choose_icon();
             break;
         case Command::Settings:
-            view_.open_settings();
+            ports_.open_settings();
             break;
         case Command::Quit:
             request_quit();
@@ -142,24 +148,23 @@ void Ide::command(int item) {
             toggle(Pref::RunDebugger, item);
             break;
         case Command::ToggleCheckMark:
-            toggle(kDebuggerWindowPrefs[static_cast<size_t>(item - kFirstDebuggerWindowItem)],
-                   item);
+            toggle(kDebuggerWindowPrefs[static_cast<size_t>(debugger_window_index(item))], item);
             break;
     }
 }
 
-void Ide::toggle(Pref pref, int item) {
+void Ide::toggle(Pref pref, Item item) {
     const bool on = !settings_.flag(pref);
     settings_.number(pref) = on ? 1 : 0;
-    view_.show_check_mark(item, on);
-    if (item == kRunDebuggerItem) view_.show_pressed(item, on);
+    ports_.show_check_mark(item, on);
+    if (item == Item::RunDebugger) ports_.show_pressed(item, on);
 }
 
 void Ide::new_source() {
     source_path_.clear();
     icon_path_.clear();
     line_ending_ = LineEnding::CrLf;
-    view_.set_editor_text("");
+    ports_.set_editor_text("");
 }
 
 void Ide::derive_icon_path() {
@@ -167,7 +172,7 @@ void Ide::derive_icon_path() {
 }
 
 void Ide::open_source() {
-    const std::string chosen = view_.open_requester(
+    const std::string chosen = ports_.open_requester(
         "Datei \xF6"
         "ffnen",
         source_path_, kSourcePattern);
@@ -179,13 +184,13 @@ void Ide::open_source() {
     std::string text(file.bytes.begin(), file.bytes.end());
     text = text.substr(0, text.find('\0'));
     line_ending_ = line_ending_of(text);
-    view_.set_editor_text(editor_lines(text));
+    ports_.set_editor_text(editor_lines(text));
     if (!readable(icon_path_)) icon_path_.clear();
 }
 
 std::string Ide::source_text() {
     // Lines pasted with CR LF or CR into the editor take the file's ending too.
-    return file_lines(editor_lines(view_.editor_text()), line_ending_);
+    return file_lines(editor_lines(ports_.editor_text()), line_ending_);
 }
 
 void Ide::write_source() {
@@ -202,7 +207,7 @@ void Ide::save_source() {
 
 void Ide::save_source_as() {
     const std::string chosen =
-        view_.save_requester("Datei speichern", source_path_, kSourcePattern);
+        ports_.save_requester("Datei speichern", source_path_, kSourcePattern);
     if (chosen.empty()) return;
     source_path_ = chosen;
     derive_icon_path();
@@ -211,7 +216,7 @@ void Ide::save_source_as() {
 }
 
 void Ide::choose_icon() {
-    const std::string chosen = view_.open_requester(
+    const std::string chosen = ports_.open_requester(
         "Symbol \xF6"
         "ffnen",
         source_path_, kIconPattern);
@@ -226,40 +231,41 @@ std::string Ide::include_folder() const {
     return source_path_.empty() ? drive_root() : folder_of(source_path_);
 }
 
-void Ide::build(int item) {
+void Ide::build(Item item) {
     run_on_success_ = debug_on_success_ = execute_on_success_ = false;
     if (!link_.alive()) {
-        view_.show_box("Fehler", std::string(kCrashText), BoxKind::Error);
+        ports_.show_box("Fehler", std::string(kCrashText), BoxKind::Error);
         link_.start(settings_.compiler_path);
     } else if (!write_file(editor_output_path(), source_text())) {
-        view_.show_box("Fehler", "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen",
-                       BoxKind::Error);
+        ports_.show_box("Fehler", "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen",
+                        BoxKind::Error);
     } else {
         send_request(item);
     }
     // The flag is set on every path: a SUCCESS from a restarted compiler still acts on it.
-    if (item == 18) run_on_success_ = true;
-    if (item == 20) debug_on_success_ = true;
-    if (item == 21) execute_on_success_ = true;
+    if (item == Item::BuildAndRun) run_on_success_ = true;
+    if (item == Item::BuildWithDebugger) debug_on_success_ = true;
+    if (item == Item::BuildWithoutDebugger) execute_on_success_ = true;
 }
 
-void Ide::send_request(int item) {
+void Ide::send_request(Item item) {
     link_.send_line(join_fields({"SOURCE", editor_output_path()}));
     std::string target = program_path();
-    if (item == 19) {
+    if (item == Item::CreateExecutable) {
         const std::string preset = source_path_.empty()
                                        ? std::string(kProgramName)
                                        : replace_source_ending(source_path_, ".exe");
-        target = view_.save_requester("Executable erstellen", preset, kExecutablePattern);
+        target = ports_.save_requester("Executable erstellen", preset, kExecutablePattern);
     }
     link_.send_line(join_fields({"TARGET", target}));
     link_.send_line(join_fields({"INCLUDEPATH", include_folder()}));
     if (!icon_path_.empty()) link_.send_line(join_fields({"ICON", icon_path_}));
-    if (item == 19 && target.empty()) return;
+    if (item == Item::CreateExecutable && target.empty()) return;
 
     std::vector<std::string> compile = {"COMPILE", "PROGRESS", "WARNINGS"};
     for (std::string& option : option_fields(settings_)) compile.push_back(std::move(option));
-    const bool debugger = item == 20 || (item == 18 && settings_.flag(Pref::RunDebugger));
+    const bool debugger = item == Item::BuildWithDebugger ||
+                          (item == Item::BuildAndRun && settings_.flag(Pref::RunDebugger));
     if (debugger) compile.emplace_back("DEBUGGER");
     compile.emplace_back("DYNAMICCPU");
     link_.send_line(join_fields(compile));
@@ -295,15 +301,15 @@ void Ide::run_debugger() {
             << "SOURCEFILE " << editor_output_path() << "\r\n";
     write_file(debugger_options_path(), options.str());
 
-    const int64_t state = view_.window_state();
+    const int64_t state = ports_.window_state();
     settings_.number(Pref::MainM) = state;
-    view_.set_window_state(kStateMinimized);
+    ports_.set_window_state(kStateMinimized);
     const std::string debugger = native_path(settings_.debugger_path);
     platform::run_and_wait({debugger, {"-o", debugger_options_path()}, folder_of(debugger)});
-    view_.set_window_state(state);
+    ports_.set_window_state(state);
 
     if (!prefs_.open()) {
-        view_.show_box("Fehler", kPreferencesError, BoxKind::Error);
+        ports_.show_box("Fehler", kPreferencesError, BoxKind::Error);
         must_end_at_once_ = true;
     }
 }
@@ -340,8 +346,8 @@ void Ide::apply_settings(const SettingsValues& values) {
     settings_.compiler_path = values.compiler_path;
     for (size_t i = 0; i < kDebuggerWindowPrefs.size(); ++i) {
         settings_.number(kDebuggerWindowPrefs[i]) = values.debugger_windows[i] ? 1 : 0;
-        view_.show_check_mark(kFirstDebuggerWindowItem + static_cast<int>(i),
-                              values.debugger_windows[i]);
+        ports_.show_check_mark(debugger_window_item(static_cast<int>(i)),
+                               values.debugger_windows[i]);
     }
     for (size_t i = 0; i < kOptionPrefs.size(); ++i)
         settings_.number(kOptionPrefs[i]) = values.compiler_options[i] ? 1 : 0;

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "apps/quillon/compiler_link.h"
+#include "apps/quillon/ide_ports.h"
 #include "apps/quillon/ide_settings.h"
-#include "apps/quillon/ide_view.h"
 #include "apps/quillon/line_endings.h"
+#include "apps/quillon/menu_table.h"
 #include "apps/quillon/preferences_file.h"
 
 namespace quillon {
@@ -21,7 +22,8 @@ namespace quillon {
 struct SettingsValues {
     std::string debugger_path;
     std::string compiler_path;
-    std::array<bool, 8> debugger_windows{};  // items 29 to 36
+    // The debugger windows' items, kFirstDebuggerWindowItem onwards.
+    std::array<bool, kDebuggerWindowCount> debugger_windows{};
     std::array<bool, 4> compiler_options{};  // INLINEASM, THREAD, ONERROR, XPSKIN
     bool call_on_start = false;
     bool call_on_end = false;
@@ -37,7 +39,7 @@ std::vector<std::string> option_fields(const IdeSettings& settings);
 class Ide : private CompilerLinkEvents {
   public:
     // `prefs` is open and `settings` were read from it.
-    Ide(IdeView& view, PreferencesFile& prefs, IdeSettings settings,
+    Ide(IdePorts& ports, PreferencesFile& prefs, IdeSettings settings,
         std::chrono::milliseconds compiler_timeout = std::chrono::seconds(10));
 
     // Shows the check marks and the pressed button from the settings (start-up).
@@ -46,7 +48,7 @@ class Ide : private CompilerLinkEvents {
     void start_compiler();
 
     // A menu item or tool bar button.
-    void command(int item);
+    void command(Item item);
     // Handles at most one compiler answer.
     void poll() { link_.poll(); }
 
@@ -54,7 +56,7 @@ class Ide : private CompilerLinkEvents {
     // when the window is in its normal state. `height` includes the menu bar.
     void record_window(int64_t state, int x, int y, int width, int height);
 
-    // Quitting: set by item 6 or a close request.
+    // Quitting: set by Item::Quit or a close request.
     void request_quit() { quit_requested_ = true; }
     bool quit_requested() const { return quit_requested_; }
     // Writes all preferences and closes the file.
@@ -68,20 +70,20 @@ class Ide : private CompilerLinkEvents {
     const IdeSettings& settings() const { return settings_; }
     const std::string& source_path() const { return source_path_; }
     const std::string& icon_path() const { return icon_path_; }
-    bool check_mark(int item) const;
+    bool check_mark(Item item) const;
     // The program path of a build: PB_CompilerOutput.exe in the source's folder.
     std::string program_path() const;
     CompilerLink& link() { return link_; }
 
   private:
     // CompilerLinkEvents
-    void set_title(const std::string& title) override { view_.set_title(title); }
-    void set_compiler_status(const std::string& text) override { view_.set_compiler_status(text); }
+    void set_title(const std::string& title) override { ports_.set_title(title); }
+    void set_compiler_status(const std::string& text) override { ports_.set_compiler_status(text); }
     void show_box(const std::string& caption, const std::string& text, BoxKind kind) override {
-        view_.show_box(caption, text, kind);
+        ports_.show_box(caption, text, kind);
     }
     void compiled() override;
-    void answers_from(int descriptor) override { view_.watch_answers(descriptor); }
+    void answers_from(int descriptor) override { ports_.watch_answers(descriptor); }
 
     void new_source();
     void open_source();
@@ -92,14 +94,14 @@ class Ide : private CompilerLinkEvents {
     // The editor's text with the source file's own line ending.
     std::string source_text();
     void derive_icon_path();
-    void build(int item);
-    void send_request(int item);
+    void build(Item item);
+    void send_request(Item item);
     std::string include_folder() const;
     void run_program();
     void run_debugger();
-    void toggle(Pref pref, int item);
+    void toggle(Pref pref, Item item);
 
-    IdeView& view_;
+    IdePorts& ports_;
     PreferencesFile& prefs_;
     IdeSettings settings_;
     CompilerLink link_;

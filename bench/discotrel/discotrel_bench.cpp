@@ -11,7 +11,7 @@
 
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/player_session.h"
-#include "apps/discotrel/ui/window_ui.h"
+#include "apps/discotrel/ui/discotrel_ports.h"
 #include "platform/cd_audio/system_cd_audio.h"
 #include "tests/platform/cd_audio/disc_image.h"
 
@@ -101,16 +101,16 @@ void BM_PlayerCpuWhilePlaying(benchmark::State& state) {
         std::filesystem::temp_directory_path() / ("discotrel-bench-" + std::to_string(::getpid()));
     const std::string image = discotrel_test::write_cue_bin_image(folder, {14, 3});
     auto cd = platform::cd::open_system_cd_audio({image}, "null");
-    WindowUi ui;
+    DiscotrelPorts ports;
     PlayerSession session(
-        *cd, ui, [] { return load_board_module("Pelmora.dll"); }, real_sleep);
+        *cd, ports, [] { return load_board_module("Pelmora.dll"); }, real_sleep);
     if (!session.start()) {
         state.SkipWithError("the player did not start");
         return;
     }
     // Choose the image (the last drive) and play its first track.
-    session.player().control(0, session.drives().count() - 1);
-    session.player().control(3);
+    session.player().control(Control::DriveList, session.drives().count() - 1);
+    session.player().control(Control::Start);
     long long passes = 0;
     for (auto _ : state) {
         const double cpu0 = cpu_seconds(), own0 = cpu_seconds(RUSAGE_THREAD);

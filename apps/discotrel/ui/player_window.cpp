@@ -18,10 +18,10 @@ namespace {
 
 class DriveChoice : public Fl_Choice {
   public:
-    DriveChoice(int x, int y, int w, int h, std::deque<WindowEvent>& events, int number)
-        : Fl_Choice(x, y, w, h), events_(events), number_(number) {}
+    DriveChoice(int x, int y, int w, int h, std::deque<WindowEvent>& events, Control control)
+        : Fl_Choice(x, y, w, h), events_(events), control_(control) {}
 
-    void report() { events_.push_back({WindowEvent::Kind::Control, number_, chosen()}); }
+    void report() { events_.push_back({WindowEvent::Kind::Control, control_, chosen()}); }
     int chosen() const { return value(); }  // -1 until an item is chosen
 
     int handle(int event) override {
@@ -47,7 +47,7 @@ class DriveChoice : public Fl_Choice {
 
   private:
     std::deque<WindowEvent>& events_;
-    int number_;
+    Control control_;
 };
 
 }  // namespace
@@ -57,7 +57,7 @@ struct PlayerWindow::Impl {
     DriveChoice* choice = nullptr;
     std::deque<WindowEvent> events;
     // Stable places for the buttons' callback data: items are never moved once added.
-    std::deque<std::pair<Impl*, int>> button_ids;
+    std::deque<std::pair<Impl*, Control>> button_ids;
 };
 
 PlayerWindow::PlayerWindow(const platform::ToolWindowLayout& layout)
@@ -71,7 +71,8 @@ PlayerWindow::PlayerWindow(const platform::ToolWindowLayout& layout)
     const std::vector<Fl_Widget*> controls = platform::make_controls(
         layout.controls, {}, [&im](const platform::ControlPlace& c, int index) -> Fl_Widget* {
             if (c.kind != platform::ControlKind::DropDownList) return nullptr;
-            return im.choice = new DriveChoice(c.x, c.y, c.width, c.height, im.events, index);
+            return im.choice = new DriveChoice(c.x, c.y, c.width, c.height, im.events,
+                                               static_cast<Control>(index));
         });
     for (std::size_t number = 0; number < controls.size(); ++number) {
         if (controls[number] == im.choice) {
@@ -80,10 +81,10 @@ PlayerWindow::PlayerWindow(const platform::ToolWindowLayout& layout)
                 [](Fl_Widget* w, void*) { static_cast<DriveChoice*>(w)->report(); });
             continue;
         }
-        im.button_ids.emplace_back(&im, static_cast<int>(number));
+        im.button_ids.emplace_back(&im, static_cast<Control>(number));
         controls[number]->callback(
             [](Fl_Widget*, void* data) {
-                auto* id = static_cast<std::pair<Impl*, int>*>(data);
+                auto* id = static_cast<std::pair<Impl*, Control>*>(data);
                 id->first->events.push_back({WindowEvent::Kind::Control, id->second,
                                              id->first->choice ? id->first->choice->chosen() : -1});
             },

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "apps/discotrel/player_session.h"
+#include "apps/discotrel/player_ports.h"
 #include "platform/window/tool_window.h"
 
 namespace discotrel {
@@ -15,7 +15,7 @@ namespace discotrel {
 class PlayerWindow {
   public:
     // Opens and shows the window with its controls: drop-down lists and push buttons, which
-    // report their index in the table as their number.
+    // report their index in the table as their Control.
     explicit PlayerWindow(const platform::ToolWindowLayout& layout);
     ~PlayerWindow();
     PlayerWindow(const PlayerWindow&) = delete;

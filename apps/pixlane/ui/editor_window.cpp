@@ -14,37 +14,23 @@ std::vector<platform::MenuCommand> editor_menu() {
     return commands;
 }
 
-DialogHooks real_dialogs() {
-    return {
-        [](bool is_save, const std::string& title, const std::string& pattern) {
-            return platform::ask_file(
-                is_save ? platform::RequesterKind::Save : platform::RequesterKind::Open, title, "",
-                pattern);
-        },
-        [](const std::string& caption, const std::string& text) {
-            platform::message_box(caption, text, platform::BoxIcon::Error);
-        },
-    };
-}
-
-EditorWindow::EditorWindow(DialogHooks dialogs)
-    : dialogs_(std::move(dialogs)),
-      editor_(*this),
+EditorWindow::EditorWindow()
+    : editor_(*this),
       window_(kWindowTitle, kPictureWidth * kDisplayScale, kPictureHeight * kDisplayScale,
               editor_menu(), [this](int id) { editor_.run_item(id); }) {}
 
 std::optional<std::string> EditorWindow::ask_open(const std::string& title,
                                                   const std::string& pattern) {
-    return dialogs_.ask_file(false, title, pattern);
+    return platform::ask_file(platform::RequesterKind::Open, title, "", pattern);
 }
 
 std::optional<std::string> EditorWindow::ask_save(const std::string& title,
                                                   const std::string& pattern) {
-    return dialogs_.ask_file(true, title, pattern);
+    return platform::ask_file(platform::RequesterKind::Save, title, "", pattern);
 }
 
 void EditorWindow::show_error(const std::string& caption, const std::string& text) {
-    dialogs_.show_error(caption, text);
+    platform::message_box(caption, text, platform::BoxIcon::Error);
 }
 
 void EditorWindow::show_picture(const RgbImage& display) {

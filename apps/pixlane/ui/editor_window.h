@@ -1,45 +1,37 @@
 // The editor in its window: the menu bar built from the file-kind table, the display
-// picture, requesters and message boxes. The requester and message box can be replaced, so a
-// test can drive the real window without modal dialogs.
+// picture, requesters and message boxes. The window is the editor's ports; a test replaces
+// its requester and message box (they are virtual), so it can drive the real window without
+// modal dialogs.
 #pragma once
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/pixlane/editor.h"
+#include "apps/pixlane/editor_ports.h"
 #include "platform/fltk/picture_window.h"
 
 namespace pixlane {
 
-struct DialogHooks {
-    // (is_save, title, pattern) → chosen name or nothing.
-    std::function<std::optional<std::string>(bool, const std::string&, const std::string&)>
-        ask_file;
-    // (caption, text)
-    std::function<void(const std::string&, const std::string&)> show_error;
-};
-
-// FLTK's file requester and the shared message box.
-DialogHooks real_dialogs();
-
-class EditorWindow : private EditorUi {
+class EditorWindow : private EditorPorts {
   public:
-    explicit EditorWindow(DialogHooks dialogs = real_dialogs());
+    EditorWindow();
 
     platform::PictureWindow& window() { return window_; }
     Editor& editor() { return editor_; }
 
-  private:
+  protected:
+    // FLTK's file requester and the shared message box.
     std::optional<std::string> ask_open(const std::string& title,
                                         const std::string& pattern) override;
     std::optional<std::string> ask_save(const std::string& title,
                                         const std::string& pattern) override;
     void show_error(const std::string& caption, const std::string& text) override;
+
+  private:
     void show_picture(const RgbImage& display) override;
 
-    DialogHooks dialogs_;
     Editor editor_;
     platform::PictureWindow window_;
 };

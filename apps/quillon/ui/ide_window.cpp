@@ -170,13 +170,13 @@ void IdeWindow::build_menu() {
             menu_items_.push_back(title);
             open_menu = true;
         }
-        if (entry.item < 0) {
+        if (entry.item == Item::Separator) {
             menu_items_.back().flags |= FL_MENU_DIVIDER;
             continue;
         }
+        const int number = item_number(entry.item);
         auto label = std::make_unique<MenuLabel>();
-        label->picture =
-            entry.enabled ? pictures_.picture(entry.item) : pictures_.greyed(entry.item);
+        label->picture = entry.enabled ? pictures_.picture(number) : pictures_.greyed(number);
         label->text = text::cp1252_to_utf8(entry.text);
         label->key = entry.key_label ? text::cp1252_to_utf8(entry.key_label) : std::string();
         Fl_Menu_Item item{};
@@ -185,12 +185,12 @@ void IdeWindow::build_menu() {
         item.labeltype_ = kMenuLabelType;
         item.callback_ = [](Fl_Widget* bar, void* data) {
             auto* self = static_cast<IdeWindow*>(bar->user_data());
-            self->ide_->command(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+            self->ide_->command(item_of_number(static_cast<int>(reinterpret_cast<intptr_t>(data))));
         };
-        item.user_data_ = reinterpret_cast<void*>(static_cast<intptr_t>(entry.item));
+        item.user_data_ = reinterpret_cast<void*>(static_cast<intptr_t>(number));
         item.flags =
             (entry.enabled ? 0 : FL_MENU_INACTIVE) | (entry.checkable ? FL_MENU_TOGGLE : 0);
-        menu_index_[static_cast<size_t>(entry.item)] = static_cast<int>(menu_items_.size());
+        menu_index_[static_cast<size_t>(number)] = static_cast<int>(menu_items_.size());
         menu_items_.push_back(item);
         menu_labels_.push_back(std::move(label));
     }
@@ -200,13 +200,14 @@ void IdeWindow::build_menu() {
     menu_bar_->menu(menu_items_.data());
 }
 
-const Fl_Menu_Item* IdeWindow::menu_item(int item) const {
-    if (item < 0 || item >= kPictureCount || menu_index_[static_cast<size_t>(item)] < 0)
+const Fl_Menu_Item* IdeWindow::menu_item(Item item) const {
+    const int number = item_number(item);
+    if (number < 0 || number >= kItemCount || menu_index_[static_cast<size_t>(number)] < 0)
         return nullptr;
-    return &menu_items_[static_cast<size_t>(menu_index_[static_cast<size_t>(item)])];
+    return &menu_items_[static_cast<size_t>(menu_index_[static_cast<size_t>(number)])];
 }
 
-Fl_Image* IdeWindow::menu_picture(int item) const {
+Fl_Image* IdeWindow::menu_picture(Item item) const {
     const Fl_Menu_Item* entry = menu_item(item);
     if (!entry) return nullptr;
     const auto found = label_index().find(entry->text);
@@ -218,7 +219,7 @@ void IdeWindow::build_tool_bar() {
     int x = 2;
     tips_.reserve(kToolBar.size());
     for (const ToolEntry& tool : kToolBar) {
-        if (tool.button < 0) {
+        if (tool.button == Item::Separator) {
             auto* separator = new Fl_Box(FL_THIN_DOWN_BOX, x + 3, kMenuBarHeight + 4, 2,
                                          kToolBarHeight - 8, nullptr);
             (void)separator;
@@ -229,17 +230,18 @@ void IdeWindow::build_tool_bar() {
         button->box(FL_FLAT_BOX);
         button->down_box(FL_THIN_DOWN_BOX);
         button->visible_focus(0);
-        button->image(pictures_.picture(tool.button));
-        button->deimage(pictures_.greyed(tool.button));
+        const int number = item_number(tool.button);
+        button->image(pictures_.picture(number));
+        button->deimage(pictures_.greyed(number));
         tips_.push_back(text::cp1252_to_utf8(tool.tip));
         button->tooltip(tips_.back().c_str());
-        button->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(tool.button)));
+        button->user_data(reinterpret_cast<void*>(static_cast<intptr_t>(number)));
         button->callback([](Fl_Widget* widget, void* data) {
             auto* self = static_cast<IdeWindow*>(widget->parent()->user_data());
-            self->ide_->command(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+            self->ide_->command(item_of_number(static_cast<int>(reinterpret_cast<intptr_t>(data))));
         });
         if (!tool.enabled) button->deactivate();
-        buttons_[static_cast<size_t>(tool.button)] = button;
+        buttons_[static_cast<size_t>(number)] = button;
         x += 24;
     }
     // The buttons keep their places when the window grows.
@@ -346,7 +348,7 @@ std::string IdeWindow::save_requester(const std::string& title, const std::strin
     return platform::ask_file(platform::RequesterKind::Save, title, preset, pattern).value_or("");
 }
 
-void IdeWindow::show_check_mark(int item, bool on) {
+void IdeWindow::show_check_mark(Item item, bool on) {
     const Fl_Menu_Item* entry = menu_item(item);
     if (!entry) return;
     auto* editable = const_cast<Fl_Menu_Item*>(entry);
@@ -358,16 +360,23 @@ void IdeWindow::show_check_mark(int item, bool on) {
     menu_bar_->redraw();
 }
 
-void IdeWindow::show_pressed(int button, bool on) {
+Fl_Button* IdeWindow::tool_button(Item button) const {
+    const int number = item_number(button);
+    if (number < 0 || number >= kItemCount) return nullptr;
+    return buttons_[static_cast<size_t>(number)];
+}
+
+void IdeWindow::show_pressed(Item button, bool on) {
     Fl_Button* widget = tool_button(button);
     if (!widget) return;
-    pressed_[static_cast<size_t>(button)] = on;
+    pressed_[static_cast<size_t>(item_number(button))] = on;
     widget->box(on ? FL_THIN_DOWN_BOX : FL_FLAT_BOX);
     widget->redraw();
 }
 
-bool IdeWindow::tool_pressed(int button) const {
-    return pressed_[static_cast<size_t>(button)];
+bool IdeWindow::tool_pressed(Item button) const {
+    const int number = item_number(button);
+    return number >= 0 && number < kItemCount && pressed_[static_cast<size_t>(number)];
 }
 
 std::string IdeWindow::left_status() const {

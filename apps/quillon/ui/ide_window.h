@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "apps/quillon/ide.h"
-#include "apps/quillon/ide_view.h"
+#include "apps/quillon/ide_ports.h"
 #include "apps/quillon/menu_table.h"
 #include "apps/quillon/ui/picture_set.h"
 #include "apps/quillon/ui/settings_window.h"
@@ -25,7 +25,7 @@ namespace quillon {
 class StatusField;
 struct MenuLabel;
 
-class IdeWindow : public IdeView {
+class IdeWindow : public IdePorts {
   public:
     IdeWindow();
     ~IdeWindow() override;
@@ -43,7 +43,7 @@ class IdeWindow : public IdeView {
     // Closes every window.
     void close_all();
 
-    // IdeView
+    // IdePorts
     std::string editor_text() override;
     void set_editor_text(const std::string& text) override;
     void set_title(const std::string& title) override;
@@ -53,8 +53,8 @@ class IdeWindow : public IdeView {
                                const std::string& pattern) override;
     std::string save_requester(const std::string& title, const std::string& preset,
                                const std::string& pattern) override;
-    void show_check_mark(int item, bool on) override;
-    void show_pressed(int button, bool on) override;
+    void show_check_mark(Item item, bool on) override;
+    void show_pressed(Item button, bool on) override;
     int64_t window_state() override;
     void set_window_state(int64_t state) override;
     void open_settings() override;
@@ -67,10 +67,11 @@ class IdeWindow : public IdeView {
     // What the tests look at.
     Fl_Double_Window* main_window() const { return window_.get(); }
     Fl_Menu_Bar* menu_bar() const { return menu_bar_; }
-    const Fl_Menu_Item* menu_item(int item) const;
-    Fl_Image* menu_picture(int item) const;
-    Fl_Button* tool_button(int button) const { return buttons_[static_cast<size_t>(button)]; }
-    bool tool_pressed(int button) const;
+    const Fl_Menu_Item* menu_item(Item item) const;
+    Fl_Image* menu_picture(Item item) const;
+    // nullptr for an item without a button.
+    Fl_Button* tool_button(Item button) const;
+    bool tool_pressed(Item button) const;
     std::string left_status() const;
     std::string right_status() const;
     Fl_Text_Editor* editor() const { return editor_; }
@@ -95,10 +96,10 @@ class IdeWindow : public IdeView {
     Fl_Menu_Bar* menu_bar_ = nullptr;
     std::vector<Fl_Menu_Item> menu_items_;
     std::vector<std::unique_ptr<MenuLabel>> menu_labels_;
-    std::array<int, kPictureCount> menu_index_{};  // index in menu_items_ of item n
-    std::array<Fl_Button*, kPictureCount> buttons_{};
+    std::array<int, kItemCount> menu_index_{};  // index in menu_items_ of item n
+    std::array<Fl_Button*, kItemCount> buttons_{};
     std::vector<std::string> tips_;
-    std::array<bool, kPictureCount> pressed_{};
+    std::array<bool, kItemCount> pressed_{};
     StatusField* left_status_ = nullptr;
     StatusField* right_status_ = nullptr;
     Fl_Text_Editor* editor_ = nullptr;

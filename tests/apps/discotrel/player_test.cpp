@@ -18,9 +18,7 @@ using cd_audio::pack_tmsf;
 
 namespace {
 
-enum : int { kList = 0, kAuf, kZu, kStarten, kStopen, kNeckster, kVorheriger, kPause, kWeiter };
-
-class FakeUi : public PlayerUi {
+class FakePlayerPorts : public PlayerPorts {
   public:
     bool opened = false;
     std::vector<std::string> items;
@@ -52,7 +50,7 @@ class PlayerTest : public ::testing::Test {
     explicit PlayerTest(std::vector<std::string> roots = {"/dev/cd0", "/dev/cd1"})
         : fake_(std::move(roots)),
           session_(
-              *fake_.layer, ui_,
+              *fake_.layer, ports_,
               [this]() -> std::unique_ptr<BoardModule> {
                   auto m =
                       std::make_unique<ForwardingModule>(std::string(PELMORA_DIR) + "/Pelmora.dll");
@@ -72,8 +70,8 @@ class PlayerTest : public ::testing::Test {
 
     bool start() { return session_.start(); }
     // One pass of the event loop with a control event (the drive list's chosen item given).
-    void click(int control, int chosen = -1) {
-        ui_.events.push_back({WindowEvent::Kind::Control, control, chosen});
+    void click(Control control, int chosen = -1) {
+        ports_.events.push_back({WindowEvent::Kind::Control, control, chosen});
         ASSERT_TRUE(session_.pass());
     }
     void passes(int n = 1) {
@@ -93,7 +91,7 @@ class PlayerTest : public ::testing::Test {
     void advance_s(double s) { fake_.clock.advance_ms(static_cast<long long>(s * 1000)); }
     const Player& player() { return session_.player(); }
 
-    FakeUi ui_;
+    FakePlayerPorts ports_;
     FakeCdAudio fake_;
     PlayerSession session_;
     RecordingModule* module_ = nullptr;
@@ -101,14 +99,14 @@ class PlayerTest : public ::testing::Test {
 
 TEST_F(PlayerTest, StartUpListsTheDrivesShowsTheFrameAndKeepsTheLastDriveCurrent) {
     ASSERT_TRUE(start());
-    EXPECT_EQ(ui_.items, (std::vector<std::string>{"/dev/cd0", "/dev/cd1"}));
-    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(ports_.items, (std::vector<std::string>{"/dev/cd0", "/dev/cd1"}));
+    EXPECT_TRUE(ports_.boxes.empty());
     EXPECT_EQ(module_->calls, (std::vector<std::string>{"init", "start 0 0"}));
     ASSERT_EQ(uploads(), 1u);
     EXPECT_EQ(module_->lines.size(), 754u) << "the frame alone";
     EXPECT_EQ(session_.drives().root(), "/dev/cd1");
     // "Starten" right after start-up: no drive chosen, no disc ready.
-    click(kStarten);
+    click(Control::Start);
     EXPECT_EQ(status(), "cannot play /dev/cd1");
     EXPECT_TRUE(drive(1).plays().empty());
 }
@@ -116,21 +114,21 @@ TEST_F(PlayerTest, StartUpListsTheDrivesShowsTheFrameAndKeepsTheLastDriveCurrent
 TEST_F(PlayerTest, ChoosingAnEmptyDriveStopsUsesAndCannotPlay) {
     ASSERT_TRUE(start());
     const size_t before = uploads();
-    click(kList, 1);
+    click(Control::DriveList, 1);
     EXPECT_EQ(statuses_since(before),
               (std::vector<std::string>{"stop drive /dev/cd1", "use drive /dev/cd1"}));
     EXPECT_FALSE(player().disc_ready());
-    click(kStarten);
+    click(Control::Start);
     EXPECT_EQ(status(), "cannot play /dev/cd1");
     EXPECT_TRUE(drive(1).plays().empty());
 }
 
 TEST_F(PlayerTest, ChoosingADriveWithADiscAndStartingPlaysTrackOne) {
     ASSERT_TRUE(start());
-    click(kList, 0);
+    click(Control::DriveList, 0);
     EXPECT_TRUE(player().disc_ready());
     EXPECT_EQ(player().current_track(), 1);
-    click(kStarten);
+    click(Control::Start);
     EXPECT_EQ(status(), "play track 1 / 12");
     ASSERT_EQ(drive(0).plays().size(), 1u);
     EXPECT_EQ(drive(0).plays()[0].from, 0);
@@ -139,28 +137,33 @@ TEST_F(PlayerTest, ChoosingADriveWithADiscAndStartingPlaysTrackOne) {
 
 TEST_F(PlayerTest, ButtonsDoNothingUnlessTheirConditionHolds) {
     ASSERT_TRUE(start());
-    click(kList, 0);
+    click(Control::DriveList, 0);
     struct Case {
         const char* state;
-        std::vector<int> setup;
-        std::vector<int> idle_buttons;
+        std::vector<Control> setup;
+        std::vector<Control> idle_buttons;
     };
     const std::vector<Case> cases = {
-        {"disc ready, not playing", {kStopen}, {kNeckster, kVorheriger, kPause, kWeiter}},
-        {"playing", {kStarten}, {kWeiter}},
-        {"paused", {kStarten, kPause}, {kNeckster, kVorheriger, kPause}},
+        {"disc ready, not playing",
+         {Control::Stop},
+         {Control::Next, Control::Previous, Control::Pause, Control::Resume}},
+        {"playing", {Control::Start}, {Control::Resume}},
+        {"paused",
+         {Control::Start, Control::Pause},
+         {Control::Next, Control::Previous, Control::Pause}},
     };
     for (const Case& c : cases) {
-        for (int b : c.setup) click(b);
-        for (int b : c.idle_buttons) {
+        for (Control b : c.setup) click(b);
+        for (Control b : c.idle_buttons) {
+            const char* button = control_place(b).text;
             const size_t plays = drive(0).plays().size(), halts = drive(0).halts();
             const size_t ups = uploads();
             const bool was_playing = player().playing(), was_paused = player().paused();
             click(b);
-            EXPECT_EQ(drive(0).plays().size(), plays) << c.state << " button " << b;
-            EXPECT_EQ(size_t(drive(0).halts()), halts) << c.state << " button " << b;
-            EXPECT_EQ(player().playing(), was_playing) << c.state << " button " << b;
-            EXPECT_EQ(player().paused(), was_paused) << c.state << " button " << b;
+            EXPECT_EQ(drive(0).plays().size(), plays) << c.state << " button " << button;
+            EXPECT_EQ(size_t(drive(0).halts()), halts) << c.state << " button " << button;
+            EXPECT_EQ(player().playing(), was_playing) << c.state << " button " << button;
+            EXPECT_EQ(player().paused(), was_paused) << c.state << " button " << button;
             // A poll may update the time line while playing; the status line stays.
             for (const auto& s : statuses_since(ups)) EXPECT_NE(s, "stop drive /dev/cd0");
         }
@@ -169,24 +172,24 @@ TEST_F(PlayerTest, ButtonsDoNothingUnlessTheirConditionHolds) {
 
 TEST_F(PlayerTest, NextAfterTheLastTrackIsTrackOneAndPreviousOfTrackOneIsTrackOne) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    click(kVorheriger);
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    click(Control::Previous);
     EXPECT_EQ(player().current_track(), 1);
     EXPECT_EQ(drive(0).plays().back().from, 0) << "track 1 again from its start";
-    for (int t = 2; t <= 12; ++t) click(kNeckster);
+    for (int t = 2; t <= 12; ++t) click(Control::Next);
     EXPECT_EQ(status(), "play track 12 / 12");
-    click(kNeckster);
+    click(Control::Next);
     EXPECT_EQ(player().current_track(), 1);
     EXPECT_EQ(status(), "play track 1 / 12");
 }
 
 TEST_F(PlayerTest, TheTimeLineShowsSecondsLengthAndTrack) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    click(kNeckster);
-    click(kNeckster);
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    click(Control::Next);
+    click(Control::Next);
     advance_s(83.5);
     passes();
     EXPECT_EQ(time(), "83 / 245   3 / 12");
@@ -197,8 +200,8 @@ TEST_F(PlayerTest, TheTimeLineShowsSecondsLengthAndTrack) {
 // it is uploaded only when that picture changed.
 TEST_F(PlayerTest, TheBoardIsUploadedWhenThePictureChangesAndShowsItAfterEveryPass) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
+    click(Control::DriveList, 0);
+    click(Control::Start);
     auto board_shows_the_picture = [&] {
         for (int x = 0; x < 128; ++x)
             for (int y = 0; y < 64; ++y)
@@ -228,7 +231,7 @@ TEST_F(PlayerTest, TheBoardIsUploadedWhenThePictureChangesAndShowsItAfterEveryPa
         EXPECT_TRUE(board_shows_the_picture());
     }
     EXPECT_EQ(uploads() - first, 4u);
-    click(kStopen);
+    click(Control::Stop);
     EXPECT_EQ(status(), "stop drive /dev/cd0");
     EXPECT_TRUE(board_shows_the_picture());
 }
@@ -238,7 +241,7 @@ TEST_F(PlayerTest, TheBoardIsUploadedWhenThePictureChangesAndShowsItAfterEveryPa
 TEST_F(PlayerTest, TheLoopWaitsForEventsAndPollsWithinAFrameOnlyWhileATrackPlays) {
     using std::chrono::milliseconds;
     ASSERT_TRUE(start());
-    auto last_wait = [&] { return ui_.waits.back(); };
+    auto last_wait = [&] { return ports_.waits.back(); };
     auto polled = [&] {
         passes();
         const auto w = last_wait();
@@ -246,15 +249,15 @@ TEST_F(PlayerTest, TheLoopWaitsForEventsAndPollsWithinAFrameOnlyWhileATrackPlays
     };
     passes();
     EXPECT_FALSE(last_wait()) << "idle: no time-out";
-    click(kList, 0);
+    click(Control::DriveList, 0);
     EXPECT_FALSE(last_wait());
-    click(kStarten);
+    click(Control::Start);
     EXPECT_TRUE(polled());
-    click(kPause);
+    click(Control::Pause);
     EXPECT_TRUE(last_wait()) << "the pass that paused was polling";
     passes();
     EXPECT_FALSE(last_wait()) << "paused: nothing to poll";
-    click(kWeiter);
+    click(Control::Resume);
     EXPECT_TRUE(polled());
     advance_s(300);  // resumed play ends at the start of track 2
     passes();
@@ -268,15 +271,15 @@ TEST_F(PlayerTest, TheLoopWaitsForEventsAndPollsWithinAFrameOnlyWhileATrackPlays
 
 TEST_F(PlayerTest, PauseKeepsTheBoardAndResumePlaysToTheNextTrackStart) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    click(kNeckster);
-    click(kNeckster);  // track 3 starts at 400 s
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    click(Control::Next);
+    click(Control::Next);  // track 3 starts at 400 s
     advance_s(10.2);
     passes();
     const auto board = module_->board;
     const size_t ups = uploads();
-    click(kPause);
+    click(Control::Pause);
     EXPECT_TRUE(player().paused());
     advance_s(5);
     passes(3);
@@ -284,7 +287,7 @@ TEST_F(PlayerTest, PauseKeepsTheBoardAndResumePlaysToTheNextTrackStart) {
     EXPECT_EQ(module_->board, board);
     EXPECT_EQ(session_.drives().saved_pause_position(), pack_tmsf(3, 0, 10, 15));
 
-    click(kWeiter);
+    click(Control::Resume);
     EXPECT_FALSE(player().paused());
     EXPECT_EQ(session_.drives().saved_pause_position(), 0u);
     const auto& resumed = drive(0).plays().back();
@@ -298,24 +301,24 @@ TEST_F(PlayerTest, PauseKeepsTheBoardAndResumePlaysToTheNextTrackStart) {
 
 TEST_F(PlayerTest, ResumeInTheLastTrackRunsToTheEndOfTheDisc) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    click(kVorheriger);
-    click(kVorheriger);  // stays track 1
-    for (int i = 0; i < 11; ++i) click(kNeckster);
-    click(kPause);
-    click(kWeiter);
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    click(Control::Previous);
+    click(Control::Previous);  // stays track 1
+    for (int i = 0; i < 11; ++i) click(Control::Next);
+    click(Control::Pause);
+    click(Control::Resume);
     EXPECT_EQ(drive(0).plays().back().to, (11 * 200 + 245) * 75);
 }
 
 TEST_F(PlayerTest, StartWhilePausedPlaysTheCurrentTrackFromItsStart) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    click(kNeckster);
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    click(Control::Next);
     advance_s(20);
-    click(kPause);
-    click(kStarten);
+    click(Control::Pause);
+    click(Control::Start);
     EXPECT_FALSE(player().paused());
     EXPECT_TRUE(player().playing());
     EXPECT_EQ(drive(0).plays().back().from, 200 * 75);
@@ -324,25 +327,25 @@ TEST_F(PlayerTest, StartWhilePausedPlaysTheCurrentTrackFromItsStart) {
 
 TEST_F(PlayerTest, PlayingOnIntoTheNextTrackKeepsTheChosenTrack) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    click(kNeckster);
-    click(kNeckster);
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    click(Control::Next);
+    click(Control::Next);
     advance_s(250);  // 5 s into track 4
     passes();
     EXPECT_EQ(time(), "5 / 200   4 / 12");
     EXPECT_EQ(status(), "play track 3 / 12");
     EXPECT_EQ(player().current_track(), 3);
-    click(kNeckster);
+    click(Control::Next);
     EXPECT_EQ(status(), "play track 4 / 12");
     EXPECT_EQ(drive(0).plays().back().from, (600 + 45) * 75);
 }
 
 TEST_F(PlayerTest, TheEndOfTheDiscStopsAndKeepsTheTimeLine) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    for (int i = 0; i < 11; ++i) click(kNeckster);
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    for (int i = 0; i < 11; ++i) click(Control::Next);
     advance_s(199.4);
     passes();
     EXPECT_EQ(time(), "199 / 200   12 / 12");
@@ -356,8 +359,8 @@ TEST_F(PlayerTest, TheEndOfTheDiscStopsAndKeepsTheTimeLine) {
 
 TEST_F(PlayerTest, ATrayOpenedByHandDuringPlayCannotPlay) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
+    click(Control::DriveList, 0);
+    click(Control::Start);
     drive(0).open_by_hand();
     passes();
     EXPECT_EQ(status(), "cannot play /dev/cd0");
@@ -367,20 +370,20 @@ TEST_F(PlayerTest, ATrayOpenedByHandDuringPlayCannotPlay) {
 
 TEST_F(PlayerTest, OpenAndCloseTheTray) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
+    click(Control::DriveList, 0);
+    click(Control::Start);
     size_t before = uploads();
-    click(kAuf);
+    click(Control::OpenTray);
     EXPECT_EQ(statuses_since(before),
               (std::vector<std::string>{"stop drive /dev/cd0", "eject drive /dev/cd0"}));
     EXPECT_TRUE(drive(0).tray_open());
     EXPECT_FALSE(drive(0).running());
     EXPECT_FALSE(player().disc_ready());
-    click(kStarten);
+    click(Control::Start);
     EXPECT_EQ(status(), "cannot play /dev/cd0");
 
     before = uploads();
-    click(kZu);
+    click(Control::CloseTray);
     EXPECT_EQ(statuses_since(before),
               (std::vector<std::string>{"stop drive /dev/cd0", "close drive /dev/cd0"}));
     EXPECT_FALSE(drive(0).tray_open());
@@ -390,25 +393,25 @@ TEST_F(PlayerTest, OpenAndCloseTheTray) {
 
 TEST_F(PlayerTest, CloseWhileTheDriveStillLoadsLeavesNoDiscUntilChosenAgain) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kAuf);
+    click(Control::DriveList, 0);
+    click(Control::OpenTray);
     drive(0).loading(1);
-    click(kZu);
+    click(Control::CloseTray);
     EXPECT_FALSE(player().disc_ready());
-    click(kList, 0);
+    click(Control::DriveList, 0);
     EXPECT_TRUE(player().disc_ready());
 }
 
 TEST_F(PlayerTest, StopKeepsTheDiscReady) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    click(kStopen);
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    click(Control::Stop);
     EXPECT_EQ(status(), "stop drive /dev/cd0");
     EXPECT_FALSE(drive(0).running());
     EXPECT_TRUE(player().disc_ready());
     EXPECT_EQ(player().current_track(), 0);
-    click(kStarten);
+    click(Control::Start);
     EXPECT_EQ(status(), "play track 1 / 12");
 }
 
@@ -416,31 +419,31 @@ TEST_F(PlayerTest, StopKeepsTheDiscReady) {
 // runs the list's action before the button's.
 TEST_F(PlayerTest, AFocusChangeOfTheListStopsThePlayBeforeTheButton) {
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
-    click(kNeckster);
-    click(kList, 0);  // focus lost
+    click(Control::DriveList, 0);
+    click(Control::Start);
+    click(Control::Next);
+    click(Control::DriveList, 0);  // focus lost
     EXPECT_FALSE(player().playing());
     EXPECT_EQ(player().current_track(), 1);
     EXPECT_EQ(status(), "use drive /dev/cd0");
     const size_t plays = drive(0).plays().size();
-    click(kNeckster);
-    click(kPause);
+    click(Control::Next);
+    click(Control::Pause);
     EXPECT_EQ(drive(0).plays().size(), plays);
-    click(kList, 0);
-    click(kStarten);
+    click(Control::DriveList, 0);
+    click(Control::Start);
     EXPECT_EQ(status(), "play track 1 / 12");
 }
 
 TEST_F(PlayerTest, ClosingTheWindowStopsEveryDrive) {
     drive(1).insert_disc({60, 60});
     ASSERT_TRUE(start());
-    click(kList, 0);
-    click(kStarten);
+    click(Control::DriveList, 0);
+    click(Control::Start);
     // The second drive plays too (opened shareable, another program started it).
     ASSERT_TRUE(fake_.layer->play(2, pack_tmsf(1, 0, 0, 0), std::nullopt));
     ASSERT_TRUE(drive(1).running());
-    ui_.events.push_back({WindowEvent::Kind::Close});
+    ports_.events.push_back({WindowEvent::Kind::Close});
     EXPECT_FALSE(session_.pass());
     EXPECT_TRUE(drive(0).running()) << "the exit steps come after the loop";
     session_.finish();
@@ -455,10 +458,10 @@ class NoDrives : public PlayerTest {
 
 TEST_F(NoDrives, StartUpShowsTheInitAudioCdBoxAndNeverLoadsTheModule) {
     EXPECT_FALSE(start());
-    EXPECT_TRUE(ui_.opened) << "the window is open while the box shows";
-    ASSERT_EQ(ui_.boxes.size(), 1u);
-    EXPECT_EQ(ui_.boxes[0].first, "Fehler");
-    EXPECT_EQ(ui_.boxes[0].second,
+    EXPECT_TRUE(ports_.opened) << "the window is open while the box shows";
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].first, "Fehler");
+    EXPECT_EQ(ports_.boxes[0].second,
               "Konnte Discotrel v1.00 nicht starten\r\n'InitAudioCD()' ist fehlgeschlagen");
     EXPECT_EQ(module_, nullptr);
 }
@@ -473,8 +476,8 @@ class ManyRoots : public PlayerTest {
 TEST_F(ManyRoots, RootsThatAreNoCdDrivesAreSkippedAndTenAreKept) {
     fake_.drives[1]->is_cd = false;
     ASSERT_TRUE(start());
-    EXPECT_EQ(ui_.items, (std::vector<std::string>{"/r0", "/r2", "/r3", "/r4", "/r5", "/r6", "/r7",
-                                                   "/r8", "/r9", "/r10"}));
+    EXPECT_EQ(ports_.items, (std::vector<std::string>{"/r0", "/r2", "/r3", "/r4", "/r5", "/r6",
+                                                      "/r7", "/r8", "/r9", "/r10"}));
     EXPECT_EQ(session_.drives().root(), "/r10");
 }
 
@@ -497,9 +500,9 @@ TEST(PlayerSessionBinding, EachBindingFailureShowsItsBoxAndEnds) {
     };
     for (const Case& c : cases) {
         FakeCdAudio fake({"/dev/cd0"});
-        FakeUi ui;
+        FakePlayerPorts ports;
         PlayerSession session(
-            *fake.layer, ui,
+            *fake.layer, ports,
             [&]() -> std::unique_ptr<BoardModule> {
                 if (!c.loads) return nullptr;
                 auto m = std::make_unique<RecordingModule>();
@@ -509,11 +512,11 @@ TEST(PlayerSessionBinding, EachBindingFailureShowsItsBoxAndEnds) {
             },
             [](auto) {});
         EXPECT_EQ(session.run(), 0) << c.name;
-        EXPECT_TRUE(ui.closed) << c.name;
-        ASSERT_EQ(ui.boxes.size(), 1u) << c.name;
-        EXPECT_EQ(ui.boxes[0].first, "Fehler");
-        EXPECT_EQ(ui.boxes[0].second, c.text) << c.name;
-        EXPECT_EQ(ui.items, std::vector<std::string>{"/dev/cd0"}) << c.name;
+        EXPECT_TRUE(ports.closed) << c.name;
+        ASSERT_EQ(ports.boxes.size(), 1u) << c.name;
+        EXPECT_EQ(ports.boxes[0].first, "Fehler");
+        EXPECT_EQ(ports.boxes[0].second, c.text) << c.name;
+        EXPECT_EQ(ports.items, std::vector<std::string>{"/dev/cd0"}) << c.name;
     }
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "apps/discotrel/player_session.h"
-#include "apps/discotrel/ui/window_ui.h"
+#include "apps/discotrel/ui/discotrel_ports.h"
 #include "shared/cd_audio/fake_drive.h"
 #include "tests/apps/discotrel/board_recorder.h"
 #include "tests/platform/cd_audio/disc_image.h"
@@ -66,7 +66,7 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
         if (!x_.connected()) return;
         for (auto& drive : fake_.drives) drive->insert_disc(std::vector<int>(12, 200));
         session_ = std::make_unique<PlayerSession>(
-            *fake_.layer, ui_,
+            *fake_.layer, ports_,
             [this]() -> std::unique_ptr<BoardModule> {
                 auto m = std::make_unique<ForwardingModule>(pelmora_);
                 module_ = m.get();
@@ -74,7 +74,7 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
             },
             [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
         ASSERT_TRUE(session_->start());
-        window_ = static_cast<Window>(ui_.window()->native_id());
+        window_ = static_cast<Window>(ports_.window()->native_id());
         ASSERT_NE(window_, 0u);
         // Until the window is mapped, clicks go nowhere.
         ASSERT_TRUE(pump_until([&] { return x_.viewable(window_); }));
@@ -94,8 +94,8 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
         while (std::chrono::steady_clock::now() < end) session_->pass(10ms);
     }
     // Clicks a control of the player window at its middle and lets the player handle it.
-    void click_control(int number) {
-        const ControlPlace& c = kControls[number];
+    void click_control(Control control) {
+        const ControlPlace& c = control_place(control);
         x_.click(kWindowX + c.x + c.width / 2, kWindowY + c.y + c.height / 2);
         pump_for(150ms);
     }
@@ -105,7 +105,7 @@ class PlayerWindowTest : public X11Test, public ::testing::WithParamInterface<in
 
     const std::string pelmora_ = std::string(PELMORA_DIR) + "/Pelmora.dll";
     cd_audio::FakeCdAudio fake_{drive_roots(GetParam())};
-    WindowUi ui_;
+    DiscotrelPorts ports_;
     std::unique_ptr<PlayerSession> session_;
     RecordingModule* module_ = nullptr;
     Window window_ = 0;
@@ -170,11 +170,11 @@ TEST_P(PlayerWindowTest, EveryButtonShowsItsLabel) {
 }
 
 TEST_P(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
-    click_control(3);  // Starten: nothing chosen yet
+    click_control(Control::Start);  // nothing chosen yet
     EXPECT_EQ(status(), "cannot play " + last_root());
 
     // Choose the drive: open the list, move to the first item, take it.
-    const ControlPlace& list = kControls[0];
+    const ControlPlace& list = control_place(Control::DriveList);
     x_.click(list.x + list.width / 2, kWindowY + list.y + list.height / 2);
     x_.key("Down");
     x_.key("Return");
@@ -187,7 +187,7 @@ TEST_P(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
     const size_t plays = fake_.drives[0]->plays().size();
     const size_t halts = fake_.drives[0]->halts();
     const size_t shown = module_->uploads.size();
-    click_control(5);
+    click_control(Control::Next);
     EXPECT_EQ(module_->uploads.size(), shown + 2) << "Stop Drive, Use Drive";
     EXPECT_EQ(status(), "use drive /dev/cd0");
     EXPECT_FALSE(session_->player().playing());
@@ -196,9 +196,9 @@ TEST_P(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
     EXPECT_EQ(session_->player().current_track(), 1);
 
     // A button holds the focus now: "Starten" plays track 1, "Neckster" then track 2.
-    click_control(3);
+    click_control(Control::Start);
     EXPECT_EQ(status(), "play track 1 / 12");
-    click_control(5);
+    click_control(Control::Next);
     EXPECT_EQ(status(), "play track 2 / 12");
     EXPECT_EQ(fake_.drives[0]->plays().size(), plays + 2);
 
@@ -208,7 +208,7 @@ TEST_P(PlayerWindowTest, ClickedButtonsAndTheDriveListDriveThePlayer) {
 }
 
 TEST_P(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
-    click_control(3);
+    click_control(Control::Start);
     ASSERT_EQ(status(), "cannot play " + last_root());
     // The module's own window, if it has one on this display.
     auto module = load_board_module(pelmora_);
@@ -263,8 +263,8 @@ TEST_P(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
         for (int y = 0; y < 64; ++y) ASSERT_EQ(seen[x][y], module_->board[x][y]) << x << "," << y;
 
     // While a track plays, with the seconds moving on.
-    session_->player().control(0, 0);
-    session_->player().control(3);
+    session_->player().control(Control::DriveList, 0);
+    session_->player().control(Control::Start);
     for (const long long ms : {0LL, 83'400LL, 700LL}) {
         fake_.clock.advance_ms(ms);
         seen = board_on_screen();
@@ -277,11 +277,11 @@ TEST_P(PlayerWindowTest, TheBoardShowsTheFrameAndTheTexts) {
 TEST_P(PlayerWindowTest, TheCloseBoxEndsTheLoopAndTheExitStopsTheDrive) {
     // A click on the list opens it and Escape closes it again; both wait in the server until
     // the player's loop reads them, as the open list runs a loop of its own.
-    const ControlPlace& list = kControls[0];
+    const ControlPlace& list = control_place(Control::DriveList);
     x_.click(list.x + list.width / 2, kWindowY + list.y + list.height / 2);
     x_.key("Escape");
     pump_for(200ms);
-    click_control(3);  // no item chosen: the last drive plays
+    click_control(Control::Start);  // no item chosen: the last drive plays
     ASSERT_TRUE(fake_.drives.back()->running());
     x_.close_request(window_);
     EXPECT_FALSE(pump_until([] { return false; }, 2s)) << "the loop did not end";

@@ -1,6 +1,6 @@
 // The console's private module files: written with owner-only rights, loaded, never put
 // over a file or link of the same name, removed afterwards.
-#include "apps/lumadex/host/module_host.h"
+#include "apps/lumadex/ui/module_host.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

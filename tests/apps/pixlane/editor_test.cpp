@@ -15,7 +15,7 @@
 namespace pixlane {
 namespace {
 
-struct ScriptedUi : EditorUi {
+struct ScriptedEditorPorts : EditorPorts {
     std::deque<std::optional<std::string>> answers;
     struct Request {
         bool save;
@@ -51,48 +51,48 @@ class EditorTest : public testing::Test {
         write_whole_file(swr_, write_swr(checker_with_frame()));
     }
     void load(int item, const std::string& path) {
-        ui_.answers.push_back(path);
+        ports_.answers.push_back(path);
         editor_.run_item(item);
     }
     TempFolder folder_;
     std::string swr_;
-    ScriptedUi ui_;
-    Editor editor_{ui_};
+    ScriptedEditorPorts ports_;
+    Editor editor_{ports_};
 };
 
 TEST_F(EditorTest, RequestersCarryTheTitlesAndPatterns) {
     for (int id = 0; id < 12; ++id) editor_.run_item(id);  // all cancelled
     // Saves before any load ask nothing (see SaveBeforeLoad), so only the six loads ask.
-    ASSERT_EQ(ui_.requests.size(), 6u);
-    EXPECT_EQ(ui_.requests[0].title,
+    ASSERT_EQ(ports_.requests.size(), 6u);
+    EXPECT_EQ(ports_.requests[0].title,
               "BMP-Bild zum \xF6"
               "ffnen ausw\xE4hlen");
-    EXPECT_EQ(ui_.requests[0].pattern, "Bitmap-Bilder|*.bmp");
-    EXPECT_EQ(ui_.requests[4].pattern, "PureBasicInclude-Bilder|*.pbi;*.pb");
-    EXPECT_EQ(ui_.requests[5].title,
+    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp");
+    EXPECT_EQ(ports_.requests[4].pattern, "PureBasicInclude-Bilder|*.pbi;*.pb");
+    EXPECT_EQ(ports_.requests[5].title,
               "ASM-Bild zum \xF6"
               "ffnen ausw\xE4hlen");
-    for (const auto& r : ui_.requests) EXPECT_FALSE(r.save);
-    EXPECT_TRUE(ui_.shown.empty());
+    for (const auto& r : ports_.requests) EXPECT_FALSE(r.save);
+    EXPECT_TRUE(ports_.shown.empty());
     EXPECT_FALSE(editor_.working_picture());
 
     load(4, swr_);
-    ui_.requests.clear();
+    ports_.requests.clear();
     for (int id = 1; id < 12; id += 2) editor_.run_item(id);
-    ASSERT_EQ(ui_.requests.size(), 6u);
-    EXPECT_TRUE(ui_.requests[1].save);
-    EXPECT_EQ(ui_.requests[1].title, "JPG-Bild zum speichern ausw\xE4hlen");
-    EXPECT_EQ(ui_.requests[1].pattern, "JPEG-Bilder|*.jpg");
-    EXPECT_EQ(ui_.requests[3].pattern, "Raw-Bilder|*.*");
-    EXPECT_EQ(ui_.requests[5].pattern, "FlatAssemblerInclude-Bilder|*.inc;*.asm");
+    ASSERT_EQ(ports_.requests.size(), 6u);
+    EXPECT_TRUE(ports_.requests[1].save);
+    EXPECT_EQ(ports_.requests[1].title, "JPG-Bild zum speichern ausw\xE4hlen");
+    EXPECT_EQ(ports_.requests[1].pattern, "JPEG-Bilder|*.jpg");
+    EXPECT_EQ(ports_.requests[3].pattern, "Raw-Bilder|*.*");
+    EXPECT_EQ(ports_.requests[5].pattern, "FlatAssemblerInclude-Bilder|*.inc;*.asm");
 }
 
 TEST_F(EditorTest, LoadShowsTheFiveTimesEnlargedPicture) {
     load(4, swr_);
     ASSERT_TRUE(editor_.working_picture());
     EXPECT_EQ(*editor_.working_picture(), checker_with_frame());
-    ASSERT_EQ(ui_.shown.size(), 1u);
-    const RgbImage& d = ui_.shown[0];
+    ASSERT_EQ(ports_.shown.size(), 1u);
+    const RgbImage& d = ports_.shown[0];
     ASSERT_EQ(d.width, 480);
     ASSERT_EQ(d.height, 140);
     for (int y = 0; y < 140; ++y)
@@ -104,13 +104,13 @@ TEST_F(EditorTest, LoadShowsTheFiveTimesEnlargedPicture) {
 TEST_F(EditorTest, SaveBeforeLoadTellsTheUserAndWritesNothing) {
     const std::string target = folder_.file("never.swr");
     for (int id = 1; id < 12; id += 2) {
-        ui_.answers.push_back(target);
+        ports_.answers.push_back(target);
         editor_.run_item(id);
     }
-    EXPECT_EQ(ui_.errors.size(), 6u);
-    EXPECT_EQ(ui_.errors[0].first, "Fehler");
-    EXPECT_NE(ui_.errors[0].second.find("kein Bild"), std::string::npos);
-    EXPECT_TRUE(ui_.requests.empty());
+    EXPECT_EQ(ports_.errors.size(), 6u);
+    EXPECT_EQ(ports_.errors[0].first, "Fehler");
+    EXPECT_NE(ports_.errors[0].second.find("kein Bild"), std::string::npos);
+    EXPECT_TRUE(ports_.requests.empty());
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
@@ -138,15 +138,16 @@ TEST_F(EditorTest, UnreadablePictureKeepsTheWorkingPictureAndSaysSo) {
     for (const std::string& path : paths)
         for (int item : {0, 2}) {
             SCOPED_TRACE(path);
-            ui_.errors.clear();
+            ports_.errors.clear();
             load(item, path);
-            ASSERT_EQ(ui_.errors.size(), 1u);
-            EXPECT_EQ(ui_.errors[0].first, "Fehler");
-            EXPECT_NE(ui_.errors[0].second.find(path), std::string::npos);
-            EXPECT_NE(ui_.errors[0].second.find("konnte nicht gelesen werden"), std::string::npos);
+            ASSERT_EQ(ports_.errors.size(), 1u);
+            EXPECT_EQ(ports_.errors[0].first, "Fehler");
+            EXPECT_NE(ports_.errors[0].second.find(path), std::string::npos);
+            EXPECT_NE(ports_.errors[0].second.find("konnte nicht gelesen werden"),
+                      std::string::npos);
             EXPECT_EQ(*editor_.working_picture(), checker_with_frame());
         }
-    EXPECT_EQ(ui_.shown.size(), 1u);  // only the first, good load was shown
+    EXPECT_EQ(ports_.shown.size(), 1u);  // only the first, good load was shown
 }
 
 TEST_F(EditorTest, MissingFilesOfTheOtherKinds) {
@@ -163,18 +164,18 @@ TEST_F(EditorTest, MissingFilesOfTheOtherKinds) {
         ASSERT_TRUE(editor_.working_picture()) << c.item;
         EXPECT_EQ(*editor_.working_picture(), c.expected) << c.item;
     }
-    EXPECT_TRUE(ui_.errors.empty());
+    EXPECT_TRUE(ports_.errors.empty());
 }
 
 TEST_F(EditorTest, CancelledRequesterChangesNothing) {
     load(4, swr_);
-    ui_.answers.push_back(std::nullopt);
+    ports_.answers.push_back(std::nullopt);
     editor_.run_item(6);
-    ui_.answers.push_back(std::nullopt);
+    ports_.answers.push_back(std::nullopt);
     editor_.run_item(5);
     EXPECT_EQ(*editor_.working_picture(), checker_with_frame());
-    EXPECT_EQ(ui_.shown.size(), 1u);
-    EXPECT_TRUE(ui_.errors.empty());
+    EXPECT_EQ(ports_.shown.size(), 1u);
+    EXPECT_TRUE(ports_.errors.empty());
 }
 
 TEST_F(EditorTest, EverySaveReadsBackIntoTheSamePicture) {
@@ -194,7 +195,7 @@ TEST_F(EditorTest, EverySaveReadsBackIntoTheSamePicture) {
         const std::string path = folder_.file(c.name);
         std::filesystem::remove(path);
         load(4, swr_);
-        ui_.answers.push_back(path);
+        ports_.answers.push_back(path);
         editor_.run_item(c.save_item);
         ASSERT_TRUE(std::filesystem::exists(path));
         load(4, blank);  // something else in between, so the load below must do the work
@@ -211,7 +212,7 @@ TEST_F(EditorTest, EverySaveReadsBackIntoTheSamePicture) {
 TEST_F(EditorTest, SavedJpegIsBaselineThreeComponentsQuality100) {
     load(4, swr_);
     const std::string path = folder_.file("q.jpg");
-    ui_.answers.push_back(path);
+    ports_.answers.push_back(path);
     editor_.run_item(3);
     const std::vector<uint8_t> f = file_bytes(path);
     // Baseline frame header (SOF0) with three components.
@@ -238,7 +239,7 @@ TEST_F(EditorTest, SavesReplaceExistingFiles) {
     load(4, swr_);
     const std::string path = folder_.file("old.swr");
     write_whole_file(path, std::vector<uint8_t>(5000, 9));
-    ui_.answers.push_back(path);
+    ports_.answers.push_back(path);
     editor_.run_item(5);
     EXPECT_EQ(file_bytes(path), write_swr(checker_with_frame()));
 }

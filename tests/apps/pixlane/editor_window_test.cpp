@@ -38,15 +38,26 @@ struct Recorded {
     std::optional<std::string> answer;
 };
 
-DialogHooks scripted(Recorded& r) {
-    return {[&r](bool, const std::string& title, const std::string&) {
-                r.titles.push_back(title);
-                return r.answer;
-            },
-            [&r](const std::string& c, const std::string& t) {
-                r.errors.push_back({c, t});
-            }};
-}
+// The editor's window with its requester and message box scripted.
+class ScriptedEditorWindow : public EditorWindow {
+  public:
+    explicit ScriptedEditorWindow(Recorded& r) : r_(r) {}
+
+  private:
+    std::optional<std::string> ask_open(const std::string& title, const std::string&) override {
+        r_.titles.push_back(title);
+        return r_.answer;
+    }
+    std::optional<std::string> ask_save(const std::string& title, const std::string&) override {
+        r_.titles.push_back(title);
+        return r_.answer;
+    }
+    void show_error(const std::string& c, const std::string& t) override {
+        r_.errors.push_back({c, t});
+    }
+
+    Recorded& r_;
+};
 
 // The editor's window shown on the X server, its dialogs scripted.
 class EditorWindowShown : public testing::Test {
@@ -58,7 +69,7 @@ class EditorWindowShown : public testing::Test {
     }
     x_session::XSession x;
     Recorded rec;
-    EditorWindow ew{scripted(rec)};
+    ScriptedEditorWindow ew{rec};
 };
 
 TEST_F(EditorWindowShown, TitleSizePlaceAndMenus) {

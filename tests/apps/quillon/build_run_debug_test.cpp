@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using quillon::BoxKind;
 using quillon::Ide;
+using quillon::Item;
 using quillon::Pref;
 using quillon_test::ScratchFolder;
 using test_support::read_file;
@@ -41,7 +43,7 @@ struct Requester {
     bool operator==(const Requester&) const = default;
 };
 
-class ScriptedView : public quillon::IdeView {
+class ScriptedIdePorts : public quillon::IdePorts {
   public:
     std::string editor_text() override { return text; }
     void set_editor_text(const std::string& t) override { text = t; }
@@ -58,8 +60,8 @@ class ScriptedView : public quillon::IdeView {
                                const std::string& pattern) override {
         return ask({"save", t, preset, pattern});
     }
-    void show_check_mark(int item, bool on) override { checks[item] = on; }
-    void show_pressed(int button, bool on) override { pressed[button] = on; }
+    void show_check_mark(Item item, bool on) override { checks[item] = on; }
+    void show_pressed(Item button, bool on) override { pressed[button] = on; }
     int64_t window_state() override { return state; }
     void set_window_state(int64_t s) override {
         state = s;
@@ -79,7 +81,7 @@ class ScriptedView : public quillon::IdeView {
     std::vector<Requester> boxes;  // kind "box": title = caption, preset = text, pattern = kind
     std::vector<Requester> requesters;
     std::deque<std::string> answers;
-    std::map<int, bool> checks, pressed;
+    std::map<Item, bool> checks, pressed;
     int64_t state = 0;
     std::vector<int64_t> state_changes;
     int settings_opened = 0;
@@ -132,7 +134,7 @@ class IdeTest : public ::testing::Test {
         settings.compiler_path = compiler_;
         settings.debugger_path = debugger_;
         if (change) change(settings);
-        ide_ = std::make_unique<Ide>(view_, *prefs_, settings, 3s);
+        ide_ = std::make_unique<Ide>(ports_, *prefs_, settings, 3s);
         ide_->show_toggles();
         ide_->start_compiler();
         return *ide_;
@@ -155,13 +157,13 @@ class IdeTest : public ::testing::Test {
 
     // Polls as the main loop does until the success status shows, then once more.
     void poll_success() {
-        view_.status.clear();
+        ports_.status.clear();
         const auto end = std::chrono::steady_clock::now() + 5s;
-        while (view_.status != quillon::kSuccessStatus && std::chrono::steady_clock::now() < end) {
+        while (ports_.status != quillon::kSuccessStatus && std::chrono::steady_clock::now() < end) {
             ide_->poll();
             std::this_thread::sleep_for(2ms);
         }
-        ASSERT_EQ(view_.status, quillon::kSuccessStatus);
+        ASSERT_EQ(ports_.status, quillon::kSuccessStatus);
     }
 
     // Lines of a log a detached program writes, once it holds `count` of them.
@@ -184,7 +186,7 @@ class IdeTest : public ::testing::Test {
     ScratchFolder folder_{"ide"};
     fs::path drive_;
     std::string compiler_, debugger_, src_;
-    ScriptedView view_;
+    ScriptedIdePorts ports_;
     std::optional<quillon::PreferencesFile> prefs_;
     std::unique_ptr<Ide> ide_;
 };
@@ -198,17 +200,20 @@ TEST_F(IdeTest, StartShowsTogglesAndTheCompilersTitle) {
         s.number(Pref::RunDebugger) = 3;
         s.number(Pref::AutoOpenProfiler) = 1;
     });
-    EXPECT_EQ(view_.title, "Logged Compiler");
-    EXPECT_TRUE(view_.checks[24]);
-    EXPECT_TRUE(view_.pressed[24]) << "any non-zero value is on";
-    for (int item = 29; item <= 36; ++item) EXPECT_EQ(view_.checks[item], item == 32) << item;
-    EXPECT_TRUE(view_.boxes.empty());
+    EXPECT_EQ(ports_.title, "Logged Compiler");
+    EXPECT_TRUE(ports_.checks[Item::RunDebugger]);
+    EXPECT_TRUE(ports_.pressed[Item::RunDebugger]) << "any non-zero value is on";
+    for (int i = 0; i < quillon::kDebuggerWindowCount; ++i) {
+        const Item item = quillon::debugger_window_item(i);
+        EXPECT_EQ(ports_.checks[item], item == Item::ProfilerWindow) << i;
+    }
+    EXPECT_TRUE(ports_.boxes.empty());
 }
 
-TEST_F(IdeTest, Item18UnnamedSourceRunsTheProgramInTheDriveRoot) {
+TEST_F(IdeTest, BuildAndRunOfAnUnnamedSourceRunsTheProgramInTheDriveRoot) {
     Ide& ide = start();
-    view_.text = "Debug 1\r\nDebug 2";
-    ide.command(18);
+    ports_.text = "Debug 1\r\nDebug 2";
+    ide.command(Item::BuildAndRun);
     EXPECT_EQ(requests(4), (std::vector<std::string>{
                                "SOURCE\t" + drive("PB_EditorOutput.pb"),
                                "TARGET\t" + drive("PB_CompilerOutput.exe"),
@@ -222,15 +227,15 @@ TEST_F(IdeTest, Item18UnnamedSourceRunsTheProgramInTheDriveRoot) {
     EXPECT_FALSE(fs::exists(drive_ / "debugger-runs.log"));
 }
 
-TEST_F(IdeTest, Item18WithToggleOnRunsTheDebuggerWithItsOptionsFile) {
+TEST_F(IdeTest, BuildAndRunWithTheDebuggerOnRunsTheDebuggerWithItsOptionsFile) {
     Ide& ide = start([](quillon::IdeSettings& s) {
         s.number(Pref::AutoOpenWatchlist) = 1;
         s.number(Pref::CallOnEnd) = 1;
     });
-    ide.command(24);
-    ide.command(31);
-    view_.state = quillon::kStateMaximized;
-    ide.command(18);
+    ide.command(Item::RunDebugger);
+    ide.command(Item::VariableListWindow);
+    ports_.state = quillon::kStateMaximized;
+    ide.command(Item::BuildAndRun);
     EXPECT_EQ(requests(4).at(3),
               "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDEBUGGER\tDYNAMICCPU");
     poll_success();
@@ -254,14 +259,14 @@ TEST_F(IdeTest, Item18WithToggleOnRunsTheDebuggerWithItsOptionsFile) {
               std::string::npos)
         << prefs_seen;
     EXPECT_NE(prefs_seen.find("CallOnStart = 0\r\nCallOnEnd = 1\r\n"), std::string::npos);
-    EXPECT_EQ(view_.state_changes,
+    EXPECT_EQ(ports_.state_changes,
               (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateMaximized}));
     EXPECT_TRUE(prefs_->is_open()) << "reopened after the debugger";
     EXPECT_FALSE(fs::exists(drive_ / "program-runs.log"))
         << "the debugger run replaces the program run";
 
     // Quitting writes over the IDE's keys and keeps what the debugger left.
-    ide.record_window(view_.state, 1, 2, 3, 4);
+    ide.record_window(ports_.state, 1, 2, 3, 4);
     ide.quit();
     const std::string final_prefs = read_file(drive_ / "PureBasic.ini");
     EXPECT_NE(final_prefs.find("Favourite = kept"), std::string::npos);
@@ -271,27 +276,27 @@ TEST_F(IdeTest, Item18WithToggleOnRunsTheDebuggerWithItsOptionsFile) {
 
 TEST_F(IdeTest, FlippingTheToggleAfterTheRequestChangesOnlyTheAfterSuccessAction) {
     Ide& ide = start();
-    ide.command(18);
+    ide.command(Item::BuildAndRun);
     EXPECT_EQ(requests(4).at(3), "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU");
-    ide.command(24);
+    ide.command(Item::RunDebugger);
     poll_success();
     EXPECT_EQ(wait_log("debugger-runs.log", 1).size(), 1u);
     EXPECT_TRUE(settled_log("program-runs.log").empty());
 }
 
-TEST_F(IdeTest, Item19PresetTargetAndCancel) {
+TEST_F(IdeTest, CreateExecutablePresetTargetAndCancel) {
     Ide& ide = start();
-    ide.command(24);  // item 19 never asks for the debugger
+    ide.command(Item::RunDebugger);  // never asked for by Create executable
     fs::create_directories(folder_.path() / "proj");
     const std::string demo = (folder_.path() / "proj" / "demo.pb").string();
     std::ofstream(demo) << "Debug 1";
-    view_.answers = {demo};
-    ide.command(1);
-    view_.answers = {"/elsewhere/app.exe"};
-    ide.command(19);
-    EXPECT_EQ(view_.requesters.back(), (Requester{"save", "Executable erstellen",
-                                                  (folder_.path() / "proj" / "demo.exe").string(),
-                                                  "Executable (*.exe)|*.exe|Alle Datein|*.*"}));
+    ports_.answers = {demo};
+    ide.command(Item::OpenSource);
+    ports_.answers = {"/elsewhere/app.exe"};
+    ide.command(Item::CreateExecutable);
+    EXPECT_EQ(ports_.requesters.back(), (Requester{"save", "Executable erstellen",
+                                                   (folder_.path() / "proj" / "demo.exe").string(),
+                                                   "Executable (*.exe)|*.exe|Alle Datein|*.*"}));
     EXPECT_EQ(requests(4), (std::vector<std::string>{
                                "SOURCE\t" + drive("PB_EditorOutput.pb"),
                                "TARGET\t/elsewhere/app.exe",
@@ -299,37 +304,39 @@ TEST_F(IdeTest, Item19PresetTargetAndCancel) {
                                "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
                            }));
     poll_success();
-    EXPECT_TRUE(settled_log("program-runs.log").empty()) << "item 19 runs nothing";
+    EXPECT_TRUE(settled_log("program-runs.log").empty()) << "Create executable runs nothing";
     EXPECT_TRUE(settled_log("debugger-runs.log").empty());
 
     clear_requests();
-    ide.command(0);
-    ide.command(19);  // cancelled
-    EXPECT_EQ(view_.requesters.back().preset, "PB_CompilerOutput.exe");
+    ide.command(Item::NewSource);
+    ide.command(Item::CreateExecutable);  // cancelled
+    EXPECT_EQ(ports_.requesters.back().preset, "PB_CompilerOutput.exe");
     EXPECT_EQ(requests(3),
               (std::vector<std::string>{"SOURCE\t" + drive("PB_EditorOutput.pb"), "TARGET\t",
                                         "INCLUDEPATH\t" + drive_.string() + "/"}));
     ide.link().send_line("AGAIN");
     poll_success();
-    EXPECT_TRUE(settled_log("program-runs.log").empty()) << "a cancelled item 19 sets no flag";
+    EXPECT_TRUE(settled_log("program-runs.log").empty())
+        << "a cancelled Create executable sets no flag";
 }
 
-TEST_F(IdeTest, SecondSuccessRepeatsAndItem21ClearsItem20) {
+TEST_F(IdeTest, SecondSuccessRepeatsAndBuildWithoutDebuggerClearsTheDebuggerRun) {
     Ide& ide = start();
-    ide.command(21);
+    ide.command(Item::BuildWithoutDebugger);
     poll_success();
     EXPECT_EQ(wait_log("program-runs.log", 1).size(), 1u);
     ide.link().send_line("AGAIN");
     poll_success();
     EXPECT_EQ(wait_log("program-runs.log", 2).size(), 2u) << "a second SUCCESS runs it again";
 
-    ide.command(20);
+    ide.command(Item::BuildWithDebugger);
     poll_success();
     EXPECT_EQ(wait_log("debugger-runs.log", 1).size(), 1u);
-    ide.command(21);
+    ide.command(Item::BuildWithoutDebugger);
     poll_success();
     EXPECT_EQ(wait_log("program-runs.log", 3).size(), 3u);
-    EXPECT_EQ(settled_log("debugger-runs.log").size(), 1u) << "item 21 cleared the debugger flag";
+    EXPECT_EQ(settled_log("debugger-runs.log").size(), 1u)
+        << "Build without debugger cleared the debugger flag";
 }
 
 TEST_F(IdeTest, OptionsOffAndIconLine) {
@@ -337,10 +344,10 @@ TEST_F(IdeTest, OptionsOffAndIconLine) {
         for (Pref p : {Pref::InlineAsm, Pref::Thread, Pref::OnError, Pref::XpSkin}) s.number(p) = 0;
         s.number(Pref::Thread) = 2;  // only exactly 1 adds the field
     });
-    view_.answers = {"/icons/app.ico"};
-    ide.command(4);
+    ports_.answers = {"/icons/app.ico"};
+    ide.command(Item::ChooseIcon);
     EXPECT_EQ(ide.icon_path(), "/icons/app.ico");
-    ide.command(20);
+    ide.command(Item::BuildWithDebugger);
     EXPECT_EQ(requests(5), (std::vector<std::string>{
                                "SOURCE\t" + drive("PB_EditorOutput.pb"),
                                "TARGET\t" + drive("PB_CompilerOutput.exe"),
@@ -357,14 +364,14 @@ TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
     quillon::SettingsValues values = ide.settings_values();
     values.compiler_path = compiler_;
     ide.apply_settings(values);
-    view_.title.clear();
-    ide.command(18);
-    ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].title, "Fehler");
-    EXPECT_EQ(view_.boxes[0].preset,
+    ports_.title.clear();
+    ide.command(Item::BuildAndRun);
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].title, "Fehler");
+    EXPECT_EQ(ports_.boxes[0].preset,
               "Der Compiler scheint abgest\xFCrzt oder unerwartet beendet worden zu sein.\r\nEr "
               "wird neu gestartet");
-    EXPECT_EQ(view_.title, "Logged Compiler") << "the new compiler's banner";
+    EXPECT_EQ(ports_.title, "Logged Compiler") << "the new compiler's banner";
     EXPECT_TRUE(settled_log("requests.log").empty()) << "the request is not sent";
     ide.link().send_line("AGAIN");
     poll_success();
@@ -374,9 +381,9 @@ TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
 TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
     Ide& ide = start();
     fs::create_directories(drive_ / "PB_EditorOutput.pb");  // a folder in its place
-    ide.command(21);
-    ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].preset,
+    ide.command(Item::BuildWithoutDebugger);
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].preset,
               "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen");
     EXPECT_TRUE(settled_log("requests.log").empty());
     ide.link().send_line("AGAIN");
@@ -389,34 +396,34 @@ TEST_F(IdeTest, PreferencesThatCannotBeReopenedEndTheProgram) {
         "dbg/spoiler",
         "rm -f \"$QUILLON_DRIVE_C/PureBasic.ini\"; mkdir \"$QUILLON_DRIVE_C/PureBasic.ini\"\n");
     Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = spoiler; });
-    ide.command(20);
+    ide.command(Item::BuildWithDebugger);
     poll_success();
     EXPECT_TRUE(ide.must_end_at_once());
-    ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].preset,
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].preset,
               "Konnte die Einstellungsdatei nicht \xD6"
               "ffnen oder Erstellen");
 }
 
 TEST_F(IdeTest, DebuggerThatCannotBeStartedRestoresTheWindowAtOnce) {
     Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = "/no/such/PBDebugger.exe"; });
-    ide.command(20);
+    ide.command(Item::BuildWithDebugger);
     poll_success();
-    EXPECT_EQ(view_.state_changes,
+    EXPECT_EQ(ports_.state_changes,
               (std::vector<int64_t>{quillon::kStateMinimized, quillon::kStateNormal}));
-    EXPECT_TRUE(view_.boxes.empty());
+    EXPECT_TRUE(ports_.boxes.empty());
     EXPECT_FALSE(ide.must_end_at_once());
 }
 
 TEST_F(IdeTest, RealStandInCompilerBuildsAProgramThatRuns) {
     const fs::path stand_in = fs::path(QUILLON_STAND_IN_DIR) / "pbcompiler.exe";
     Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = stand_in.string(); });
-    EXPECT_EQ(view_.title, "PureBasic 4.00 (Linux - Stand-in)");
-    view_.answers = {src_ + "hello.pb"};
-    view_.text = "CreateFile(0, \"ran.txt\")\nWriteStringN(0, \"hallo\")\nCloseFile(0)\n";
-    ide.command(3);
+    EXPECT_EQ(ports_.title, "PureBasic 4.00 (Linux - Stand-in)");
+    ports_.answers = {src_ + "hello.pb"};
+    ports_.text = "CreateFile(0, \"ran.txt\")\nWriteStringN(0, \"hallo\")\nCloseFile(0)\n";
+    ide.command(Item::SaveSourceAs);
     fs::remove(src_ + "PB_CompilerOutput.exe");
-    ide.command(18);
+    ide.command(Item::BuildAndRun);
     poll_success();
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!fs::exists(src_ + "ran.txt") && std::chrono::steady_clock::now() < end)
@@ -424,45 +431,45 @@ TEST_F(IdeTest, RealStandInCompilerBuildsAProgramThatRuns) {
     EXPECT_EQ(read_file(src_ + "ran.txt"), "hallo\r\n")
         << "the built program ran in the source's folder";
 
-    view_.text = "CompilerError \"kaputt\"\n";
-    ide.command(21);
+    ports_.text = "CompilerError \"kaputt\"\n";
+    ide.command(Item::BuildWithoutDebugger);
     const auto until = std::chrono::steady_clock::now() + 5s;
-    while (view_.boxes.empty() && std::chrono::steady_clock::now() < until) {
+    while (ports_.boxes.empty() && std::chrono::steady_clock::now() < until) {
         ide.poll();
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_EQ(view_.boxes.size(), 1u);
-    EXPECT_EQ(view_.boxes[0].preset, "\r\nZeile 1\r\nkaputt");
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].preset, "\r\nZeile 1\r\nkaputt");
 }
 
 TEST_F(IdeTest, SourceFiles) {
     Ide& ide = start();
     const std::string test_pb = src_ + "Test.PB";
     std::ofstream(test_pb, std::ios::binary) << std::string("Debug 1\nvor\0nach", 16);
-    view_.answers = {test_pb};
-    ide.command(1);
-    EXPECT_EQ(view_.requesters.back(),
+    ports_.answers = {test_pb};
+    ide.command(Item::OpenSource);
+    EXPECT_EQ(ports_.requesters.back(),
               (Requester{"open",
                          "Datei \xF6"
                          "ffnen",
                          "", "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
-    EXPECT_EQ(view_.text, "Debug 1\nvor") << "up to the first zero byte";
+    EXPECT_EQ(ports_.text, "Debug 1\nvor") << "up to the first zero byte";
     EXPECT_EQ(ide.source_path(), test_pb);
     EXPECT_EQ(ide.icon_path(), "") << "no Test.ico there";
 
     std::ofstream(src_ + "Test.ico") << "icon";
-    view_.answers = {test_pb};
-    ide.command(1);
-    EXPECT_EQ(view_.requesters.back().preset, test_pb);
+    ports_.answers = {test_pb};
+    ide.command(Item::OpenSource);
+    EXPECT_EQ(ports_.requesters.back().preset, test_pb);
     EXPECT_EQ(ide.icon_path(), src_ + "Test.ico");
 
-    view_.text = "neu\n";
-    ide.command(2);
+    ports_.text = "neu\n";
+    ide.command(Item::SaveSource);
     EXPECT_EQ(read_file(test_pb), "neu\n") << "saved with the file's LF, no line end added";
 
-    view_.answers = {src_ + "other"};
-    ide.command(3);
-    EXPECT_EQ(view_.requesters.back(),
+    ports_.answers = {src_ + "other"};
+    ide.command(Item::SaveSourceAs);
+    EXPECT_EQ(ports_.requesters.back(),
               (Requester{"save", "Datei speichern", test_pb,
                          "PureBasic-Quellcode|*.pb;*.pbi|Alle Datein|*.*"}));
     EXPECT_EQ(ide.source_path(), src_ + "other") << "no extension added";
@@ -470,31 +477,31 @@ TEST_F(IdeTest, SourceFiles) {
     EXPECT_EQ(ide.icon_path(), src_ + "other")
         << "without a source ending the derived icon is the source itself, and it is readable";
 
-    ide.command(1);  // cancelled: nothing changes
+    ide.command(Item::OpenSource);  // cancelled: nothing changes
     EXPECT_EQ(ide.source_path(), src_ + "other");
-    EXPECT_EQ(view_.text, "neu\n");
+    EXPECT_EQ(ports_.text, "neu\n");
 
-    ide.command(0);
+    ide.command(Item::NewSource);
     EXPECT_EQ(ide.source_path(), "");
-    EXPECT_EQ(view_.text, "");
-    const size_t asked = view_.requesters.size();
-    ide.command(2);  // Save of an unnamed source asks; cancelled, it saves nothing
-    EXPECT_EQ(view_.requesters.size(), asked + 1);
-    EXPECT_EQ(view_.requesters.back().title, "Datei speichern");
+    EXPECT_EQ(ports_.text, "");
+    const size_t asked = ports_.requesters.size();
+    ide.command(Item::SaveSource);  // Save of an unnamed source asks; cancelled, it saves nothing
+    EXPECT_EQ(ports_.requesters.size(), asked + 1);
+    EXPECT_EQ(ports_.requesters.back().title, "Datei speichern");
 
     const std::string missing = src_ + "missing.pb";
-    view_.answers = {missing};
-    ide.command(1);
-    EXPECT_EQ(view_.text, "") << "an unreadable file opens empty under its name";
+    ports_.answers = {missing};
+    ide.command(Item::OpenSource);
+    EXPECT_EQ(ports_.text, "") << "an unreadable file opens empty under its name";
     EXPECT_EQ(ide.source_path(), missing);
 
     // A pipe under a source's name would wait for a writer for ever; it opens empty too.
     const std::string pipe = src_ + "pipe.pb";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    view_.text = "old";
-    view_.answers = {pipe};
-    ide.command(1);
-    EXPECT_EQ(view_.text, "");
+    ports_.text = "old";
+    ports_.answers = {pipe};
+    ide.command(Item::OpenSource);
+    EXPECT_EQ(ports_.text, "");
 }
 
 // A source keeps its own line ending: the editor gets its lines without CR, Save writes them
@@ -511,33 +518,34 @@ TEST_F(IdeTest, SourceLineEndingsRoundTripByteExact) {
         const std::string path = src_ + c.name;
         const std::string bytes = "If a" + e + "  b()" + e + e + "EndIf" + e;
         test_support::write_file(path, bytes);
-        view_.answers = {path};
-        ide.command(1);
-        EXPECT_EQ(view_.text, "If a\n  b()\n\nEndIf\n") << c.name;
-        ide.command(2);
+        ports_.answers = {path};
+        ide.command(Item::OpenSource);
+        EXPECT_EQ(ports_.text, "If a\n  b()\n\nEndIf\n") << c.name;
+        ide.command(Item::SaveSource);
         EXPECT_EQ(read_file(path), bytes) << c.name;
 
-        view_.text += "End\n";  // typed at the end, with Enter
-        ide.command(2);
+        ports_.text += "End\n";  // typed at the end, with Enter
+        ide.command(Item::SaveSource);
         EXPECT_EQ(read_file(path), bytes + "End" + e) << c.name;
-        ide.command(19);  // the compiler's copy; no target chosen, so nothing is built
+        ide.command(
+            Item::CreateExecutable);  // the compiler's copy; no target chosen, so nothing is built
         EXPECT_EQ(read_file(drive("PB_EditorOutput.pb")), bytes + "End" + e) << c.name;
     }
 
-    ide.command(0);
-    view_.text = "a\nb";
-    view_.answers = {src_ + "new.pb"};
-    ide.command(2);
+    ide.command(Item::NewSource);
+    ports_.text = "a\nb";
+    ports_.answers = {src_ + "new.pb"};
+    ide.command(Item::SaveSource);
     EXPECT_EQ(read_file(src_ + "new.pb"), "a\r\nb") << "a new source gets CR LF";
 
     // Open accepts a name that does not exist yet: it opens empty and Save creates it.
     const std::string fresh = src_ + "fresh.pb";
-    view_.answers = {fresh};
-    ide.command(1);
+    ports_.answers = {fresh};
+    ide.command(Item::OpenSource);
     EXPECT_EQ(ide.source_path(), fresh);
-    EXPECT_EQ(view_.text, "");
-    view_.text = "x\ny\n";
-    ide.command(2);
+    EXPECT_EQ(ports_.text, "");
+    ports_.text = "x\ny\n";
+    ide.command(Item::SaveSource);
     EXPECT_EQ(read_file(fresh), "x\r\ny\r\n");
 }
 
@@ -566,27 +574,31 @@ TEST(LineEndings, FirstBreakDecidesAndEditorLinesHaveNoCr) {
 
 TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {
     Ide& ide = start();
-    ide.command(24);
-    EXPECT_TRUE(view_.checks[24]);
-    EXPECT_TRUE(view_.pressed[24]);
-    ide.command(24);
-    EXPECT_FALSE(view_.checks[24]);
-    EXPECT_FALSE(view_.pressed[24]);
-    ide.command(33);
-    EXPECT_TRUE(view_.checks[33]);
-    EXPECT_TRUE(ide.check_mark(33));
+    ide.command(Item::RunDebugger);
+    EXPECT_TRUE(ports_.checks[Item::RunDebugger]);
+    EXPECT_TRUE(ports_.pressed[Item::RunDebugger]);
+    ide.command(Item::RunDebugger);
+    EXPECT_FALSE(ports_.checks[Item::RunDebugger]);
+    EXPECT_FALSE(ports_.pressed[Item::RunDebugger]);
+    ide.command(Item::CallHistoryWindow);
+    EXPECT_TRUE(ports_.checks[Item::CallHistoryWindow]);
+    EXPECT_TRUE(ide.check_mark(Item::CallHistoryWindow));
 
-    ide.command(5);
-    ide.command(23);
-    EXPECT_EQ(view_.settings_opened, 2);
+    ide.command(Item::Settings);
+    ide.command(Item::CompilerOptions);
+    EXPECT_EQ(ports_.settings_opened, 2);
 
-    for (int item : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 25, 26, 27, 28, 37, 38}) {
+    for (Item item :
+         {Item::Undo, Item::Redo, Item::Delete, Item::Cut, Item::Copy, Item::Paste,
+          Item::InsertBlockComment, Item::RemoveBlockComment, Item::FindReplace, Item::FindNext,
+          Item::FindInFile, Item::StopExecutable, Item::ContinueExecutable, Item::EndExecutable,
+          Item::StepExecutable, Item::Help, Item::About}) {
         ide.command(item);
     }
-    EXPECT_TRUE(view_.boxes.empty());
-    EXPECT_TRUE(view_.requesters.empty());
+    EXPECT_TRUE(ports_.boxes.empty());
+    EXPECT_TRUE(ports_.requesters.empty());
     EXPECT_FALSE(ide.quit_requested());
-    ide.command(6);
+    ide.command(Item::Quit);
     EXPECT_TRUE(ide.quit_requested());
 
     quillon::SettingsValues values = ide.settings_values();
@@ -597,9 +609,9 @@ TEST_F(IdeTest, TogglesSettingsAndDisabledItems) {
     values.compiler_options = {false, true, false, true};
     values.call_on_start = true;
     ide.apply_settings(values);
-    EXPECT_TRUE(view_.checks[29]);
-    EXPECT_FALSE(view_.checks[33]);
-    EXPECT_TRUE(view_.checks[36]);
+    EXPECT_TRUE(ports_.checks[Item::DebugOutputWindow]);
+    EXPECT_FALSE(ports_.checks[Item::CallHistoryWindow]);
+    EXPECT_TRUE(ports_.checks[Item::AssemblerWindow]);
     EXPECT_EQ(quillon::option_fields(ide.settings()),
               (std::vector<std::string>{"THREAD", "XPSKIN"}));
     EXPECT_EQ(ide.settings().debugger_path, "/d/PBDebugger.exe");
@@ -643,24 +655,32 @@ TEST(CaretStatus, LineAndColumnRule) {
 }
 
 TEST(MenuTable, ItemsSeparatorsAndToolBar) {
+    const std::set<Item> checkable = {
+        Item::RunDebugger,        Item::DebugOutputWindow, Item::WatchlistWindow,
+        Item::VariableListWindow, Item::ProfilerWindow,    Item::CallHistoryWindow,
+        Item::MemoryWindow,       Item::LibraryWindow,     Item::AssemblerWindow};
+    // The Edit menu, the running program's items and the Help menu.
+    const auto disabled = [](Item item) {
+        return (item >= Item::Undo && item <= Item::FindInFile) ||
+               (item >= Item::StopExecutable && item <= Item::StepExecutable) || item >= Item::Help;
+    };
     int items = 0, separators = 0;
     std::vector<bool> seen(quillon::kPictureCount, false);
     for (const auto& entry : quillon::kMenuTable) {
-        if (entry.item < 0) {
+        if (entry.item == Item::Separator) {
             ++separators;
             continue;
         }
         ++items;
-        ASSERT_LT(entry.item, quillon::kPictureCount);
-        EXPECT_FALSE(seen[static_cast<size_t>(entry.item)]) << "item " << entry.item << " twice";
-        seen[static_cast<size_t>(entry.item)] = true;
-        EXPECT_EQ(entry.item == 24 || (entry.item >= 29 && entry.item <= 36), entry.checkable)
-            << entry.item;
-        const bool disabled = (entry.item >= 7 && entry.item <= 17) ||
-                              (entry.item >= 25 && entry.item <= 28) || entry.item >= 37;
-        EXPECT_EQ(entry.enabled, !disabled) << entry.item;
+        const int number = quillon::item_number(entry.item);
+        ASSERT_GE(number, 0);
+        ASSERT_LT(number, quillon::kPictureCount);
+        EXPECT_FALSE(seen[static_cast<size_t>(number)]) << "item " << number << " twice";
+        seen[static_cast<size_t>(number)] = true;
+        EXPECT_EQ(checkable.count(entry.item) == 1, entry.checkable) << number;
+        EXPECT_EQ(entry.enabled, !disabled(entry.item)) << number;
     }
-    EXPECT_EQ(items, 39);
+    EXPECT_EQ(items, quillon::kItemCount);
     EXPECT_EQ(separators, 11);
     std::string menus;
     for (const auto& entry : quillon::kMenuTable) {
@@ -668,13 +688,36 @@ TEST(MenuTable, ItemsSeparatorsAndToolBar) {
     }
     EXPECT_EQ(menus, "&Datei,&Bearbeiten,&Compiler,D&ebugger,&Hilfe,");
 
-    std::vector<int> buttons;
+    std::vector<Item> buttons;
     for (const auto& tool : quillon::kToolBar) {
         buttons.push_back(tool.button);
-        if (tool.button < 0) continue;
-        const bool disabled = (tool.button >= 7 && tool.button <= 12) || tool.button >= 25;
-        EXPECT_EQ(tool.enabled, !disabled) << tool.button;
+        if (tool.button == Item::Separator) continue;
+        EXPECT_EQ(tool.enabled, !disabled(tool.button)) << quillon::item_number(tool.button);
     }
-    EXPECT_EQ(buttons, (std::vector<int>{0,  1,  2,  -1, 4,  -1, 10, 11, 12, -1, 7,  8,
-                                         -1, 18, 19, 23, 20, 21, -1, 24, 25, 26, 27, 28}));
+    using I = Item;
+    const I gap = I::Separator;
+    EXPECT_EQ(buttons, (std::vector<Item>{I::NewSource,
+                                          I::OpenSource,
+                                          I::SaveSource,
+                                          gap,
+                                          I::ChooseIcon,
+                                          gap,
+                                          I::Cut,
+                                          I::Copy,
+                                          I::Paste,
+                                          gap,
+                                          I::Undo,
+                                          I::Redo,
+                                          gap,
+                                          I::BuildAndRun,
+                                          I::CreateExecutable,
+                                          I::CompilerOptions,
+                                          I::BuildWithDebugger,
+                                          I::BuildWithoutDebugger,
+                                          gap,
+                                          I::RunDebugger,
+                                          I::StopExecutable,
+                                          I::ContinueExecutable,
+                                          I::EndExecutable,
+                                          I::StepExecutable}));
 }

@@ -29,6 +29,7 @@
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using quillon::Item;
 using quillon::Pref;
 using quillon_test::ScratchFolder;
 using test_support::read_file;
@@ -114,16 +115,17 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
     EXPECT_EQ(menus, (std::vector<std::string>{"&Datei", "&Bearbeiten", "&Compiler", "D&ebugger",
                                                "&Hilfe"}));
     for (const quillon::MenuEntry& entry : quillon::kMenuTable) {
-        if (entry.item < 0) continue;
+        if (entry.item == Item::Separator) continue;
+        const char* text = entry.text;
         const Fl_Menu_Item* item = window.menu_item(entry.item);
-        ASSERT_NE(item, nullptr) << entry.item;
-        EXPECT_EQ(item->active() != 0, entry.enabled) << entry.item;
-        EXPECT_EQ(item->checkbox() != 0, entry.checkable) << entry.item;
+        ASSERT_NE(item, nullptr) << text;
+        EXPECT_EQ(item->active() != 0, entry.enabled) << text;
+        EXPECT_EQ(item->checkbox() != 0, entry.checkable) << text;
         if (entry.checkable) {
-            EXPECT_FALSE(item->value()) << "unchecked at a first start: " << entry.item;
+            EXPECT_FALSE(item->value()) << "unchecked at a first start: " << text;
         }
         Fl_Image* picture = window.menu_picture(entry.item);
-        ASSERT_NE(picture, nullptr) << entry.item;
+        ASSERT_NE(picture, nullptr) << text;
         EXPECT_EQ(picture->w(), 16);
         EXPECT_EQ(picture->h(), 16);
     }
@@ -139,27 +141,27 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
     // Tool bar: 19 buttons with tool tips, disabled ones inactive, nothing pressed.
     int buttons = 0;
     for (const quillon::ToolEntry& tool : quillon::kToolBar) {
-        if (tool.button < 0) continue;
+        if (tool.button == Item::Separator) continue;
         ++buttons;
         Fl_Button* button = window.tool_button(tool.button);
-        ASSERT_NE(button, nullptr) << tool.button;
+        ASSERT_NE(button, nullptr) << tool.tip;
         EXPECT_NE(button->tooltip(), nullptr);
-        EXPECT_EQ(button->active() != 0, tool.enabled) << tool.button;
+        EXPECT_EQ(button->active() != 0, tool.enabled) << tool.tip;
         EXPECT_FALSE(window.tool_pressed(tool.button));
     }
     EXPECT_EQ(buttons, 19);
-    EXPECT_STREQ(window.tool_button(1)->tooltip(),
+    EXPECT_STREQ(window.tool_button(Item::OpenSource)->tooltip(),
                  "\xC3\x96"
                  "ffnen");
 
-    // The floppy picture of button 2 reaches the screen: its blue body shows.
-    Fl_Button* save = window.tool_button(2);
+    // The floppy picture of the Save button reaches the screen: its blue body shows.
+    Fl_Button* save = window.tool_button(Item::SaveSource);
     bool blue = false;
     for (int dy = 4; dy < 20 && !blue; ++dy) {
         const auto p = pixel(save->x() + 6, save->y() + dy);
         blue = p && p->b > 150 && p->r < 100;
     }
-    EXPECT_TRUE(blue) << "button 2 shows its blue floppy disk";
+    EXPECT_TRUE(blue) << "the Save button shows its blue floppy disk";
 
     // Status bar and editor placement.
     EXPECT_EQ(window.left_status(), "Zeile: 1   Spalte: 1");
@@ -186,21 +188,21 @@ TEST_F(IdeWindowTest, FirstStartWindowMenuToolBarAndStatusBar) {
     EXPECT_EQ(program.ide().settings().number(Pref::MainH), 400);
 }
 
-TEST_F(IdeWindowTest, Button24FlipsBothToggleViewsByRealClicks) {
+TEST_F(IdeWindowTest, RunDebuggerButtonFlipsBothToggleViewsByRealClicks) {
     quillon::IdeWindow& window = start().window();
-    Fl_Button* button = window.tool_button(24);
+    Fl_Button* button = window.tool_button(Item::RunDebugger);
     click(button);
-    EXPECT_TRUE(window.tool_pressed(24));
-    EXPECT_TRUE(window.menu_item(24)->value());
+    EXPECT_TRUE(window.tool_pressed(Item::RunDebugger));
+    EXPECT_TRUE(window.menu_item(Item::RunDebugger)->value());
     click(button);
-    EXPECT_FALSE(window.tool_pressed(24));
-    EXPECT_FALSE(window.menu_item(24)->value());
+    EXPECT_FALSE(window.tool_pressed(Item::RunDebugger));
+    EXPECT_FALSE(window.menu_item(Item::RunDebugger)->value());
 }
 
 TEST_F(IdeWindowTest, SettingsWindowAppliesItsValues) {
     quillon::IdeProgram& program = start();
     quillon::IdeWindow& window = program.window();
-    program.ide().command(5);
+    program.ide().command(Item::Settings);
     pump();
     quillon::SettingsWindow* settings = window.settings_window();
     ASSERT_NE(settings, nullptr);
@@ -224,24 +226,25 @@ TEST_F(IdeWindowTest, SettingsWindowAppliesItsValues) {
     ASSERT_EQ(window.settings_window(), settings) << "Übernehmen keeps the window open";
     const quillon::IdeSettings& applied = program.ide().settings();
     EXPECT_EQ(applied.debugger_path, "/opt/PBDebugger.exe");
-    EXPECT_TRUE(window.menu_item(29)->value()) << "box 7 is the check mark of item 29";
+    EXPECT_TRUE(window.menu_item(Item::DebugOutputWindow)->value())
+        << "box 7 is the Debug output window's check mark";
     EXPECT_EQ(applied.number(Pref::InlineAsm), 0);
     EXPECT_EQ(applied.number(Pref::CallOnStart), 1);
 
     click(settings->check_box(8));  // not applied: Abbrechen drops it
     click(settings->control(22));
     EXPECT_EQ(window.settings_window(), nullptr);
-    EXPECT_FALSE(window.menu_item(30)->value());
+    EXPECT_FALSE(window.menu_item(Item::WatchlistWindow)->value());
     EXPECT_EQ(applied.debugger_path, "/opt/PBDebugger.exe") << "Abbrechen keeps what was applied";
 
-    program.ide().command(23);
+    program.ide().command(Item::CompilerOptions);
     pump();
     settings = window.settings_window();
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->check_box(7)->value());
     EXPECT_FALSE(settings->check_box(8)->value());
     click(settings->check_box(16));
-    program.ide().command(5);  // reopening drops the unapplied change
+    program.ide().command(Item::Settings);  // reopening drops the unapplied change
     pump();
     settings = window.settings_window();
     ASSERT_NE(settings, nullptr);
@@ -260,7 +263,7 @@ TEST_F(IdeWindowTest, MaximizedQuitKeepsNormalGeometryAndReopensMaximized) {
     pump();
     EXPECT_EQ(program.window().window_state(), quillon::kStateMaximized);
     EXPECT_GT(program.window().main_window()->w(), 500);
-    program.ide().command(6);
+    program.ide().command(Item::Quit);
     pump();
     const std::string prefs = read_file(drive_ / "PureBasic.ini");
     EXPECT_NE(prefs.find(
@@ -366,19 +369,21 @@ TEST(EmbeddedPictures, OnePerMenuItemInOrderAllDecodeAs16x16Rgba) {
 TEST_F(IdeWindowTest, MenuLabelsCarryAccessKeysAndPicksReachTheIde) {
     quillon::IdeWindow& window = start().window();
     // FLTK reads the access key from the item's text, so the text is the table's, in UTF-8.
-    EXPECT_STREQ(window.menu_item(1)->label(),
+    EXPECT_STREQ(window.menu_item(Item::OpenSource)->label(),
                  "&\xC3\x96"
                  "ffnen ...");
-    EXPECT_STREQ(window.menu_item(30)->label(), "Be&obachtungsliste");
-    EXPECT_EQ(window.menu_item(30)->labeltype(), window.menu_item(29)->labeltype());
+    EXPECT_STREQ(window.menu_item(Item::WatchlistWindow)->label(), "Be&obachtungsliste");
+    EXPECT_EQ(window.menu_item(Item::WatchlistWindow)->labeltype(),
+              window.menu_item(Item::DebugOutputWindow)->labeltype());
     // Picking an item through the menu bar runs the item's command.
-    window.menu_bar()->picked(window.menu_item(30));
+    window.menu_bar()->picked(window.menu_item(Item::WatchlistWindow));
     pump(30ms);
-    EXPECT_TRUE(window.menu_item(30)->value());
-    EXPECT_TRUE(program_->ide().check_mark(30));
-    window.menu_bar()->picked(window.menu_item(24));
+    EXPECT_TRUE(window.menu_item(Item::WatchlistWindow)->value());
+    EXPECT_TRUE(program_->ide().check_mark(Item::WatchlistWindow));
+    window.menu_bar()->picked(window.menu_item(Item::RunDebugger));
     pump(30ms);
-    EXPECT_TRUE(window.tool_pressed(24)) << "item 24 and button 24 show one toggle";
+    EXPECT_TRUE(window.tool_pressed(Item::RunDebugger))
+        << "the Debugger item and its button show one toggle";
     EXPECT_EQ(window.editor()->buffer()->length(), 0);
 }
 
@@ -395,7 +400,7 @@ TEST_F(IdeWindowTest, DebuggerRunMinimizesTheWindowAndRestoresIt) {
     write_prefs("PBDebugger = " + debugger + "\r\n");
     quillon::IdeProgram& program = start();
     ASSERT_STREQ(program.window().main_window()->label(), "Debug Window Test");
-    program.ide().command(20);
+    program.ide().command(Item::BuildWithDebugger);
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (!fs::exists(drive_ / "seen.txt") && std::chrono::steady_clock::now() < end) pump(20ms);
     pump();
@@ -427,7 +432,7 @@ TEST_F(IdeWindowTest, CompilerAnswersWakeTheLoopWithoutWindowEvents) {
     quillon::IdeProgram& program = start();
     ASSERT_STREQ(program.window().main_window()->label(), "Wake Test");
 
-    program.ide().command(18);
+    program.ide().command(Item::BuildAndRun);
     // Only if nothing else wakes the loop does this time-out end the wait; from then on it
     // keeps waking it, so that a failing run ends.
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -455,7 +460,7 @@ TEST_F(IdeWindowTest, SettingsCloseBoxClosesOnlyTheSettingsWindow) {
     quillon::IdeProgram& program = start();
     quillon::IdeWindow& window = program.window();
     window.set_editor_text("Procedure Unsaved()\r\nEndProcedure\r\n");
-    program.ide().command(5);
+    program.ide().command(Item::Settings);
     pump();
     quillon::SettingsWindow* settings = window.settings_window();
     ASSERT_NE(settings, nullptr);
@@ -512,7 +517,7 @@ TEST_F(IdeWindowTest, OpenRequesterCrLfSourceAndNewName) {
             if (x_session::wait_until([&] { return returned.load(); }, 3s)) return;
             for (int i = 0; i < 3 && !returned; ++i) x_.key("Escape");
         });
-        program.ide().command(1);
+        program.ide().command(Item::OpenSource);
         returned = true;
         typist.join();
         pump();
@@ -533,7 +538,7 @@ TEST_F(IdeWindowTest, OpenRequesterCrLfSourceAndNewName) {
     x_.type("End");
     x_.key("Return");
     pump();
-    program.ide().command(2);
+    program.ide().command(Item::SaveSource);
     EXPECT_EQ(read_file(demo), "If a\r\n  b()\r\nEndIf\r\nEnd\r\n");
 
     const fs::path fresh = src / "fresh.pb";
@@ -546,6 +551,6 @@ TEST_F(IdeWindowTest, OpenRequesterCrLfSourceAndNewName) {
     x_.key("Return");
     x_.type("y");
     pump();
-    program.ide().command(2);
+    program.ide().command(Item::SaveSource);
     EXPECT_EQ(read_file(fresh), "x\r\ny") << "a new source gets CR LF";
 }

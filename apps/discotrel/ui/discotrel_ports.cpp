@@ -1,4 +1,4 @@
-#include "apps/discotrel/ui/window_ui.h"
+#include "apps/discotrel/ui/discotrel_ports.h"
 
 #include <array>
 #include <cstddef>
@@ -10,7 +10,7 @@ namespace discotrel {
 namespace {
 
 // The player's control table as the window's: each control's kind and place, at the index
-// that is its number.
+// that is its number (the window reports a control by its index).
 constexpr std::array<platform::ControlPlace, kControls.size()> window_controls() {
     std::array<platform::ControlPlace, kControls.size()> places{};
     for (std::size_t i = 0; i < kControls.size(); ++i) {
@@ -24,14 +24,6 @@ constexpr std::array<platform::ControlPlace, kControls.size()> window_controls()
 }
 constexpr std::array<platform::ControlPlace, kControls.size()> kWindowControls = window_controls();
 
-static_assert(
-    [] {
-        for (std::size_t i = 0; i < kControls.size(); ++i)
-            if (kControls[i].number != static_cast<int>(i)) return false;
-        return true;
-    }(),
-    "the window reports a control's index as its number");
-
 }  // namespace
 
 platform::ToolWindowLayout player_window_layout() {
@@ -39,22 +31,22 @@ platform::ToolWindowLayout player_window_layout() {
     return {kWindowTitle.data(), kWindowX, kWindowY, kWindowWidth, kWindowHeight, kWindowControls};
 }
 
-void WindowUi::open_window() {
+void DiscotrelPorts::open_window() {
     window_ = std::make_unique<PlayerWindow>(player_window_layout());
 }
 
-void WindowUi::add_drive(const std::string& root) {
+void DiscotrelPorts::add_drive(const std::string& root) {
     if (window_) window_->add_item(root);
 }
 
-WindowEvent WindowUi::wait_event(std::optional<std::chrono::milliseconds> timeout) {
+WindowEvent DiscotrelPorts::wait_event(std::optional<std::chrono::milliseconds> timeout) {
     if (!window_) return {};
     std::optional<double> seconds;
     if (timeout) seconds = double(timeout->count()) / 1000.0;
     return window_->wait_event(seconds);
 }
 
-void WindowUi::error_box(std::string_view caption, std::string_view text) {
+void DiscotrelPorts::error_box(std::string_view caption, std::string_view text) {
     platform::message_box(std::string(caption), std::string(text), platform::BoxIcon::Error);
 }
 

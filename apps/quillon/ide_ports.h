@@ -6,12 +6,13 @@
 #include <string>
 
 #include "apps/quillon/compiler_answers.h"
+#include "apps/quillon/menu_table.h"
 
 namespace quillon {
 
-class IdeView {
+class IdePorts {
   public:
-    virtual ~IdeView() = default;
+    virtual ~IdePorts() = default;
 
     // The editor's text: lines ended by LF alone (the source file's own ending is the
     // logic's business).
@@ -29,8 +30,8 @@ class IdeView {
                                        const std::string& pattern) = 0;
 
     // The check mark of a menu item and the pressed state of a tool bar button.
-    virtual void show_check_mark(int item, bool on) = 0;
-    virtual void show_pressed(int button, bool on) = 0;
+    virtual void show_check_mark(Item item, bool on) = 0;
+    virtual void show_pressed(Item button, bool on) = 0;
 
     // The main window's state as the preferences store it (0, maximized, minimized).
     virtual int64_t window_state() = 0;

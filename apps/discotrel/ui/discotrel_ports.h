@@ -1,14 +1,14 @@
-// The session's window on the platform's player window and message boxes.
+// The player's ports on the platform: the player window and message boxes.
 #pragma once
 
 #include <memory>
 
-#include "apps/discotrel/player_session.h"
+#include "apps/discotrel/player_ports.h"
 #include "apps/discotrel/ui/player_window.h"
 
 namespace discotrel {
 
-class WindowUi : public PlayerUi {
+class DiscotrelPorts : public PlayerPorts {
   public:
     void open_window() override;
     void add_drive(const std::string& root) override;

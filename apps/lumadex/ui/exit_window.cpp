@@ -1,4 +1,4 @@
-#include "apps/lumadex/host/exit_window.h"
+#include "apps/lumadex/ui/exit_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
