@@ -6,7 +6,7 @@ function(add_vantrel_module target)
   add_library(${target} SHARED
     ${PROJECT_SOURCE_DIR}/modules/frame/module_exports.cpp
     ${ARG_ENTRY})
-  target_link_libraries(${target} PRIVATE ${ARG_CORE} vantrel_test_console)
+  target_link_libraries(${target} PRIVATE ${ARG_CORE} modules_frame_test_console)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${ARG_OUTPUT}
     PREFIX ""
