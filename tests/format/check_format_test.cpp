@@ -7,50 +7,28 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/child_process.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/started_child.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
-// Runs `script` in a shell with standard error joined to the output; the shell adds the
-// exit status as a last line, so no wait on the child is needed.
-Result run_shell(const std::string& script) {
-    auto child = platform::ChildProcess::start_piped(
-        {"/bin/bash", {"-c", script + " 2>&1; echo \"exit=$?\""}, ""});
-    Result result;
-    if (!child) return result;
-    char buffer[4096];
-    long n = 0;
-    while ((n = child->read_some(buffer, sizeof buffer, 120s)) > 0)
-        result.output.append(buffer, static_cast<size_t>(n));
-    const auto at = result.output.rfind("exit=");
-    if (at == std::string::npos) return result;
-    result.status = std::stoi(result.output.substr(at + 5));
-    result.output.resize(at);
-    return result;
-}
-
 std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
-Result check(const fs::path& root) {
-    return run_shell("exec " + quoted(CHECK_FORMAT) + " " + quoted(root));
+// Runs the check on `root` with its standard error joined to the output.
+test_support::FinishedRun check(const fs::path& root) {
+    return test_support::run_to_end({CHECK_FORMAT, root.string()}, 120s);
 }
 
-const char kFormatted[] = "int answer() { return 42; }\n";
+const char kFormatted[] = "int answer() {\n    return 42;\n}\n";
 const char kBadlyFormatted[] = "int  answer( ){return 42;}\n";
 
 TEST(CheckFormat, ThisCheckoutIsClean) {
-    const Result result = check(SOURCE_DIR);
+    const auto result = check(SOURCE_DIR);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, "");
 }
@@ -89,10 +67,10 @@ TEST(CheckFormat, PlantedTreesPassOrFailByTheirTrackedSources) {
             std::string add = "cd " + quoted(root.path()) +
                               " && git init -q && git add .clang-format lib/good.cpp";
             if (c.tracked) add += std::string(" ") + c.file;
-            ASSERT_EQ(run_shell(add).status, 0);
+            ASSERT_EQ(test_support::run_to_end({"/bin/sh", "-c", add}, 60s).status, 0);
         }
 
-        const Result result = check(root.path());
+        const auto result = check(root.path());
         EXPECT_EQ(result.status, c.status) << result.output;
         EXPECT_NE(result.output.find(c.named), std::string::npos) << result.output;
         if (c.status != 0) {

@@ -19,21 +19,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-struct Result {
-    int status = -1;
-    std::string output;
-};
-
 // Runs the check on `root` with its standard error joined to the output.
-Result check(const fs::path& root) {
-    const auto child = test_support::start_child(
-        {"/bin/bash", "-c", "exec \"$0\" \"$1\" 2>&1", CHECK_LAYERS, root.string()});
-    Result result;
-    if (!child) return result;
-    test_support::OutputLines lines(*child);
-    while (auto line = lines.next(120s)) result.output += *line + "\n";
-    result.status = child->wait_for_exit(120s).value_or(-1);
-    return result;
+test_support::FinishedRun check(const fs::path& root) {
+    return test_support::run_to_end({CHECK_LAYERS, root.string()}, 120s);
 }
 
 // A tree whose layers are in order: each layer uses only those below it.
@@ -73,7 +61,7 @@ void plant_clean_tree(const fs::path& root) {
 }
 
 TEST(CheckLayers, ThisCheckoutIsClean) {
-    const Result result = check(SOURCE_DIR);
+    const auto result = check(SOURCE_DIR);
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output, "");
 }
@@ -81,7 +69,7 @@ TEST(CheckLayers, ThisCheckoutIsClean) {
 TEST(CheckLayers, APlantedTreeInOrderIsClean) {
     test_support::ScratchFolder root("check-layers");
     plant_clean_tree(root.path());
-    const Result result = check(root.path());
+    const auto result = check(root.path());
     EXPECT_EQ(result.status, 0) << result.output;
 }
 
@@ -164,7 +152,7 @@ TEST(CheckLayers, EveryPlantedFaultFailsTheCheckAndIsNamed) {
         fs::create_directories(file.parent_path());
         test_support::write_file(file, test_support::read_file(file) + c.text);
 
-        const Result result = check(root.path());
+        const auto result = check(root.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.output.find(c.reported), std::string::npos) << result.output;
         EXPECT_NE(result.output.find("check-layers: 1 fault(s)"), std::string::npos)

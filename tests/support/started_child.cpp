@@ -1,5 +1,7 @@
 #include "tests/support/started_child.h"
 
+#include <algorithm>
+
 namespace test_support {
 
 void EndChild::operator()(platform::ChildProcess* child) const {
@@ -12,6 +14,30 @@ StartedChild start_child(const std::vector<std::string>& argv, const std::string
     const std::vector<std::string> arguments(argv.begin() + 1, argv.end());
     return StartedChild(
         platform::ChildProcess::start_piped({argv[0], arguments, folder}).release());
+}
+
+FinishedRun run_to_end(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
+    // The shell only joins standard error to the pipe and then becomes the program.
+    std::vector<std::string> joined = {"/bin/sh", "-c", "exec \"$@\" 2>&1", "sh"};
+    joined.insert(joined.end(), argv.begin(), argv.end());
+    FinishedRun run;
+    const auto child = start_child(joined);
+    if (!child) return run;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    char chunk[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return run;
+        const long count = child->read_some(chunk, sizeof chunk, left);
+        if (count < 0) return run;  // nothing in time
+        if (count == 0) break;      // the output has ended
+        run.output.append(chunk, static_cast<size_t>(count));
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    run.status = child->wait_for_exit(std::max(left, std::chrono::milliseconds(0))).value_or(-1);
+    return run;
 }
 
 std::optional<std::string> OutputLines::next(std::chrono::milliseconds timeout) {

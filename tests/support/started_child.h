@@ -23,6 +23,17 @@ using StartedChild = std::unique_ptr<platform::ChildProcess, EndChild>;
 // standard input and output on pipes. Null when it cannot be started.
 StartedChild start_child(const std::vector<std::string>& argv, const std::string& folder = "");
 
+// A program run to its end: what it printed on standard output and standard error, joined in
+// the order it printed them, and its exit code.
+struct FinishedRun {
+    int status = -1;  // -1 when it could not be started or did not end in time
+    std::string output;
+};
+
+// Runs argv[0] (a path) with the other arguments and collects its output until it ends, for
+// at most `timeout`.
+FinishedRun run_to_end(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+
 // The output of a child, line by line.
 class OutputLines {
   public:
