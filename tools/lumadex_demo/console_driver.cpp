@@ -13,6 +13,23 @@ bool ConsoleDriver::attach(std::chrono::milliseconds timeout) {
     return lcd_ && led_;
 }
 
+bool ConsoleDriver::attach_beside(const ConsoleDriver& first, std::chrono::milliseconds timeout) {
+    const auto other_than = [&](const char* title, Window taken) {
+        Window found = 0;
+        x_session::wait_until(
+            [&] {
+                for (Window w : x_.windows_titled(title, x_session::TitleMatch::Contains))
+                    if (w != taken) found = w;
+                return found != 0;
+            },
+            timeout);
+        return found;
+    };
+    lcd_ = other_than(kLcdWindowTitle, first.lcd_);
+    led_ = other_than(kLedWindowTitle, first.led_);
+    return lcd_ && led_;
+}
+
 std::optional<Rgb> ConsoleDriver::led(int n) const {
     return x_.pixel(led_, 20 * n + 10, 40);
 }

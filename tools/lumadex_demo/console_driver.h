@@ -34,6 +34,10 @@ class ConsoleDriver {
 
     // Waits for both board windows; false after the timeout.
     bool attach(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // The same for a second console on the same display: waits for board windows other than
+    // those `first` is attached to.
+    bool attach_beside(const ConsoleDriver& first,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(20));
     Window lcd_window() const { return lcd_; }
     Window led_window() const { return led_; }
 

@@ -33,6 +33,9 @@ using x_session::wait_until;
 const Rgb kRed = kLedRed, kGreen = kLedGreen, kOrange{255, 127, 0}, kBlack{0, 0, 0};
 const Rgb kLightOnBackground{66, 108, 253}, kLightOffBackground{140, 166, 106};
 
+// Paces keys for the picture editor (see EditFlipsADotAndSavesTheWholePicture).
+constexpr auto kEditorKeyHold = 60ms, kEditorKeyGap = 300ms;
+
 std::vector<std::string> module_files(const fs::path& dir) {
     std::vector<std::string> out;
     for (auto& e : fs::directory_iterator(dir)) {
@@ -241,11 +244,15 @@ TEST_F(ConsoleProgram, EditFlipsADotAndSavesTheWholePicture) {
         auto v = board();
         return v.valid() && v.lit(16, 20) && !shows_text(v, 1, 1, "CMD>");
     }));
+    // The editor reads the held keys on each pass and pauses after a move or a flip; it gives
+    // no sign that it is reading again. A key held longer than a pass but shorter than that
+    // pause makes one step, and the gap after it outlasts the pause, so the next key is not
+    // held through it unseen.
     auto step = [&](const char* key) {
         x_.key_down(key);
-        std::this_thread::sleep_for(60ms);
+        std::this_thread::sleep_for(kEditorKeyHold);
         x_.key_up(key);
-        std::this_thread::sleep_for(300ms);
+        std::this_thread::sleep_for(kEditorKeyGap);
     };
     step("Right");
     ASSERT_TRUE(wait_until([&] {
@@ -328,9 +335,13 @@ TEST_F(ConsoleProgram, TwoConsolesInOneFolderEachDeleteOnlyTheirOwnFiles) {
     auto first = std::make_unique<ConsoleProcess>(dir_);
     ASSERT_TRUE(wait_until([&] { return module_files(dir_).size() == 2; }));
     const auto first_files = module_files(dir_);
+    ASSERT_TRUE(driver_.attach());
+    ASSERT_TRUE(wait_led(2, kGreen)) << "the first console gave no prompt";
     auto second = std::make_unique<ConsoleProcess>(dir_);
     ASSERT_TRUE(wait_until([&] { return module_files(dir_).size() == 4; }));
-    std::this_thread::sleep_for(1500ms);  // both booted
+    ConsoleDriver second_driver{x_};
+    ASSERT_TRUE(second_driver.attach_beside(driver_));
+    ASSERT_TRUE(second_driver.wait_led(2, kGreen, 20s)) << "the second console gave no prompt";
     first->signal(SIGTERM);
     const int status = first->wait_exit();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -96,6 +97,9 @@ const char* kLoggingCompiler =
     "  case \"$line\" in COMPILE*|AGAIN) printf 'SUCCESS\\n' ;; esac\n"
     "done\n";
 
+// How long a program that was started by mistake may take to write its log line.
+constexpr auto kWrongRunWatch = 300ms;
+
 // A program that notes where it ran.
 const char* kProgram = "pwd >> \"$QUILLON_DRIVE_C/program-runs.log\"\n";
 
@@ -177,10 +181,26 @@ class IdeTest : public ::testing::Test {
         }
         return lines;
     }
-    // Long enough for a wrongly started program to have left its mark.
-    std::vector<std::string> settled_log(const std::string& name) {
-        std::this_thread::sleep_for(300ms);
-        return lines_of(read_file(drive_ / name));
+    // The log of a program that must not run (again): nothing announces that it was not
+    // started, so the log is watched for as long as a wrongly started program needs to leave
+    // its mark, and the watch ends at the first line beyond the `expected` ones.
+    std::vector<std::string> watched_log(const std::string& name, size_t expected) {
+        const auto end = std::chrono::steady_clock::now() + kWrongRunWatch;
+        std::vector<std::string> lines = lines_of(read_file(drive_ / name));
+        while (lines.size() <= expected && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(5ms);
+            lines = lines_of(read_file(drive_ / name));
+        }
+        return lines;
+    }
+    // Polls until the condition holds; false when it still does not after the limit.
+    static bool wait_for(const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= end) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
     }
 
     ScratchFolder folder_{"ide"};
@@ -281,7 +301,7 @@ TEST_F(IdeTest, FlippingTheToggleAfterTheRequestChangesOnlyTheAfterSuccessAction
     ide.command(Item::RunDebugger);
     poll_success();
     EXPECT_EQ(wait_log("debugger-runs.log", 1).size(), 1u);
-    EXPECT_TRUE(settled_log("program-runs.log").empty());
+    EXPECT_TRUE(watched_log("program-runs.log", 0).empty());
 }
 
 TEST_F(IdeTest, CreateExecutablePresetTargetAndCancel) {
@@ -304,8 +324,8 @@ TEST_F(IdeTest, CreateExecutablePresetTargetAndCancel) {
                                "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
                            }));
     poll_success();
-    EXPECT_TRUE(settled_log("program-runs.log").empty()) << "Create executable runs nothing";
-    EXPECT_TRUE(settled_log("debugger-runs.log").empty());
+    EXPECT_TRUE(watched_log("program-runs.log", 0).empty()) << "Create executable runs nothing";
+    EXPECT_TRUE(watched_log("debugger-runs.log", 0).empty());
 
     clear_requests();
     ide.command(Item::NewSource);
@@ -316,7 +336,7 @@ TEST_F(IdeTest, CreateExecutablePresetTargetAndCancel) {
                                         "INCLUDEPATH\t" + drive_.string() + "/"}));
     ide.link().send_line("AGAIN");
     poll_success();
-    EXPECT_TRUE(settled_log("program-runs.log").empty())
+    EXPECT_TRUE(watched_log("program-runs.log", 0).empty())
         << "a cancelled Create executable sets no flag";
 }
 
@@ -335,7 +355,7 @@ TEST_F(IdeTest, SecondSuccessRepeatsAndBuildWithoutDebuggerClearsTheDebuggerRun)
     ide.command(Item::BuildWithoutDebugger);
     poll_success();
     EXPECT_EQ(wait_log("program-runs.log", 3).size(), 3u);
-    EXPECT_EQ(settled_log("debugger-runs.log").size(), 1u)
+    EXPECT_EQ(watched_log("debugger-runs.log", 1).size(), 1u)
         << "Build without debugger cleared the debugger flag";
 }
 
@@ -360,7 +380,7 @@ TEST_F(IdeTest, OptionsOffAndIconLine) {
 TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
     const std::string dying = folder_.program("dying.sh", "printf 'a\\tb\\tDying\\nREADY\\n'\n");
     Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = dying; });
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(wait_for([&] { return !ide.link().alive(); })) << "the compiler did not end";
     quillon::SettingsValues values = ide.settings_values();
     values.compiler_path = compiler_;
     ide.apply_settings(values);
@@ -372,9 +392,11 @@ TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
               "Der Compiler scheint abgest\xFCrzt oder unerwartet beendet worden zu sein.\r\nEr "
               "wird neu gestartet");
     EXPECT_EQ(ports_.title, "Logged Compiler") << "the new compiler's banner";
-    EXPECT_TRUE(settled_log("requests.log").empty()) << "the request is not sent";
     ide.link().send_line("AGAIN");
     poll_success();
+    // The compiler logs each line before it answers: with AGAIN answered, a request sent
+    // before it would be in the log.
+    EXPECT_EQ(requests(1), std::vector<std::string>{"AGAIN"}) << "the request is not sent";
     EXPECT_EQ(wait_log("program-runs.log", 1).size(), 1u) << "the flag was set";
 }
 
@@ -385,9 +407,10 @@ TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
     ASSERT_EQ(ports_.boxes.size(), 1u);
     EXPECT_EQ(ports_.boxes[0].preset,
               "Konnte Datei : \r\n\t\"C:\\PB_EditorOutput.pb\" nicht erstellen");
-    EXPECT_TRUE(settled_log("requests.log").empty());
     ide.link().send_line("AGAIN");
     poll_success();
+    // Logged before it was answered: nothing was sent ahead of AGAIN.
+    EXPECT_EQ(requests(1), std::vector<std::string>{"AGAIN"});
     EXPECT_EQ(wait_log("program-runs.log", 1).size(), 1u);
 }
 

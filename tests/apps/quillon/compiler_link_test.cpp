@@ -39,13 +39,14 @@ class CompilerLinkTest : public ::testing::Test {
             std::this_thread::sleep_for(2ms);
         }
     }
-    // Waits until the compiler has written at least `bytes` answer bytes.
+    // Waits until the compiler has made the marker file, which its script does only after
+    // its printf lines have written their answers into the pipe.
     void wait_written(const std::string& marker) {
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (!std::filesystem::exists(folder_.path() / marker) &&
                std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(5ms);
-        std::this_thread::sleep_for(20ms);
+        ASSERT_TRUE(std::filesystem::exists(folder_.path() / marker)) << "no " << marker;
     }
 };
 

@@ -5,9 +5,9 @@
 //   console_host MODE MODULE...
 //
 // After each load it prints "loaded <status>". At the next line on standard input it starts
-// the last module's display at (600, 0) and prints "started <move>". Built with
-// CONSOLE_HOST_USES_FLTK, it then opens an FLTK window of its own ("Console host window").
-// At the next line after that it unloads the modules, prints "unloaded" and ends.
+// the last module's display at (600, 0) and, once its window is up, prints "started <move>". Built
+// with CONSOLE_HOST_USES_FLTK, it then opens an FLTK window of its own ("Console host window"). At
+// the next line after that it unloads the modules, prints "unloaded" and ends.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -26,6 +26,10 @@
 #endif
 
 using vantrel::ModuleBinding;
+
+// Far longer than a board window takes to open.
+constexpr auto kWindowUpLimit = std::chrono::seconds(5);
+constexpr auto kReadyPollEvery = std::chrono::milliseconds(5);
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -49,7 +53,11 @@ int main(int argc, char** argv) {
     ModuleBinding& last = *modules.back();
     ModuleBinding::call(last.init);
     ModuleBinding::call(last.start, 600, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The display opens its window on a thread of its own; "move" answers from the window
+    // once "ready" says it is up.
+    const auto give_up = std::chrono::steady_clock::now() + kWindowUpLimit;
+    while (ModuleBinding::call(last.ready) != "yes" && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(kReadyPollEvery);
     std::printf("started %s\n", ModuleBinding::call(last.move).c_str());
     std::fflush(stdout);
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/cd_audio/system_cd_audio.h"
@@ -17,6 +18,30 @@ using platform::cd::open_system_cd_audio;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Generous bounds for what the clock drives: a test that passes ends long before them.
+constexpr auto kPlayLimit = 5s;
+// How long a position that must stay is watched.
+constexpr auto kHoldWatch = 300ms;
+// How far the position may run ahead of the real time that passed since the play began (the
+// layer hands the device a little audio in advance).
+constexpr int kLeadFrames = 60;
+
+// Polls until the condition holds; false when it still does not after the limit.
+bool wait_for(const std::function<bool()>& condition,
+              std::chrono::milliseconds limit = kPlayLimit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A TMSF position's place in its track, in frames.
+int frames_in_track(std::uint32_t p) {
+    return (tmsf_minutes(p) * 60 + tmsf_seconds(p)) * kFramesPerSecond + tmsf_frames(p);
+}
 
 class CdioLayer : public ::testing::Test {
   protected:
@@ -42,6 +67,11 @@ class CdioLayer : public ::testing::Test {
         const auto p = status(Item::Position);
         return tmsf_minutes(p) * 60 + tmsf_seconds(p);
     }
+    // Nothing tells that a position did not move: it is watched for a while, and the watch
+    // ends at the first change.
+    bool position_stays_at(std::uint32_t at) {
+        return !wait_for([&] { return status(Item::Position) != at; }, kHoldWatch);
+    }
 
     test_support::ScratchFolder folder_{"discotrel-cdio"};
     std::string image_;
@@ -61,57 +91,67 @@ TEST_F(CdioLayer, ReadsTrackCountStartsAndLengthFromTheImage) {
 }
 
 TEST_F(CdioLayer, PlayAdvancesInRealTimeAndEndsAtItsEnd) {
+    const auto began = std::chrono::steady_clock::now();
     ASSERT_TRUE(cd_->play(id_, pack_tmsf(3, 0, 0, 0), std::nullopt));
     EXPECT_EQ(mode(), Mode::Playing);
     EXPECT_EQ(tmsf_track(status(Item::Position)), 3);
-    std::this_thread::sleep_for(1200ms);
-    const auto p = status(Item::Position);
-    EXPECT_EQ(tmsf_track(p), 3);
-    // The null device takes data at once: the position still follows the clock.
-    const int frames = tmsf_seconds(p) * 75 + tmsf_frames(p);
-    EXPECT_GE(frames, 75) << "position did not advance";
-    EXPECT_LE(frames, 150) << "position ran ahead of real time";
-    std::this_thread::sleep_for(1200ms);
-    EXPECT_EQ(mode(), Mode::Stopped) << "a 2-second track should have ended";
+    // The null device takes data at once: the position still follows the clock. Read until a
+    // second of the track has played, each position against the time passed since the play.
+    int frames = 0;
+    int ahead_by = 0;
+    ASSERT_TRUE(wait_for([&] {
+        const auto p = status(Item::Position);
+        const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - began);
+        EXPECT_EQ(tmsf_track(p), 3);
+        frames = frames_in_track(p);
+        ahead_by =
+            std::max(ahead_by, frames - static_cast<int>(passed.count() * kFramesPerSecond / 1000));
+        return frames >= kFramesPerSecond;
+    })) << "position did not advance";
+    EXPECT_LE(ahead_by, kLeadFrames) << "position ran ahead of real time";
+    EXPECT_TRUE(wait_for([&] { return mode() == Mode::Stopped; }))
+        << "a 2-second track should have ended";
 }
 
 TEST_F(CdioLayer, PlayToAPositionStopsThere) {
     ASSERT_TRUE(cd_->play(id_, pack_tmsf(1, 0, 2, 0), pack_tmsf(2, 0, 0, 0)));
-    std::this_thread::sleep_for(500ms);
     EXPECT_EQ(mode(), Mode::Playing);
-    std::this_thread::sleep_for(900ms);
+    ASSERT_TRUE(wait_for([&] { return mode() != Mode::Playing; }));
     EXPECT_EQ(mode(), Mode::Stopped);
     EXPECT_EQ(tmsf_track(status(Item::Position)), 2) << "ended at the start of track 2";
 }
 
 TEST_F(CdioLayer, PauseKeepsThePositionAndPlayFromItResumes) {
     ASSERT_TRUE(cd_->play(id_, pack_tmsf(2, 0, 1, 0), std::nullopt));
-    std::this_thread::sleep_for(1000ms);
+    // Paused once the play reached the track's third second.
+    ASSERT_TRUE(wait_for([&] { return seconds_in_track() >= 2; }));
     ASSERT_TRUE(cd_->pause(id_));
     EXPECT_EQ(mode(), Mode::Paused);
     const auto paused_at = status(Item::Position);
     EXPECT_EQ(tmsf_track(paused_at), 2);
     EXPECT_EQ(tmsf_seconds(paused_at), 2);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(status(Item::Position), paused_at) << "the position moved while paused";
+    EXPECT_TRUE(position_stays_at(paused_at)) << "the position moved while paused";
 
     ASSERT_TRUE(cd_->play(id_, paused_at, pack_tmsf(3, 0, 0, 0)));
     EXPECT_EQ(mode(), Mode::Playing);
-    std::this_thread::sleep_for(600ms);
-    const auto p = status(Item::Position);
+    std::uint32_t p = paused_at;
+    EXPECT_TRUE(wait_for([&] {
+        p = status(Item::Position);
+        return p != paused_at;
+    })) << "the play did not resume";
     EXPECT_EQ(tmsf_track(p), 2);
-    EXPECT_GT(tmsf_seconds(p) * 75 + tmsf_frames(p),
-              tmsf_seconds(paused_at) * 75 + tmsf_frames(paused_at));
+    EXPECT_GT(frames_in_track(p), frames_in_track(paused_at));
 }
 
 TEST_F(CdioLayer, StopEndsThePlay) {
-    ASSERT_TRUE(cd_->play(id_, pack_tmsf(1, 0, 0, 0), std::nullopt));
-    std::this_thread::sleep_for(300ms);
+    const auto start = pack_tmsf(1, 0, 0, 0);
+    ASSERT_TRUE(cd_->play(id_, start, std::nullopt));
+    ASSERT_TRUE(wait_for([&] { return status(Item::Position) != start; }));
     ASSERT_TRUE(cd_->stop(id_));
     EXPECT_EQ(mode(), Mode::Stopped);
     const auto p = status(Item::Position);
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(status(Item::Position), p);
+    EXPECT_TRUE(position_stays_at(p)) << "the position moved after the stop";
 }
 
 TEST_F(CdioLayer, TheImagesTrayOpensAndClosesInTheLayer) {

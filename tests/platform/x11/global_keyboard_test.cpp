@@ -20,6 +20,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Far longer than a layout change takes to reach another connection of the same server.
+constexpr auto kLayoutChangeLimit = 5s;
+
 class GlobalKeyboardTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -64,8 +67,6 @@ TEST_F(GlobalKeyboardTest, LettersFollowTheLayoutWhenItChanges) {
     set_key(y_key, XK_z, XK_Z);
     set_key(z_key, XK_y, XK_Y);
     XSync(d, False);
-    std::this_thread::sleep_for(100ms);
-    // The key that now carries "y" is the one that carried "z" before.
     auto held_with = [&](KeyCode code) {
         XTestFakeKeyEvent(d, code, True, CurrentTime);
         XSync(d, False);
@@ -75,7 +76,15 @@ TEST_F(GlobalKeyboardTest, LettersFollowTheLayoutWhenItChanges) {
         XSync(d, False);
         return held;
     };
-    const auto with_old_z = held_with(z_key);
+    // The key that now carries "y" is the one that carried "z" before. The snapshot's own
+    // connection learns of the change by an event, so it is asked until it follows.
+    std::vector<bool> with_old_z;
+    x_session::wait_until(
+        [&] {
+            with_old_z = held_with(z_key);
+            return with_old_z == std::vector<bool>{true, false};
+        },
+        kLayoutChangeLimit);
     const auto with_old_y = held_with(y_key);
     set_key(y_key, XK_y, XK_Y);
     set_key(z_key, XK_z, XK_Z);
