@@ -27,7 +27,7 @@ inline std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
 
 }  // namespace
 
-void scale_smooth(const RgbPicture& src, RgbPicture& dst) {
+void scale_smooth(const picture::RgbPicture& src, picture::RgbPicture& dst) {
     if (src.empty() || dst.width <= 0 || dst.height <= 0) return;
     if (src.width == dst.width && src.height == dst.height) {
         dst.pixels = src.pixels;

@@ -10,10 +10,8 @@
 
 namespace vantrel {
 
-using picture::RgbPicture;
-
 // Scales src smoothly (bilinear, pixel centres aligned) into dst at dst's own size.
-void scale_smooth(const RgbPicture& src, RgbPicture& dst);
+void scale_smooth(const picture::RgbPicture& src, picture::RgbPicture& dst);
 
 // The board picture shared by the host thread, which draws, and the display thread, which
 // copies it for the screen. Every access holds the lock, so neither sees a half-drawn dot.
@@ -36,10 +34,10 @@ class SharedPicture {
     template <class Read>
     auto read(Read&& read) const {
         std::lock_guard lock(mutex_);
-        return read(static_cast<const RgbPicture&>(picture_));
+        return read(static_cast<const picture::RgbPicture&>(picture_));
     }
     // Copies the picture unless it is still the given version; returns the current version.
-    std::uint64_t copy_if_newer(RgbPicture& out, std::uint64_t have) const {
+    std::uint64_t copy_if_newer(picture::RgbPicture& out, std::uint64_t have) const {
         std::lock_guard lock(mutex_);
         if (version_ != have) {
             out.width = picture_.width, out.height = picture_.height;
@@ -50,7 +48,7 @@ class SharedPicture {
 
   private:
     mutable std::mutex mutex_;
-    RgbPicture picture_;
+    picture::RgbPicture picture_;
     std::uint64_t version_ = 1;  // counts edits, so an unchanged picture need not go out again
 };
 

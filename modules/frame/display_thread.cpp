@@ -63,7 +63,7 @@ void DisplayThread::show_now(platform::BoardWindow& window) {
     const std::uint64_t version = hooks_.picture->copy_if_newer(copy_, shown_version_);
     if (version == shown_version_ || copy_.empty()) return;
     shown_version_ = version;
-    const RgbPicture* out = &copy_;
+    const picture::RgbPicture* out = &copy_;
     if (hooks_.scale_to_window) {
         const platform::Size size = window.inner_size();
         if (size.width > 0 && size.height > 0 &&

@@ -82,8 +82,8 @@ class DisplayThread {
     std::mutex pause_mutex_;
     std::condition_variable pause_cv_;
 
-    RgbPicture copy_, scaled_;         // display thread only
-    std::uint64_t shown_version_ = 0;  // display thread only; 0: show whatever there is
+    picture::RgbPicture copy_, scaled_;  // display thread only
+    std::uint64_t shown_version_ = 0;    // display thread only; 0: show whatever there is
     platform::LibraryThread thread_;
 };
 

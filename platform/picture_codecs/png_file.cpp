@@ -166,7 +166,7 @@ bool write_png(const std::string& path, int width, int height, const std::uint32
     return encode(path, {width, height, PNG_COLOR_TYPE_RGB, false, bytes.data()});
 }
 
-std::optional<RgbPicture> read_png(const std::string& path, std::string* error) {
+std::optional<picture::RgbPicture> read_png(const std::string& path, std::string* error) {
     const std::optional<std::vector<std::uint8_t>> file = read_whole(path);
     if (!file) {
         set_error(error, kCannotOpen);
@@ -174,7 +174,7 @@ std::optional<RgbPicture> read_png(const std::string& path, std::string* error) 
     }
     const std::optional<Samples> samples = decode(*file, kRgbChannels, error);
     if (!samples) return std::nullopt;
-    RgbPicture picture{samples->width, samples->height, {}};
+    picture::RgbPicture picture{samples->width, samples->height, {}};
     picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height);
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         const png_byte* p = &samples->bytes[kRgbChannels * i];

@@ -15,14 +15,11 @@
 
 namespace platform {
 
-// The family's one RGB picture; PNG files have no picture type of their own.
-using picture::RgbPicture;
-
 // False when the file cannot be written.
 bool write_png(const std::string& path, int width, int height, const std::uint32_t* pixels);
 
 // nullopt when the file cannot be read or is no PNG; `error` then says why.
-std::optional<RgbPicture> read_png(const std::string& path, std::string* error = nullptr);
+std::optional<picture::RgbPicture> read_png(const std::string& path, std::string* error = nullptr);
 
 // Four bytes per pixel: red, green, blue and alpha (255 opaque), not premultiplied, row after
 // row from the top, no padding.

@@ -188,7 +188,15 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
         console.fill(kCommand, typed.command);
         console.press(kSend);
         EXPECT_EQ(console.read(kResult), "") << typed.command;
-        EXPECT_EQ(x.capture(display).pixels != empty_board, typed.board_differs) << typed.command;
+        // The display thread draws after the command has returned: a drawing command's dots
+        // are waited for, a command that draws nothing leaves the board as it was.
+        if (typed.board_differs) {
+            EXPECT_TRUE(
+                x_session::wait_until([&] { return x.capture(display).pixels != empty_board; }, 5s))
+                << typed.command;
+        } else {
+            EXPECT_TRUE(x.capture(display).pixels == empty_board) << typed.command;
+        }
     }
 
     console.press(kExit);

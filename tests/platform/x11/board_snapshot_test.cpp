@@ -129,7 +129,7 @@ TEST_F(SnapshotTest, SavesTheBoardAtItsOwnSizeAndChecksIt) {
     ASSERT_EQ(board->width, 513);
     ASSERT_EQ(board->height, 257);
     const std::uint32_t lit = 0x010D34, unlit = 0x426CFD;  // the light's colours
-    auto at = [&](const platform::RgbPicture& p, int x, int y) {
+    auto at = [&](const picture::RgbPicture& p, int x, int y) {
         return p.pixels[static_cast<size_t>(y) * p.width + x];
     };
     EXPECT_EQ(at(*board, 4 * 5 + 2, 4 * 6 + 2), lit);
