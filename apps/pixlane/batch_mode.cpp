@@ -1,6 +1,8 @@
 #include "apps/pixlane/batch_mode.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <variant>
 
 #include "apps/pixlane/black_and_white.h"
@@ -141,6 +143,15 @@ BatchResult run_batch(const std::vector<std::string>& args) {
         return usage_error("die Endung von \"" + output_name +
                            "\" nennt keine Bildart (.bmp, .jpg, .jpeg, .swr, .raw, .pbi, .pb, "
                            ".inc, .asm).");
+
+    // The output replaces its file whole: were it the input under any name (the same path,
+    // another path, a link), the picture would be lost for its 96 x 28 conversion.
+    std::error_code ignored;
+    if (std::filesystem::equivalent(input, output, ignored))
+        return {2,
+                {},
+                "pixlane: \"" + output_name + "\" ist dieselbe Datei wie \"" + input_name +
+                    "\"; es wird nichts geschrieben.\n"};
 
     // Only a plain file is read: a pipe or a device under the name would hold the batch.
     const platform::FileContents content = platform::read_regular_file(input, kMaxPictureFileBytes);

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -139,6 +141,36 @@ TEST_F(BatchTest, FailuresGiveAClearErrorAndNonZeroStatus) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
+}
+
+// A picture named as its own output, under any name, is left as it is: nothing is written.
+TEST_F(BatchTest, TheInputAsOutputIsRefusedUnderEveryName) {
+    const std::vector<uint8_t> photo = file_bytes(jpeg_);
+    std::filesystem::create_directory(folder_.file("sub"));
+    std::filesystem::create_symlink(jpeg_, folder_.file("link.jpg"));
+    std::filesystem::create_hard_link(jpeg_, folder_.file("hard.jpg"));
+    struct Case {
+        const char* name;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"the same name", jpeg_},
+        {"another path", folder_.file("sub/../photo.JPG")},
+        {"a symbolic link", folder_.file("link.jpg")},
+        {"a hard link", folder_.file("hard.jpg")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun r = run_pixlane(folder_, {jpeg_, c.output});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("ist dieselbe Datei wie"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(file_bytes(jpeg_), photo);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder_.file("link.jpg")));
+    }
+    // Another file of the same folder is written as usual.
+    EXPECT_EQ(run_pixlane(folder_, {jpeg_, folder_.file("small.jpg")}).status, 0);
+    EXPECT_EQ(file_bytes(jpeg_), photo);
 }
 
 // Nobody writes into the pipe: opening it to read would wait for ever.
