@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <utility>
+
+#include "platform/os/regular_file.h"
 
 namespace platform {
 namespace {
@@ -20,32 +22,27 @@ constexpr int kGreyAlphaChannels = 2;
 constexpr char kCannotOpen[] = "cannot be opened";
 constexpr char kNoPng[] = "is no PNG file";
 constexpr char kDamaged[] = "is damaged";
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+constexpr char kTooLarge[] = "is too large";
 
 void set_error(std::string* error, const char* why) {
     if (error) *error = why;
 }
 
-// A file's whole contents; nullopt when it cannot be opened or read.
-std::optional<std::vector<std::uint8_t>> read_whole(const std::string& path) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    constexpr std::size_t kChunk = 64 * 1024;
-    std::size_t got = 0;
-    do {
-        const std::size_t at = bytes.size();
-        bytes.resize(at + kChunk);
-        got = std::fread(bytes.data() + at, 1, kChunk, file.get());
-        bytes.resize(at + got);
-    } while (got == kChunk);
-    // A file that fails while being read is taken as far as it was read: what is missing
-    // shows as a damaged PNG.
-    return bytes;
+// A PNG file's bytes through the one plain-file reader: a pipe or a device under the name is
+// refused rather than waited on. Far beyond any picture the family draws or reads.
+constexpr std::size_t kMaxPngFileBytes = std::size_t{256} << 20;
+
+std::optional<std::vector<std::uint8_t>> read_whole(const std::string& path, std::string* error) {
+    FileContents file = read_regular_file(path, kMaxPngFileBytes);
+    if (file.status == ReadStatus::TooLarge) {
+        set_error(error, kTooLarge);
+        return std::nullopt;
+    }
+    if (!file) {
+        set_error(error, kCannotOpen);
+        return std::nullopt;
+    }
+    return std::move(file.bytes);
 }
 
 // libpng reads the stream from memory through this; running past the end is a damaged PNG.
@@ -167,11 +164,8 @@ bool write_png(const std::string& path, int width, int height, const std::uint32
 }
 
 std::optional<picture::RgbPicture> read_png(const std::string& path, std::string* error) {
-    const std::optional<std::vector<std::uint8_t>> file = read_whole(path);
-    if (!file) {
-        set_error(error, kCannotOpen);
-        return std::nullopt;
-    }
+    const std::optional<std::vector<std::uint8_t>> file = read_whole(path, error);
+    if (!file) return std::nullopt;
     const std::optional<Samples> samples = decode(*file, kRgbChannels, error);
     if (!samples) return std::nullopt;
     picture::RgbPicture picture{samples->width, samples->height, {}};
@@ -191,11 +185,8 @@ std::optional<RgbaPicture> decode_png_rgba(std::span<const std::uint8_t> png, st
 }
 
 std::optional<RgbaPicture> read_png_rgba(const std::string& path, std::string* error) {
-    const std::optional<std::vector<std::uint8_t>> file = read_whole(path);
-    if (!file) {
-        set_error(error, kCannotOpen);
-        return std::nullopt;
-    }
+    const std::optional<std::vector<std::uint8_t>> file = read_whole(path, error);
+    if (!file) return std::nullopt;
     return decode_png_rgba(*file, error);
 }
 
