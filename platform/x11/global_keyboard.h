@@ -1,7 +1,10 @@
-// A snapshot of the keys held down on the X server's keyboard: global, not tied to a window
-// or to the focus. Keys are named by the symbol they carry in the active layout (X keysym
-// names such as "a", "7", "space", "Return", "Left"), so the key that the layout labels Y is
-// found as "y" whatever its position.
+// A snapshot of the keys held down on the X server's keyboard, and of the keys pressed since
+// the last one: global, not tied to a window or to the focus. Keys are named by the symbol
+// they carry in the active layout (X keysym names such as "a", "7", "space", "Return",
+// "Left"), so the key that the layout labels Y is found as "y" whatever its position.
+//
+// The presses come from the server's raw key events (the X input extension, version 2), so a
+// key tapped between two snapshots is not lost; a server without them gives held keys only.
 #pragma once
 
 #include <memory>
@@ -19,9 +22,17 @@ class GlobalKeyboard {
     GlobalKeyboard(const GlobalKeyboard&) = delete;
     GlobalKeyboard& operator=(const GlobalKeyboard&) = delete;
 
-    // Which of the named keys are down now, in the order given. A name that no key of the
-    // active layout carries is never down. Call from one thread at a time.
-    std::vector<bool> held(const std::vector<std::string>& key_names);
+    struct Reading {
+        // Which of the named keys are down now, in the order given.
+        std::vector<bool> held;
+        // The named keys that went down since the last reading, as indexes into the names, in
+        // the order they went down; a key pressed twice is there twice. A key that the server
+        // repeats while it is held counts once.
+        std::vector<int> pressed;
+    };
+    // A name that no key of the active layout carries is never down. Call from one thread at
+    // a time.
+    Reading read(const std::vector<std::string>& key_names);
 
     // The width of the X screen in pixels.
     int screen_width() const;

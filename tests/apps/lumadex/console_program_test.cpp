@@ -180,6 +180,25 @@ TEST_F(ConsoleProgram, LightOnOffSetAndAnUnknownWord) {
     EXPECT_TRUE(shows_text(v, 1, 8 * 6 + 1, "CMD>"));
 }
 
+// Typed at an ordinary pace: each key down for less than one pass while the echoes' pauses
+// run, so most keys are down and up again between two of the console's keyboard snapshots.
+TEST_F(ConsoleProgram, KeysTappedBetweenPassesAreAllTakenInOrder) {
+    boot();
+    if (HasFatalFailure()) return;
+    const std::string line = "set 3 0 0 255";
+    for (const char c : line) {
+        const std::string key = c == ' ' ? "space" : std::string(1, c);
+        x_.key_down(key);
+        std::this_thread::sleep_for(20ms);
+        x_.key_up(key);
+        std::this_thread::sleep_for(130ms);
+    }
+    x_.key("Return");
+    EXPECT_TRUE(driver_.wait_led(3, Rgb{0, 0, 255}, 30s)) << "the command did not arrive whole";
+    EXPECT_TRUE(wait_led(2, kGreen, 30s));
+    EXPECT_TRUE(shows_text(board(), 1, 1, "CMD>" + line));
+}
+
 TEST_F(ConsoleProgram, HelpShowsItsBoxAndThenTheHelpText) {
     boot();
     if (HasFatalFailure()) return;

@@ -33,7 +33,7 @@ class GlobalKeyboardTest : public ::testing::Test {
                                       const std::vector<std::string>& names) {
         x_.key_down(key);
         std::this_thread::sleep_for(20ms);
-        auto held = keyboard_->held(names);
+        auto held = keyboard_->read(names).held;
         x_.key_up(key);
         return held;
     }
@@ -43,13 +43,13 @@ class GlobalKeyboardTest : public ::testing::Test {
 
 TEST_F(GlobalKeyboardTest, SeesHeldKeysWhateverWindowHasTheFocus) {
     const std::vector<std::string> names = {"a", "q", "7", "space", "Return", "Left", "Escape"};
-    EXPECT_EQ(keyboard_->held(names), std::vector<bool>(names.size(), false));
+    EXPECT_EQ(keyboard_->read(names).held, std::vector<bool>(names.size(), false));
     for (size_t i = 0; i < names.size(); ++i) {
         std::vector<bool> want(names.size(), false);
         want[i] = true;
         EXPECT_EQ(held_while_down(names[i], names), want) << names[i];
     }
-    EXPECT_EQ(keyboard_->held({"no such key"}), std::vector<bool>{false});
+    EXPECT_EQ(keyboard_->read({"no such key"}).held, std::vector<bool>{false});
     EXPECT_GT(keyboard_->screen_width(), 0);
 }
 
@@ -58,7 +58,7 @@ TEST_F(GlobalKeyboardTest, LettersFollowTheLayoutWhenItChanges) {
     const KeyCode y_key = XKeysymToKeycode(d, XK_y), z_key = XKeysymToKeycode(d, XK_z);
     ASSERT_NE(y_key, 0);
     ASSERT_NE(z_key, 0);
-    keyboard_->held({"y"});  // the table is built for the old layout first
+    keyboard_->read({"y"});  // the table is built for the old layout first
     // Swap the two keys, as a German layout has them.
     auto set_key = [&](KeyCode code, KeySym lower, KeySym upper) {
         KeySym syms[2] = {lower, upper};
@@ -71,7 +71,7 @@ TEST_F(GlobalKeyboardTest, LettersFollowTheLayoutWhenItChanges) {
         XTestFakeKeyEvent(d, code, True, CurrentTime);
         XSync(d, False);
         std::this_thread::sleep_for(20ms);
-        auto held = keyboard_->held({"y", "z"});
+        auto held = keyboard_->read({"y", "z"}).held;
         XTestFakeKeyEvent(d, code, False, CurrentTime);
         XSync(d, False);
         return held;
@@ -91,6 +91,37 @@ TEST_F(GlobalKeyboardTest, LettersFollowTheLayoutWhenItChanges) {
     XSync(d, False);
     EXPECT_EQ(with_old_z, (std::vector<bool>{true, false}));
     EXPECT_EQ(with_old_y, (std::vector<bool>{false, true}));
+}
+
+// Keys tapped between two readings: down and up again before the next one looks.
+TEST_F(GlobalKeyboardTest, KeysTappedBetweenReadingsArePressesInTheirOrder) {
+    const std::vector<std::string> names = {"a", "s", "3", "space", "Return"};
+    keyboard_->read(names);  // forgets whatever came before
+    auto tap = [&](const std::string& key) {
+        x_.key_down(key);
+        std::this_thread::sleep_for(5ms);
+        x_.key_up(key);
+    };
+    // "b" is no key the reading asks for: its press is not reported.
+    for (const char* key : {"s", "3", "b", "a", "3", "space", "Return"}) tap(key);
+    XSync(x_.display(), False);
+    std::this_thread::sleep_for(20ms);
+    const auto tapped = keyboard_->read(names);
+    EXPECT_EQ(tapped.held, std::vector<bool>(names.size(), false));
+    EXPECT_EQ(tapped.pressed, (std::vector<int>{1, 2, 0, 2, 3, 4}));
+    EXPECT_TRUE(keyboard_->read(names).pressed.empty()) << "each press is reported once";
+
+    // A key held across readings is one press, however long the server repeats it.
+    x_.key_down("a");
+    std::this_thread::sleep_for(700ms);
+    const auto first = keyboard_->read(names);
+    std::this_thread::sleep_for(100ms);
+    const auto second = keyboard_->read(names);
+    x_.key_up("a");
+    EXPECT_EQ(first.pressed, std::vector<int>{0});
+    EXPECT_TRUE(first.held[0]);
+    EXPECT_TRUE(second.pressed.empty());
+    EXPECT_TRUE(second.held[0]);
 }
 
 }  // namespace
