@@ -137,12 +137,7 @@ int check_expected(BoardReader& board, const std::string& path) {
         vantrel::compare_boards(board.layout(), expected->pixels, *actual);
     if (diff.dots.empty()) return 0;
     const std::string diff_path = vantrel::difference_picture_path(path);
-    const bool one = diff.dots.size() == 1;
-    const char* unit = board.layout().rows == 1 ? "LED" : "dot";
-    std::printf("%zu %s%s differ%s from %s:\n", diff.dots.size(), unit, one ? "" : "s",
-                one ? "s" : "", path.c_str());
-    for (const vantrel::Dot& dot : diff.dots)
-        std::printf("  %s\n", vantrel::dot_name(board.layout(), dot).c_str());
+    std::fputs(vantrel::difference_report(board.layout(), diff.dots, path).c_str(), stdout);
     if (platform::write_png(diff_path, board.width(), board.height(), diff.picture.data()))
         std::printf("differences shown in %s\n", diff_path.c_str());
     else

@@ -65,6 +65,34 @@ std::string dot_name(const BoardLayout& layout, Dot dot) {
     return "x " + std::to_string(dot.x) + ", y " + std::to_string(dot.y);
 }
 
+std::string difference_report(const BoardLayout& layout, const std::vector<Dot>& dots,
+                              std::string_view expected_name) {
+    const bool leds = layout.rows == 1;
+    const bool one = dots.size() == 1;
+    std::string report = std::to_string(dots.size()) + (leds ? " LED" : " dot") +
+                         (one ? " differs" : "s differ") + " from " + std::string(expected_name);
+    const bool all_listed = dots.size() <= kListedDots;
+    if (all_listed) {
+        report += ":\n";
+    } else {
+        Dot low = dots.front(), high = dots.front();
+        for (const Dot& d : dots) {
+            low = {std::min(low.x, d.x), std::min(low.y, d.y)};
+            high = {std::max(high.x, d.x), std::max(high.y, d.y)};
+        }
+        const auto span = [](int from, int to) {
+            return std::to_string(from) + ".." + std::to_string(to);
+        };
+        report += leds ? ", within LEDs " + span(low.x, high.x)
+                       : ", within x " + span(low.x, high.x) + ", y " + span(low.y, high.y);
+        report += "; the first " + std::to_string(kListedDots) + ":\n";
+    }
+    const size_t listed = std::min(dots.size(), kListedDots);
+    for (size_t i = 0; i < listed; ++i) report += "  " + dot_name(layout, dots[i]) + "\n";
+    if (!all_listed) report += "  and " + std::to_string(dots.size() - listed) + " more\n";
+    return report;
+}
+
 std::string difference_picture_path(const std::string& expected_path) {
     const size_t slash = expected_path.rfind('/');
     const size_t name = slash == std::string::npos ? 0 : slash + 1;

@@ -2,6 +2,7 @@
 // picture that shows where. Plain pictures in, no window system.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ BoardDifference compare_boards(const BoardLayout& layout,
 
 // "x 12, y 30" on the LCD board, "LED 3" on the LED board.
 std::string dot_name(const BoardLayout& layout, Dot dot);
+
+// The most differing dots a report lists one by one; the difference picture shows them all.
+constexpr std::size_t kListedDots = 20;
+
+// What vantrel-send --expect prints about the differing dots (at least one): how many differ
+// from `expected_name`, then each of them, one a line; when more than kListedDots differ, the
+// box that holds them all and only the first kListedDots, row after row.
+std::string difference_report(const BoardLayout& layout, const std::vector<Dot>& dots,
+                              std::string_view expected_name);
 
 // Where the difference picture of an expected picture goes: "board.png" -> "board.diff.png".
 std::string difference_picture_path(const std::string& expected_path);

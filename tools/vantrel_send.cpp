@@ -14,10 +14,16 @@
 // start; its lines are played for the module's own card identifier, with their original
 // pauses unless --fast, and print no answers.
 //
+// A command line whose first field is none of the loaded board's commands (the boards' own
+// tables) is sent all the same, as the module ignores it, with a warning on standard error
+// that names the script's line.
+//
 // Exit status: 0 when done, 1 on bad arguments, a failed line or a board that differs from
-// --expect, 2 when the module or the picture cannot be used.
+// --expect, 2 when an option's value is no number or the module or the picture cannot be used.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -33,6 +39,7 @@
 #include "platform/os/program_options.h"
 #include "platform/os/standard_input.h"
 #include "tools/board_pictures.h"
+#include "tools/command_reference/board_commands.h"
 
 namespace {
 
@@ -57,7 +64,22 @@ const char kUsage[] =
     "                  picture of the differences in FILE.diff.png (FILE without .png)\n"
     "  --version       print the version\n"
     "--png, --expect and !png read the board window from the X server (use xvfb-run on a\n"
-    "machine without a display).\n";
+    "machine without a display).\n"
+    "The boards' commands, their fields and examples: man 7 vantrel-commands.\n";
+
+// Exit statuses.
+constexpr int kBadArguments = 1;
+constexpr int kNotANumber = 2;
+
+// A whole option value as a number: nothing before or after it; nullopt when it is not one.
+template <class Number>
+std::optional<Number> whole_number(std::string_view text) {
+    Number value{};
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
 
 // Calls an export with as many of the words as it takes: numbers, or the rest as one text.
 template <class... P>
@@ -120,11 +142,18 @@ std::string field(const std::string& line, int n) {
 // Plays the script's lines into the module.
 class Player {
   public:
-    Player(ModuleBinding& m, vantrel_send::BoardPictures& pictures, std::string card, bool escapes,
-           bool fast)
-        : m_(m), pictures_(pictures), card_(std::move(card)), escapes_(escapes), fast_(fast) {}
+    // `board` names the loaded board's commands; null for a module none of the family's.
+    Player(ModuleBinding& m, vantrel_send::BoardPictures& pictures, std::string card,
+           const command_reference::BoardCommands* board, bool escapes, bool fast)
+        : m_(m),
+          pictures_(pictures),
+          card_(std::move(card)),
+          board_(board),
+          escapes_(escapes),
+          fast_(fast) {}
 
     void play(std::string line) {
+        ++line_number_;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // The answers of recorded calls went to the recorded host; only a script's own
         // requests print theirs.
@@ -139,6 +168,7 @@ class Player {
             line = vantrel::unescape(line);
         }
         if (line.empty() || line[0] != '!') {
+            warn_if_unknown(line);
             m_.setcommand(line.c_str());
             return;
         }
@@ -166,6 +196,17 @@ class Player {
     int failures() const { return failures_; }
 
   private:
+    // The module ignores a command it does not know; the script's writer hears of it here. An
+    // empty line is no command at all.
+    void warn_if_unknown(const std::string& line) const {
+        if (!board_ || line.empty()) return;
+        const std::string word = line.substr(0, line.find('\t'));
+        if (command_reference::knows_command(*board_, word)) return;
+        std::fprintf(stderr,
+                     "vantrel-send: line %d: \"%s\" is no command of the %s; sent all the same\n",
+                     line_number_, word.c_str(), std::string(board_->title).c_str());
+    }
+
     // Keeps the recorded pause between this line and the one played before it.
     void keep_pause(std::int64_t at_us) {
         if (!fast_ && last_)
@@ -177,7 +218,9 @@ class Player {
     ModuleBinding& m_;
     vantrel_send::BoardPictures& pictures_;
     const std::string card_;
+    const command_reference::BoardCommands* const board_;
     const bool escapes_, fast_;
+    int line_number_ = 0;
     std::optional<std::pair<std::int64_t, Clock::time_point>> last_;
     int failures_ = 0;
 };
@@ -189,6 +232,17 @@ int main(int argc, char** argv) {
     int x = 0, y = 0;
     double hold_s = 0;
     std::string path, png_path, expect_path;
+    // A value an option needs; null (with a message) when the command line ends before it.
+    auto value = [&](int& i, const std::string& option) -> const char* {
+        if (i + 1 < argc) return argv[++i];
+        std::fprintf(stderr, "vantrel-send: %s needs a value (see vantrel-send --help)\n",
+                     option.c_str());
+        return nullptr;
+    };
+    auto not_a_number = [](const std::string& option, const char* text) {
+        std::fprintf(stderr, "vantrel-send: %s wants a number, not \"%s\"\n", option.c_str(), text);
+        return kNotANumber;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help" || a == "--version") {
@@ -199,25 +253,38 @@ int main(int argc, char** argv) {
             escapes = true;
         } else if (a == "--fast") {
             fast = true;
-        } else if (a == "--at" && i + 2 < argc) {
-            x = vantrel::parse_number(argv[++i]);
-            y = vantrel::parse_number(argv[++i]);
-        } else if (a == "--hold" && i + 1 < argc) {
-            hold_s = std::atof(argv[++i]);
-        } else if (a == "--png" && i + 1 < argc) {
-            png_path = argv[++i];
-        } else if (a == "--expect" && i + 1 < argc) {
-            expect_path = argv[++i];
-        } else if (path.empty() && !a.empty() && a[0] != '-') {
+        } else if (a == "--at") {
+            for (int* coordinate : {&x, &y}) {
+                const char* text = value(i, a);
+                if (!text) return kBadArguments;
+                const auto number = whole_number<int>(text);
+                if (!number) return not_a_number(a, text);
+                *coordinate = *number;
+            }
+        } else if (a == "--hold") {
+            const char* text = value(i, a);
+            if (!text) return kBadArguments;
+            const auto seconds = whole_number<double>(text);
+            if (!seconds || !std::isfinite(*seconds) || *seconds < 0) return not_a_number(a, text);
+            hold_s = *seconds;
+        } else if (a == "--png" || a == "--expect") {
+            const char* text = value(i, a);
+            if (!text) return kBadArguments;
+            (a == "--png" ? png_path : expect_path) = text;
+        } else if (!a.empty() && a[0] == '-') {
+            std::fprintf(stderr, "vantrel-send: unknown option %s (see vantrel-send --help)\n",
+                         a.c_str());
+            return kBadArguments;
+        } else if (path.empty()) {
             path = a;
         } else {
-            std::fputs(kUsage, stderr);
-            return 1;
+            std::fprintf(stderr, "vantrel-send: one module at a time, not also %s\n", a.c_str());
+            return kBadArguments;
         }
     }
     if (path.empty()) {
         std::fputs(kUsage, stderr);
-        return 1;
+        return kBadArguments;
     }
     // Without a display there is no picture to save or check: say so before anything runs.
     if ((!png_path.empty() || !expect_path.empty()) && !vantrel_send::board_pictures_possible())
@@ -241,7 +308,9 @@ int main(int argc, char** argv) {
         if (!recording) std::printf("%s\n", info_line.c_str());
         const std::string card = field(info_line, 7);
         const auto pictures = vantrel_send::board_pictures(m, vantrel::board_layout(card));
-        Player player(m, *pictures, card, escapes, fast);
+        const auto boards = command_reference::family_boards();
+        Player player(m, *pictures, card, command_reference::board_of_card(boards, card), escapes,
+                      fast);
 
         if (!recording) {
             const std::string started = ModuleBinding::call(m.start, x, y);

@@ -147,6 +147,7 @@ TEST_F(InstalledFamily, EverythingLandsInTheStandardFoldersAndNoTestToolDoes) {
     for (const char* module : {"Pelmora.dll", "Quistel.dll"})
         expected.push_back(fs::path(MODULE_DIR) / module);
     expected.push_back(fs::path(MODULE_DIR) / "pixlane-window");
+    expected.push_back(fs::path(INSTALL_MANDIR) / "man7" / "vantrel-commands.7");
     expected.push_back(fs::path(INSTALL_INCLUDEDIR) / "vantrel" / "vantrel_module.h");
     expected.push_back(fs::path(INSTALL_LIBDIR) / "pkgconfig" / "vantrel-module.pc");
     for (const std::string& p : kDesktopPrograms) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -76,6 +77,21 @@ TEST(BoardCompareTest, TheDifferencePictureLiesBesideTheExpectedOne) {
     EXPECT_EQ(vantrel::difference_picture_path("board"), "board.diff.png");
     EXPECT_EQ(vantrel::difference_picture_path("a.b/board"), "a.b/board.diff.png");
     EXPECT_EQ(vantrel::difference_picture_path(".hidden"), ".hidden.diff.png");
+}
+
+TEST(BoardCompareTest, ReportsEveryDotUpToTwentyThenTheirBoxAndTheFirstTwenty) {
+    std::vector<vantrel::Dot> dots;
+    for (int i = 0; i < 20; ++i) dots.push_back({10 + i % 5, 3 + i / 5});
+    const std::string twenty = vantrel::difference_report(lcd(), dots, "b.png");
+    EXPECT_EQ(twenty.substr(0, twenty.find('\n')), "20 dots differ from b.png:");
+    EXPECT_EQ(std::count(twenty.begin(), twenty.end(), '\n'), 21);
+
+    dots.push_back({2, 40});
+    const std::string more = vantrel::difference_report(lcd(), dots, "b.png");
+    EXPECT_EQ(more, "21 dots differ from b.png, within x 2..14, y 3..40; the first 20:\n" +
+                        twenty.substr(twenty.find('\n') + 1) + "  and 1 more\n");
+    EXPECT_EQ(vantrel::difference_report(lcd(), {{7, 8}}, "b.png"),
+              "1 dot differs from b.png:\n  x 7, y 8\n");
 }
 
 TEST(PngFileTest, APictureReadsBackExactly) {
@@ -154,6 +170,20 @@ TEST_F(SnapshotTest, SavesTheBoardAtItsOwnSizeAndChecksIt) {
     ASSERT_TRUE(diff);
     EXPECT_EQ(at(*diff, 4 * 70 + 2, 4 * 20 + 2), 0xFF0000u);
     EXPECT_NE(at(*diff, 4 * 5 + 2, 4 * 6 + 2), 0xFF0000u);
+}
+
+TEST_F(SnapshotTest, ManyDifferingDotsAreSummedUpAndLeftToThePicture) {
+    ASSERT_EQ(send("--png blank.png", "ClearMatrixBoard\n"), 0) << output();
+    EXPECT_EQ(send("--expect blank.png", "DrawMatrixBox\t10\t20\t30\t10\t1\n"), 1);
+    const std::string out = output();
+    EXPECT_NE(out.find("300 dots differ from blank.png, within x 10..39, y 20..29; the first 20:\n"
+                       "  x 10, y 20\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("  x 29, y 20\n  and 280 more\ndifferences shown in blank.diff.png\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("x 30, y 20"), std::string::npos) << out;
 }
 
 TEST_F(SnapshotTest, ReadsTheBoardAtItsOwnSizeWhateverTheWindowSize) {
