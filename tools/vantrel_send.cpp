@@ -18,8 +18,9 @@
 // tables) is sent all the same, as the module ignores it, with a warning on standard error
 // that names the script's line.
 //
-// Exit status: 0 when done, 1 on bad arguments, a failed line or a board that differs from
-// --expect, 2 when an option's value is no number or the module or the picture cannot be used.
+// Exit status, as diff has it: 0 when done, 1 on a failed line or a board that differs from
+// --expect, 2 on trouble: a wrong command line (an unknown option, a value that is missing or
+// no number) or a module or picture that cannot be used.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -67,9 +68,8 @@ const char kUsage[] =
     "machine without a display).\n"
     "The boards' commands, their fields and examples: man 7 vantrel-commands.\n";
 
-// Exit statuses.
-constexpr int kBadArguments = 1;
-constexpr int kNotANumber = 2;
+// The exit status of a wrong command line.
+constexpr int kBadArguments = 2;
 
 // A whole option value as a number: nothing before or after it; nullopt when it is not one.
 template <class Number>
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
     };
     auto not_a_number = [](const std::string& option, const char* text) {
         std::fprintf(stderr, "vantrel-send: %s wants a number, not \"%s\"\n", option.c_str(), text);
-        return kNotANumber;
+        return kBadArguments;
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

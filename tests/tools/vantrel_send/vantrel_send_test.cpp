@@ -45,8 +45,8 @@ TEST_F(VantrelSendTest, AWrongOptionOrValueIsNamedInOneLine) {
         int status;
         const char* message;
     } cases[] = {
-        {"--foo", 1, "vantrel-send: unknown option --foo (see vantrel-send --help)\n"},
-        {"-x", 1, "vantrel-send: unknown option -x (see vantrel-send --help)\n"},
+        {"--foo", 2, "vantrel-send: unknown option --foo (see vantrel-send --help)\n"},
+        {"-x", 2, "vantrel-send: unknown option -x (see vantrel-send --help)\n"},
         {"--hold abc", 2, "vantrel-send: --hold wants a number, not \"abc\"\n"},
         {"--hold 1.5s", 2, "vantrel-send: --hold wants a number, not \"1.5s\"\n"},
         {"--hold -1", 2, "vantrel-send: --hold wants a number, not \"-1\"\n"},
@@ -62,7 +62,7 @@ TEST_F(VantrelSendTest, AWrongOptionOrValueIsNamedInOneLine) {
         EXPECT_EQ(r.out, "") << "nothing started";
     }
     const SendRun missing = send("'" PELMORA_PATH "' --hold", "");
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "vantrel-send: --hold needs a value (see vantrel-send --help)\n");
 }
 
