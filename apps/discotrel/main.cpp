@@ -1,15 +1,18 @@
 // Discotrel: plays audio CDs and shows track and time on the LCD matrix board.
 // Disc images (.cue/.bin, .toc) named on the command line or in DISCOTREL_IMAGES
 // (colon-separated) join the system's CD drives; DISCOTREL_PCM names the ALSA device.
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/player_session.h"
 #include "apps/discotrel/ui/discotrel_ports.h"
+#include "apps/discotrel/ui/player_window.h"
 #include "platform/cd_audio/system_cd_audio.h"
 #include "platform/fltk/window_icon.h"
 #include "platform/os/program_options.h"
+#include "platform/os/shutdown_signals.h"
 #include "shared/cd_audio/cd_audio.h"
 
 namespace {
@@ -37,6 +40,14 @@ constexpr platform::ProgramAbout kAbout{
 
 int main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, kAbout)) return 0;
+    // First, before any other thread exists: an ending signal (Ctrl+C, kill) closes the player
+    // as its close box does, so the drives stop and the board module is released in order
+    // (which writes out a recording of its calls); then the signal ends the process.
+    static std::atomic<int> ending_signal{0};
+    platform::watch_shutdown_signals([](int s) {
+        ending_signal.store(s);
+        discotrel::PlayerWindow::close_from_any_thread();
+    });
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const char* pcm = std::getenv("DISCOTREL_PCM");
     auto cd = platform::cd::open_system_cd_audio(
@@ -48,5 +59,7 @@ int main(int argc, char** argv) {
     discotrel::PlayerSession session(
         *cd, ports, [] { return discotrel::load_board_module("Pelmora.dll"); },
         [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });
-    return session.run();
+    const int status = session.run();
+    if (const int s = ending_signal.load()) platform::end_by_signal(s);
+    return status;
 }
