@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -38,6 +40,7 @@
 #include "modules/frame/call_recorder.h"
 #include "modules/frame/command_line.h"
 #include "platform/os/program_options.h"
+#include "platform/os/shutdown_signals.h"
 #include "platform/os/standard_input.h"
 #include "tools/board_pictures.h"
 #include "tools/command_reference/board_commands.h"
@@ -46,6 +49,22 @@ namespace {
 
 using vantrel::ModuleBinding;
 using Clock = std::chrono::steady_clock;
+
+// The loaded module and the lock that the main thread holds whenever it may call into it: it
+// lets go only while it waits (for the script's next line, a recorded pause, --hold). An ending
+// signal takes the lock for good, so no call is running or starts any more, and unloads the
+// module, which ends its display and writes out its recording, as the end of a script does.
+std::mutex module_calls;
+std::unique_ptr<ModuleBinding> loaded_module;
+
+// The main thread's hold of module_calls is given up for the lifetime of one of these.
+class Waiting {
+  public:
+    Waiting() { module_calls.unlock(); }
+    ~Waiting() { module_calls.lock(); }
+    Waiting(const Waiting&) = delete;
+    Waiting& operator=(const Waiting&) = delete;
+};
 
 const char kUsage[] =
     "Usage: vantrel-send [OPTIONS] MODULE < SCRIPT\n"
@@ -124,6 +143,7 @@ bool wait_until_ready(ModuleBinding& m) {
     const auto give_up = Clock::now() + std::chrono::seconds(5);
     while (ModuleBinding::call(m.ready) != "yes") {
         if (Clock::now() > give_up) return false;
+        Waiting waiting;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -209,9 +229,11 @@ class Player {
 
     // Keeps the recorded pause between this line and the one played before it.
     void keep_pause(std::int64_t at_us) {
-        if (!fast_ && last_)
+        if (!fast_ && last_) {
+            Waiting waiting;
             std::this_thread::sleep_until(last_->second +
                                           std::chrono::microseconds(at_us - last_->first));
+        }
         last_.emplace(at_us, Clock::now());
     }
 
@@ -228,6 +250,13 @@ class Player {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First, before any other thread exists (the module starts its own).
+    std::unique_lock held(module_calls);
+    platform::watch_shutdown_signals([](int s) {
+        module_calls.lock();
+        loaded_module.reset();
+        platform::end_by_signal(s);
+    });
     bool escapes = false, fast = false;
     int x = 0, y = 0;
     double hold_s = 0;
@@ -293,42 +322,60 @@ int main(int argc, char** argv) {
     // (on Windows either slash).
     if (path.find_first_of("/\\") == std::string::npos) path = "./" + path;
 
-    try {
-        ModuleBinding m(path);
-        if (!m.init || !m.start || !m.setcommand || !m.ready) {
-            std::fprintf(stderr, "vantrel-send: %s is not a Vantrel board module\n", path.c_str());
-            return 2;
-        }
-        // A recording initialises, starts and places the board itself; vantrel-send only
-        // reads the card identifier, to play the lines meant for this board. A recording is a
-        // file; a script that is still being written starts the board at once.
-        const bool recording = platform::standard_input_ready(std::chrono::milliseconds(200)) &&
-                               std::cin.peek() == '@';
-        const std::string info_line = ModuleBinding::call(m.init);
-        if (!recording) std::printf("%s\n", info_line.c_str());
-        const std::string card = field(info_line, 7);
-        const auto pictures = vantrel_send::board_pictures(m, vantrel::board_layout(card));
-        const auto boards = command_reference::family_boards();
-        Player player(m, *pictures, card, command_reference::board_of_card(boards, card), escapes,
-                      fast);
-
-        if (!recording) {
-            const std::string started = ModuleBinding::call(m.start, x, y);
-            if (started != "ready") {
-                std::fprintf(stderr, "vantrel-send: start answered \"%s\"\n", started.c_str());
+    // The module is unloaded while the main thread still holds module_calls, so a signal
+    // during the program's own end finds it gone rather than half destroyed.
+    const int status = [&]() -> int {
+        try {
+            loaded_module = std::make_unique<ModuleBinding>(path);
+            ModuleBinding& m = *loaded_module;
+            if (!m.init || !m.start || !m.setcommand || !m.ready) {
+                std::fprintf(stderr, "vantrel-send: %s is not a Vantrel board module\n",
+                             path.c_str());
                 return 2;
             }
-            wait_until_ready(m);
-        }
-        for (std::string line; std::getline(std::cin, line);) player.play(line);
+            // A recording initialises, starts and places the board itself; vantrel-send only
+            // reads the card identifier, to play the lines meant for this board. A recording is a
+            // file; a script that is still being written starts the board at once.
+            const bool recording = platform::standard_input_ready(std::chrono::milliseconds(200)) &&
+                                   std::cin.peek() == '@';
+            const std::string info_line = ModuleBinding::call(m.init);
+            if (!recording) std::printf("%s\n", info_line.c_str());
+            const std::string card = field(info_line, 7);
+            const auto pictures = vantrel_send::board_pictures(m, vantrel::board_layout(card));
+            const auto boards = command_reference::family_boards();
+            Player player(m, *pictures, card, command_reference::board_of_card(boards, card),
+                          escapes, fast);
 
-        if (hold_s > 0) std::this_thread::sleep_for(std::chrono::duration<double>(hold_s));
-        int status = player.failures() ? 1 : 0;
-        if (!png_path.empty() && !pictures->save_png(png_path)) status = 2;
-        if (!expect_path.empty()) status = std::max(status, pictures->check_expected(expect_path));
-        return status;
-    } catch (const platform::LibraryError& e) {
-        std::fprintf(stderr, "vantrel-send: %s\n", e.what());
-        return 2;
-    }
+            if (!recording) {
+                const std::string started = ModuleBinding::call(m.start, x, y);
+                if (started != "ready") {
+                    std::fprintf(stderr, "vantrel-send: start answered \"%s\"\n", started.c_str());
+                    return 2;
+                }
+                wait_until_ready(m);
+            }
+            for (std::string line;;) {
+                {
+                    Waiting waiting;
+                    if (!std::getline(std::cin, line)) break;
+                }
+                player.play(line);
+            }
+
+            if (hold_s > 0) {
+                Waiting waiting;
+                std::this_thread::sleep_for(std::chrono::duration<double>(hold_s));
+            }
+            int status = player.failures() ? 1 : 0;
+            if (!png_path.empty() && !pictures->save_png(png_path)) status = 2;
+            if (!expect_path.empty())
+                status = std::max(status, pictures->check_expected(expect_path));
+            return status;
+        } catch (const platform::LibraryError& e) {
+            std::fprintf(stderr, "vantrel-send: %s\n", e.what());
+            return 2;
+        }
+    }();
+    loaded_module.reset();
+    return status;
 }

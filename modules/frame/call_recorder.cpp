@@ -7,9 +7,12 @@
 namespace vantrel {
 namespace {
 
-// Lines go to the file once this much has gathered, or this long after the last write.
-constexpr std::size_t kBlockBytes = 16 * 1024;
-constexpr auto kLatest = std::chrono::milliseconds(100);
+// How long the writer lets lines gather after the first one before it writes them: short
+// enough that a killed host loses little, long enough that a host sending thousands of lines a
+// second wakes it rarely (it is woken only when the first line comes into an empty buffer).
+constexpr auto kGather = std::chrono::milliseconds(2);
+// What the buffers hold without growing while a burst of lines waits for the writer.
+constexpr std::size_t kBufferBytes = 32 * 1024;
 
 void append_number(std::string& out, long long n, int min_digits = 1) {
     char digits[24];
@@ -103,86 +106,127 @@ std::optional<RecordedLine> parse_recorded_line(std::string_view line) {
 CallRecorder::CallRecorder() = default;
 
 CallRecorder::~CallRecorder() {
+    if (writer_.joinable()) {
+        {
+            std::lock_guard lock(lines_lock_);
+            ending_ = true;
+        }
+        lines_waiting_.notify_one();
+        writer_.join();
+    }
     flush();
 }
 
 void CallRecorder::open(const std::string& path, std::string_view card) {
-    file_ = platform::AppendingFile::open(path);
-    if (!file_) return;
-    card_ = card;
-    buffer_.reserve(2 * kBlockBytes);
-    last_write_ = Clock::now();
+    if (on() || writer_.joinable()) return;
+    auto file = platform::AppendingFile::open(path);
+    if (!file) return;
+    try {
+        card_ = card;
+        pending_.reserve(kBufferBytes);
+        writing_.reserve(kBufferBytes);
+        file_ = std::move(file);
+        writer_ = platform::LibraryThread([this] { write_loop(); });
+    } catch (const std::exception&) {
+        file_.reset();
+        return;
+    }
+    on_.store(true, std::memory_order_relaxed);
+}
+
+void CallRecorder::write_loop() {
+    std::unique_lock lock(lines_lock_);
+    for (;;) {
+        lines_waiting_.wait(lock, [this] { return ending_ || !pending_.empty(); });
+        if (ending_) return;  // the end writes the rest itself
+        lines_waiting_.wait_for(lock, kGather, [this] { return ending_; });
+        lock.unlock();
+        flush();
+        lock.lock();
+    }
 }
 
 void CallRecorder::begin_line(std::string_view name) {
-    now_ = Clock::now();
+    const Clock::time_point now = Clock::now();
     if (!clock_started_ && name == "init") {
         clock_started_ = true;
-        init_time_ = now_;
+        init_time_ = now;
     }
     const long long us =
         clock_started_
-            ? std::chrono::duration_cast<std::chrono::microseconds>(now_ - init_time_).count()
+            ? std::chrono::duration_cast<std::chrono::microseconds>(now - init_time_).count()
             : 0;
-    buffer_ += '@';
-    append_number(buffer_, us / 1'000'000);
-    buffer_ += '.';
-    append_number(buffer_, us % 1'000'000, 6);
-    buffer_ += ' ';
-    buffer_ += card_;
-    buffer_ += ' ';
-}
-
-void CallRecorder::end_line() {
-    buffer_ += '\n';
-    if (buffer_.size() >= kBlockBytes || now_ - last_write_ >= kLatest) flush();
+    pending_ += '@';
+    append_number(pending_, us / 1'000'000);
+    pending_ += '.';
+    append_number(pending_, us % 1'000'000, 6);
+    pending_ += ' ';
+    pending_ += card_;
+    pending_ += ' ';
 }
 
 void CallRecorder::record(std::string_view name, const std::int32_t* numbers, int count) noexcept {
+    bool wake = false;
     try {
+        std::lock_guard lock(lines_lock_);
+        wake = pending_.empty();
         begin_line(name);
-        buffer_ += '!';
-        buffer_ += name;
+        pending_ += '!';
+        pending_ += name;
         for (int i = 0; i < count; ++i) {
-            buffer_ += ' ';
-            append_number(buffer_, numbers[i]);
+            pending_ += ' ';
+            append_number(pending_, numbers[i]);
         }
-        end_line();
+        pending_ += '\n';
     } catch (...) {
-        turn_off();
-    }
-}
-
-void CallRecorder::record_command(std::string_view name, std::string_view command) noexcept {
-    try {
-        begin_line(name);
-        // A command that looks like an export call is sent through the export by name.
-        if (!command.empty() && command[0] == '!') {
-            buffer_ += '!';
-            buffer_ += name;
-            buffer_ += ' ';
-        }
-        append_escaped(buffer_, command);
-        end_line();
-    } catch (...) {
-        turn_off();
-    }
-}
-
-void CallRecorder::flush() noexcept {
-    if (!file_ || buffer_.empty()) return;
-    if (!file_->append(buffer_)) {
         turn_off();
         return;
     }
-    buffer_.clear();
-    last_write_ = now_;
+    if (wake) lines_waiting_.notify_one();
+}
+
+void CallRecorder::record_command(std::string_view name, std::string_view command) noexcept {
+    bool wake = false;
+    try {
+        std::lock_guard lock(lines_lock_);
+        wake = pending_.empty();
+        begin_line(name);
+        // A command that looks like an export call is sent through the export by name.
+        if (!command.empty() && command[0] == '!') {
+            pending_ += '!';
+            pending_ += name;
+            pending_ += ' ';
+        }
+        append_escaped(pending_, command);
+        pending_ += '\n';
+    } catch (...) {
+        turn_off();
+        return;
+    }
+    if (wake) lines_waiting_.notify_one();
+}
+
+void CallRecorder::flush() noexcept {
+    std::lock_guard file_lock(file_lock_);
+    {
+        std::lock_guard lock(lines_lock_);
+        writing_.swap(pending_);
+    }
+    if (writing_.empty() || !file_) return;
+    const bool written = file_->append(writing_);
+    writing_.clear();
+    if (!written) {
+        file_.reset();
+        turn_off();
+    }
 }
 
 void CallRecorder::turn_off() noexcept {
-    file_.reset();
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+    // The writer may go on waking; with recording off, nothing more comes for it to write.
+    on_.store(false, std::memory_order_relaxed);
+    std::lock_guard lock(lines_lock_);
+    pending_.clear();
+    pending_.shrink_to_fit();
 }
 
 }  // namespace vantrel

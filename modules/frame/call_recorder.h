@@ -11,16 +11,26 @@
 // command line of setcommand with TAB, CR, LF and backslash written as \t, \r, \n and \\. A
 // command line that itself starts with "!" is written "!setcommand LINE".
 //
-// The host thread pays for formatting into memory only; the lines reach the file in blocks, at
-// the latest a tenth of a second after an earlier one, and when the module goes away.
+// The host thread pays for formatting into memory under a short lock only. A writer thread of
+// the recorder puts the lines into the file a few milliseconds after the first of them came,
+// whether or not another call follows; flush() and the recorder's end write the rest at once.
+// So a host that ends in any orderly way (the module stopped or unloaded, exit, a return from
+// main) leaves every call in the file, and one that is killed loses at most the last few
+// milliseconds. The file is opened for appending and each block ends with a whole line, so
+// modules that record into one file interleave whole lines.
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/os/library_thread.h"
 
 namespace platform {
 class AppendingFile;
@@ -44,14 +54,15 @@ std::optional<RecordedLine> parse_recorded_line(std::string_view line);
 class CallRecorder {
   public:
     CallRecorder();
-    ~CallRecorder();  // writes what is still buffered
+    ~CallRecorder();  // ends the writer and writes what is still buffered
     CallRecorder(const CallRecorder&) = delete;
     CallRecorder& operator=(const CallRecorder&) = delete;
 
     // Starts recording into the file for a module with this card identifier. When the file
-    // cannot be opened, recording stays off and nothing else changes.
+    // cannot be opened or the writer thread cannot be started, recording stays off and
+    // nothing else changes.
     void open(const std::string& path, std::string_view card);
-    bool on() const { return file_ != nullptr; }
+    bool on() const { return on_.load(std::memory_order_relaxed); }
 
     // One call each; the first "init" starts the clock. Never throws: a file that fails
     // turns recording off.
@@ -72,24 +83,36 @@ class CallRecorder {
         if (on()) record_command(name, command ? command : "");
     }
 
-    // Writes the buffered lines now.
+    // Writes every line recorded so far and returns once they are in the file. Any thread.
     void flush() noexcept;
 
   private:
     using Clock = std::chrono::steady_clock;
+    // Both under lines_lock_: the line's start, and its end, which tells whether the writer
+    // has to be woken (the buffer was empty before).
     void begin_line(std::string_view name);
-    void end_line();
     void record(std::string_view name, const std::int32_t* numbers, int count) noexcept;
     void record_command(std::string_view name, std::string_view command) noexcept;
+    void write_loop();
     void turn_off() noexcept;
 
-    std::unique_ptr<platform::AppendingFile> file_;
+    std::atomic<bool> on_{false};
     std::string card_;
-    std::string buffer_;
     bool clock_started_ = false;
     Clock::time_point init_time_{};
-    Clock::time_point now_{};
-    Clock::time_point last_write_{};
+
+    // The lines not yet handed to the writer, and the writer's wake-up.
+    std::mutex lines_lock_;
+    std::condition_variable lines_waiting_;
+    std::string pending_;
+    bool ending_ = false;
+
+    // One writer of the file at a time (the thread, flush(), the end), so blocks stay in order.
+    std::mutex file_lock_;
+    std::unique_ptr<platform::AppendingFile> file_;
+    std::string writing_;
+
+    platform::LibraryThread writer_;  // last: it ends before the rest goes away
 };
 
 }  // namespace vantrel

@@ -76,6 +76,8 @@ const char* ModuleFrame::stop() {
     ready_ = false;
     display_.reset();
     paused_ = false;
+    // The host's orderly end of the board: its recording is complete in the file from here on.
+    recorder_.flush();
     return device_.texts().closed;
 }
 

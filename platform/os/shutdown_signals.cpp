@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <thread>
 
 namespace platform {
@@ -18,6 +20,19 @@ void watch_shutdown_signals(std::function<void(int)> on_signal) {
             if (sigwait(&set, &s) == 0) on_signal(s);
         }
     }).detach();
+}
+
+void end_by_signal(int signal_number) {
+    // Only these two: another thread may be blocked reading standard input, holding its lock.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::signal(signal_number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal_number);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signal_number);
+    ::_exit(128 + signal_number);
 }
 
 }  // namespace platform

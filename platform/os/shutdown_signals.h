@@ -11,4 +11,9 @@ namespace platform {
 // first in main(), before any other thread exists.
 void watch_shutdown_signals(std::function<void(int)> on_signal);
 
+// Ends the process as the signal would have without a handler, once the program has done its
+// own clean-up: a shell then sees the program ended by that signal. Standard output and error
+// are flushed first.
+[[noreturn]] void end_by_signal(int signal_number);
+
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Window.H>
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <vector>
@@ -50,6 +51,9 @@ class DriveChoice : public Fl_Choice {
     Control control_;
 };
 
+// Set once for the rest of the process: the player is to end.
+std::atomic<bool> close_requested{false};
+
 }  // namespace
 
 struct PlayerWindow::Impl {
@@ -63,6 +67,7 @@ struct PlayerWindow::Impl {
 PlayerWindow::PlayerWindow(const platform::ToolWindowLayout& layout)
     : impl_(std::make_unique<Impl>()) {
     Impl& im = *impl_;
+    Fl::lock();  // lets close_from_any_thread() wake this thread's wait with Fl::awake
     im.window = std::make_unique<Fl_Window>(layout.x, layout.y, layout.width, layout.height);
     // FLTK keeps its own copies of every label (copy_label), so no text it draws can go
     // away while the window lives, whatever is added later.
@@ -119,13 +124,19 @@ void PlayerWindow::add_item(const std::string& text) {
     impl_->choice->value(-1);
 }
 
+void PlayerWindow::close_from_any_thread() {
+    close_requested.store(true);
+    Fl::awake();
+}
+
 WindowEvent PlayerWindow::wait_event(std::optional<double> seconds) {
-    if (impl_->events.empty()) {
+    if (impl_->events.empty() && !close_requested.load()) {
         if (seconds)
             Fl::wait(*seconds);
         else
             Fl::wait();
     }
+    if (close_requested.load()) return {WindowEvent::Kind::Close};
     if (impl_->events.empty()) return {};
     WindowEvent e = impl_->events.front();
     impl_->events.pop_front();

@@ -29,6 +29,10 @@ class PlayerWindow {
     // the wait and answer None. The drop-down's chosen item is -1 when none is chosen.
     WindowEvent wait_event(std::optional<double> seconds);
 
+    // From any thread, also a signal's: the window's next wait (this window's or, if none is
+    // open yet, the next one's) answers Close, as if its close box had been clicked.
+    static void close_from_any_thread();
+
     // The X11 window id (tests find and click the window through it).
     std::uint64_t native_id() const;
 

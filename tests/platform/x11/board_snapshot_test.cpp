@@ -3,6 +3,7 @@
 #include "tools/board_snapshot.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -232,6 +233,45 @@ TEST_F(SnapshotTest, ARecordedSessionIsCheckedAgainstItsPicture) {
     // The "!" after "Hallo" (x 3 + 5 × 6) is a column in the middle of its cell.
     EXPECT_EQ(send("--fast --expect board.png", read_file(folder_.path() / "changed.rec")), 1);
     EXPECT_NE(output().find("  x 35, y 4\n"), std::string::npos) << output();
+}
+
+// A session recorded by a host that ends in an orderly way, however that comes, holds every
+// call: played back, it draws the board that the host showed.
+const std::string kSessionDraws =
+    "WriteMatrixText\t3\t4\tHallo\t1\nDrawMatrixBox\t10\t20\t30\t10\t1\n"
+    "SetMatrixPixel\t127\t63\t1\n";
+
+TEST_F(SnapshotTest, AHostEndedByASignalLeavesItsWholeRecording) {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        const fs::path record = folder_.path() / ("signal-" + std::to_string(signal_number));
+        const fs::path live = folder_.path() / "live.png";
+        fs::remove(live);
+        // The script stays open: the host is waiting for more when the signal comes.
+        const auto host = test_support::start_child(
+            {"/usr/bin/env", "VANTREL_RECORD=" + record.string(), VANTREL_SEND_PATH, PELMORA_PATH},
+            folder_.path());
+        ASSERT_TRUE(host);
+        host->write(kSessionDraws + "!png live.png\n");
+        ASSERT_TRUE(x_session::wait_until([&] { return bool(platform::read_png(live)); }, 20s));
+        ASSERT_EQ(::kill(host->id(), signal_number), 0);
+        EXPECT_EQ(host->wait_for_exit(20s), 128 + signal_number) << "ended by the signal";
+        EXPECT_EQ(send("--fast --expect live.png", read_file(record)), 0) << output();
+    }
+}
+
+TEST_F(SnapshotTest, AnOutsideHostThatReturnsFromMainLeavesItsWholeRecording) {
+    ASSERT_EQ(send("--png live.png", kSessionDraws), 0) << output();
+    write_file(script_, kSessionDraws);
+    const auto host = test_support::start_child(
+        {"/bin/sh", "-c",
+         "VANTREL_RECORD=outside.rec '" RETURNING_HOST_PATH "' '" PELMORA_PATH "' < '" +
+             script_.string() + "'"},
+        folder_.path());
+    ASSERT_TRUE(host);
+    ASSERT_EQ(host->wait_for_exit(30s), 0);
+    EXPECT_EQ(send("--fast --expect live.png", read_file(folder_.path() / "outside.rec")), 0)
+        << output();
 }
 
 TEST_F(SnapshotTest, WithoutADisplayItSaysSo) {
