@@ -10,6 +10,7 @@
 
 #include "platform/os/regular_file.h"
 #include "shared/cd_audio/cue_sheet.h"
+#include "shared/cd_audio/toc_files.h"
 
 namespace platform::cd {
 
@@ -65,10 +66,24 @@ std::variant<cd_audio::CueImage, std::string> image_of_sheet(const std::string& 
     return image;
 }
 
+// Whether libcdio may open a .toc: each data file it names is there and a plain file. libcdio
+// looks for them from the current folder, whatever folder the .toc is in.
+ImageCheck check_toc_files(std::string_view text) {
+    for (const std::string& name : cd_audio::toc_data_files(text)) {
+        std::error_code ec;
+        const std::filesystem::file_status kind = std::filesystem::status(name, ec);
+        if (!std::filesystem::exists(kind))
+            return no_image("its data file " + name + " is missing from the current folder");
+        if (!std::filesystem::is_regular_file(kind))
+            return no_image("its data file " + name + " is no plain file");
+    }
+    return {};
+}
+
 }  // namespace
 
 std::variant<cd_audio::CueImage, std::string> read_cue_image(const std::string& cue_path) {
-    const FileContents sheet = read_regular_file(cue_path, cd_audio::kLargestCueSheet);
+    const FileContents sheet = read_regular_file(cue_path, cd_audio::kLargestSheet);
     if (!sheet) return unread_reason(cue_path, sheet.status);
     return image_of_sheet(cue_path, as_text(sheet));
 }
@@ -77,18 +92,21 @@ ImageCheck check_disc_image(const std::string& path) {
     const ImageKind kind = kind_of(path);
     // Anything but a sheet is read no further than its first byte: only whether it is there
     // and a plain file counts.
-    const FileContents file = kind == ImageKind::CueSheet
-                                  ? read_regular_file(path, cd_audio::kLargestCueSheet)
-                                  : read_regular_file(path, 0, OverCap::KeepFirst);
+    const FileContents file = kind == ImageKind::Other
+                                  ? read_regular_file(path, 0, OverCap::KeepFirst)
+                                  : read_regular_file(path, cd_audio::kLargestSheet);
     if (!file) return {ImageVerdict::NoImage, unread_reason(path, file.status)};
     switch (kind) {
         case ImageKind::Other:
             return no_image("only .cue sheets and .toc files are");
         case ImageKind::Toc: {
-            // libcdio reads the .toc and finds its data files; its warnings are no news here.
+            if (ImageCheck files = check_toc_files(as_text(file));
+                files.verdict != ImageVerdict::Playable)
+                return files;
+            // libcdio reads the .toc; its warnings are no news here.
             cdio_loglevel_default = CDIO_LOG_ERROR;
             CdIo_t* toc = cdio_open(path.c_str(), DRIVER_CDRDAO);
-            if (!toc) return no_image("no .toc that can be read, or its data file is missing");
+            if (!toc) return no_image("no .toc that libcdio can read");
             cdio_destroy(toc);
             return {};
         }

@@ -26,8 +26,8 @@ struct CueImage {
     std::vector<Data> files;
 };
 
-// A cue sheet is a page of text; anything much bigger is no sheet.
-inline constexpr std::size_t kLargestCueSheet = 1 << 20;
+// A cue sheet or a .toc is a page of text; anything much bigger is no sheet.
+inline constexpr std::size_t kLargestSheet = 1 << 20;
 
 // The image of a sheet whose text the caller has read from cue_path: the sheet parsed, its
 // files found (beside the sheet unless it names a path) and measured. The error says why it

@@ -426,8 +426,9 @@ TEST_F(ProgramTest, OwnFolderFirstThenTheFrameAndTheCloseBox) {
 
 // ---- Disc images named on the command line that the player cannot take ----
 
-// The program with standard error on the output pipe, read line by line; DISCOTREL_IMAGES
-// unset, silent playback, the fake module's calls logged.
+// The program with standard error on the output pipe, read line by line, started in the
+// folder of the test's images; DISCOTREL_IMAGES unset, silent playback, the fake module's
+// calls logged.
 class NamedImagesTest : public ProgramTest {
   protected:
     void start(const std::vector<std::string>& args) {
@@ -442,7 +443,8 @@ class NamedImagesTest : public ProgramTest {
                                          "DISCOTREL_FAKE_LOG=" + log_.string(),
                                          (folder_ / "discotrel").string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        child_ = test_support::start_child(argv);
+        // In the folder of the images: libcdio looks for a .toc's files from there.
+        child_ = test_support::start_child(argv, bad_.string());
         ASSERT_TRUE(child_);
         output_.emplace(*child_);
     }
@@ -489,6 +491,7 @@ TEST_F(NamedImagesTest, EachOneItCannotTakeIsToldInALineAndThePlayerStartsWithTh
     put_module(std::string(FAKE_MODULE_DIR) + "/fake_good.so");
     fs::create_directory(bad_ / "folder.cue");
     ASSERT_EQ(::mkfifo((bad_ / "pipe.cue").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((bad_ / "pipe.bin").c_str(), 0600), 0);
     // A plain file that fails when read, whoever reads it (the tests may run as root).
     fs::create_symlink("/proc/self/mem", bad_ / "unreadable.cue");
     const std::string no_image = "is not a disc image this player reads";
@@ -508,7 +511,12 @@ TEST_F(NamedImagesTest, EachOneItCannotTakeIsToldInALineAndThePlayerStartsWithTh
          no_image + " (no cue sheet)"},
         {write("song.mp3", "ID3").string(), no_image + " (only .cue sheets and .toc files are)"},
         {write("broken.toc", "no toc at all\n").string(),
-         no_image + " (no .toc that can be read, or its data file is missing)"},
+         no_image + " (no .toc that libcdio can read)"},
+        {write("no-data.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0\n").string(),
+         no_image + " (its data file gone.bin is missing from the current folder)"},
+        // libcdio would wait for a writer on it, before the window ever opened.
+        {write("pipe.toc", "CD_DA\nTRACK AUDIO\nFILE \"pipe.bin\" 0\n").string(),
+         no_image + " (its data file pipe.bin is no plain file)"},
         {write("no-data.cue", "FILE \"gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n")
              .string(),
          "cannot be played: its file gone.bin is missing"},
