@@ -31,6 +31,10 @@ std::string DriveTable::root() const {
     return current_ < 0 ? std::string() : entries_[current_].root;
 }
 
+std::string DriveTable::why_not_playable() {
+    return current_ < 0 ? std::string() : cd_.why_not_playable(current_id_);
+}
+
 // A status value; a failed request reads 0.
 std::uint32_t DriveTable::request(Item item, int track) {
     return cd_.status(current_id_, item, track).value_or(0);

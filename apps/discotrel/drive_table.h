@@ -27,6 +27,8 @@ class DriveTable {
     void select(int i);
     // The current drive's root; "" when none is current.
     std::string root() const;
+    // Why the current drive's disc cannot be played, when the drive can tell; "" otherwise.
+    std::string why_not_playable();
 
     int track_count();
     void play_from_track(int track);

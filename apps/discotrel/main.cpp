@@ -1,14 +1,17 @@
 // Discotrel: plays audio CDs and shows track and time on the LCD matrix board.
 // Disc images (.cue/.bin, .toc) named on the command line or in DISCOTREL_IMAGES
-// (colon-separated) join the system's CD drives; DISCOTREL_PCM names the ALSA device.
+// (colon-separated) join the system's CD drives; what is no disc image is left out with a line
+// on standard error. DISCOTREL_PCM names the ALSA device.
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/player_session.h"
 #include "apps/discotrel/ui/discotrel_ports.h"
 #include "apps/discotrel/ui/player_window.h"
+#include "platform/cd_audio/disc_image_check.h"
 #include "platform/cd_audio/system_cd_audio.h"
 #include "platform/fltk/window_icon.h"
 #include "platform/os/program_options.h"
@@ -21,7 +24,7 @@ namespace {
 constexpr auto kOrderlyEndLimit = std::chrono::seconds(5);
 
 constexpr platform::ProgramAbout kAbout{
-    "discotrel",
+    discotrel::kProgramName,
     "Aufruf:\n"
     "  discotrel [test] [ABBILD.cue|ABBILD.toc ...]\n"
     "  discotrel --help     zeigt diese Hilfe\n"
@@ -29,7 +32,8 @@ constexpr platform::ProgramAbout kAbout{
     "\n"
     "Spielt Audio-CDs und zeigt Titel und Zeit auf der LCD-Tafel. Das Modul Pelmora.dll wird\n"
     "im Ordner des Programms gesucht, danach im Modulordner der Familie (lib/vantrel).\n"
-    "CD-Abbilder (.cue/.bin, .toc) auf der Befehlszeile kommen als eigene Laufwerke hinzu.\n"
+    "CD-Abbilder (.cue/.bin, .toc) auf der Befehlszeile kommen als eigene Laufwerke hinzu;\n"
+    "was fehlt oder kein CD-Abbild ist, nennt eine Zeile auf der Fehlerausgabe.\n"
     "Mit \"test\" zeigt das Modul beim Laden sein Testfenster.\n"
     "\n"
     "Umgebung:\n"
@@ -38,6 +42,26 @@ constexpr platform::ProgramAbout kAbout{
     "\n"
     "Exit-Status: 0, auch wenn das Modul oder die CD-Steuerung fehlt (dann mit einer\n"
     "Meldung \"Fehler\").\n"};
+
+// The named disc images the player takes, each one it leaves out or cannot play reported with
+// its reason. A sheet that cannot be played stays: mended, it plays once its tray has closed.
+std::vector<std::string> usable_images(const std::vector<std::string>& named,
+                                       discotrel::PlayerPorts& ports) {
+    using platform::cd::ImageVerdict;
+    std::vector<std::string> images;
+    for (const std::string& path : named) {
+        platform::cd::ImageCheck check = platform::cd::check_disc_image(path);
+        // A word like "-v" that names nothing is a mistyped option, not a missing disc.
+        std::error_code ec;
+        if (check.verdict == ImageVerdict::NoImage && path.starts_with('-') &&
+            !std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+            check.reason = "is no option of discotrel (see discotrel --help)";
+        if (check.verdict != ImageVerdict::Playable)
+            ports.report(discotrel::drive_report(path, check.reason));
+        if (check.verdict != ImageVerdict::NoImage) images.push_back(path);
+    }
+    return images;
+}
 
 }  // namespace
 
@@ -58,13 +82,13 @@ int main(int argc, char** argv) {
         }).detach();
     });
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    discotrel::DiscotrelPorts ports;
+    const std::vector<std::string> images = usable_images(
+        cd_audio::disc_image_arguments(arguments, std::getenv("DISCOTREL_IMAGES")), ports);
     const char* pcm = std::getenv("DISCOTREL_PCM");
-    auto cd = platform::cd::open_system_cd_audio(
-        cd_audio::disc_image_arguments(arguments, std::getenv("DISCOTREL_IMAGES")),
-        pcm && *pcm ? pcm : "default");
+    auto cd = platform::cd::open_system_cd_audio(images, pcm && *pcm ? pcm : "default");
 
     platform::use_program_icon("discotrel");
-    discotrel::DiscotrelPorts ports;
     discotrel::PlayerSession session(
         *cd, ports, [] { return discotrel::load_board_module("Pelmora.dll"); },
         [](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); });

@@ -47,8 +47,38 @@ void Player::reset_play() {
     disc_ready_ = false;
 }
 
+std::string status_text(std::string_view prefix, std::string_view root) {
+    const size_t cells = static_cast<size_t>(line_cells(kStatusLine));
+    // Shown as "..": the name goes on beyond what the line can hold.
+    constexpr std::string_view kCut = "..";
+    if (prefix.size() + root.size() <= cells) return std::string(prefix) + std::string(root);
+    const size_t slash = root.find_last_of('/');
+    std::string_view name = slash == std::string_view::npos ? root : root.substr(slash + 1);
+    if (prefix.size() >= cells) return std::string(prefix.substr(0, cells));
+    const size_t room = cells - prefix.size();
+    // The kind of file (".cue") tells the least; it goes first.
+    const size_t dot = name.find_last_of('.');
+    if (name.size() > room && dot != std::string_view::npos && dot > 0) name = name.substr(0, dot);
+    if (name.size() <= room) return std::string(prefix) + std::string(name);
+    if (room <= kCut.size()) return std::string(prefix) + std::string(name.substr(0, room));
+    return std::string(prefix) + std::string(name.substr(0, room - kCut.size())) +
+           std::string(kCut);
+}
+
+std::string drive_report(std::string_view root, std::string_view why) {
+    return std::string(root) + ": " + std::string(why);
+}
+
 void Player::show_status(std::string_view prefix) {
-    board_.show_line(kStatusLine, std::string(prefix) + drives_.root());
+    board_.show_line(kStatusLine, status_text(prefix, drives_.root()));
+}
+
+// The board says so; when the drive can tell why (a disc image that cannot be played), the
+// user learns it as well, each time.
+void Player::cannot_play() {
+    show_status("Cannot Play ");
+    const std::string why = drives_.why_not_playable();
+    if (!why.empty() && report_) report_(drive_report(drives_.root(), why));
 }
 
 void Player::show_play_track() {
@@ -56,11 +86,14 @@ void Player::show_play_track() {
                                       std::to_string(drives_.track_count()));
 }
 
-// No wait for the drive: a disc that is still loading leaves disc ready false.
+// No wait for the drive: a disc that is still loading leaves disc ready false. A disc image
+// that cannot be played says so at once, rather than only when "Starten" finds it.
 void Player::check_disc() {
     if (drives_.track_count() != 0) {
         disc_ready_ = true;
         current_track_ = 1;
+    } else if (!drives_.why_not_playable().empty()) {
+        cannot_play();
     }
 }
 
@@ -94,7 +127,7 @@ void Player::start() {
     paused_ = false;
     playing_ = false;
     if (!disc_ready_) {
-        show_status("Cannot Play ");
+        cannot_play();
         return;
     }
     if (current_track_ == 0 || current_track_ > drives_.track_count()) current_track_ = 1;
@@ -137,7 +170,10 @@ void Player::poll() {
         paused_ = false;
         current_track_ = 0;
         drives_.stop();
-        show_status(s < 0 ? "Cannot Play " : "Stop Drive ");
+        if (s < 0)
+            cannot_play();
+        else
+            show_status("Stop Drive ");
         return;
     }
     // Each value asked anew, in the order the line is built.

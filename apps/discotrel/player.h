@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -75,9 +76,23 @@ constexpr const ControlPlace& control_place(Control control) {
 inline constexpr std::string_view kInitAudioCdFailure =
     "Konnte Discotrel v1.00 nicht starten\r\n'InitAudioCD()' ist fehlgeschlagen";
 
+// The status line's text, prefix and drive root, made to fit the line's cells. A root too
+// long for it (a disc image's path) is shown by its file name, without its ending (".cue")
+// when that is still too long; a name that does not fit even so keeps its beginning and ends
+// in "..". Nothing ever runs into the frame.
+std::string status_text(std::string_view prefix, std::string_view root);
+
+// A line for the user about a drive or a named disc image: "ROOT: why".
+std::string drive_report(std::string_view root, std::string_view why);
+
 class Player {
   public:
-    Player(DriveTable& drives, BoardOutput& board) : drives_(drives), board_(board) {}
+    // Takes the lines that say why a drive cannot play (the program writes them to standard
+    // error).
+    using Report = std::function<void(std::string_view line)>;
+
+    Player(DriveTable& drives, BoardOutput& board, Report report)
+        : drives_(drives), board_(board), report_(std::move(report)) {}
 
     // Runs the control's action if its condition holds; a value outside the table does
     // nothing. chosen_item is the drive list's chosen item (0-based, -1 for none); only the
@@ -108,11 +123,13 @@ class Player {
     void reset_play();
     void show_status(std::string_view prefix);
     void show_play_track();
+    void cannot_play();
     void check_disc();
     bool condition_holds(Condition condition) const;
 
     DriveTable& drives_;
     BoardOutput& board_;
+    Report report_;
     bool playing_ = false;
     bool paused_ = false;
     int current_track_ = 0;

@@ -10,6 +10,7 @@
 
 #include "apps/discotrel/pixel_array.h"
 #include "modules/api/vantrel_module.h"
+#include "shared/glyphs/text_layout.h"
 
 namespace discotrel {
 
@@ -39,6 +40,14 @@ struct BoardLine {
 };
 inline constexpr BoardLine kTimeLine{2, 4, 124, 8, 3, 4};
 inline constexpr BoardLine kStatusLine{2, 53, 124, 8, 3, 54};
+
+// How many character cells of a line fit inside its box: a cell's glyph must end inside it.
+// From x = 3 that is 20; a 21st glyph would reach into the frame, a 22nd wrap onto its left.
+constexpr int line_cells(const BoardLine& line) {
+    return (line.box_x + line.box_width - glyphs::kGlyphColumns - line.text_x) /
+               glyphs::kCellWidth +
+           1;
+}
 
 class BoardOutput {
   public:

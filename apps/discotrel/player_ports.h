@@ -1,6 +1,6 @@
-// What the player session needs from its window: the window's life, the drive list, its
-// events one at a time and the error box. The program (ui/) implements it on the platform's
-// window; the tests script it.
+// What the player session needs from its window and its program: the window's life, the
+// drive list, its events one at a time, the error box and the lines on standard error. The program
+// (ui/) implements it on the platform's window; the tests script it.
 #pragma once
 
 #include <chrono>
@@ -30,6 +30,9 @@ class PlayerPorts {
     virtual WindowEvent wait_event(std::optional<std::chrono::milliseconds> timeout) = 0;
     // A modal box with the error icon; returns once it is closed.
     virtual void error_box(std::string_view caption, std::string_view text) = 0;
+    // A line for the user on standard error: a named disc image left out, or why a drive
+    // cannot play.
+    virtual void report(std::string_view line) = 0;
     // Closes the window at the end of the program, before the board module is released.
     virtual void close_window() = 0;
 };

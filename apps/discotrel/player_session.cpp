@@ -8,7 +8,7 @@ PlayerSession::PlayerSession(cd_audio::CdAudio& cd, PlayerPorts& ports, ModuleLo
       load_(std::move(load)),
       sleep_(std::move(sleep)),
       drives_(cd),
-      player_(drives_, board_) {}
+      player_(drives_, board_, [this](std::string_view line) { ports_.report(line); }) {}
 
 PlayerSession::~PlayerSession() = default;
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <iostream>
 #include <vector>
 
+#include "platform/cd_audio/disc_image_check.h"
 #include "platform/cd_audio/pcm_output.h"
 #include "shared/cd_audio/cue_image.h"
 
@@ -124,10 +124,11 @@ std::optional<cd_audio::Toc> CdioDrive::read_toc() {
 std::optional<cd_audio::Toc> CdioDrive::read_image_toc() {
     if (!source_->cue_sheet()) return toc_of(source_->handle->p);
     source_->cue.reset();
-    auto image = cd_audio::open_cue_image(source_->root);
+    why_not_playable_.clear();
+    auto image = read_cue_image(source_->root);
     if (auto* why = std::get_if<std::string>(&image)) {
-        // The drive reads as not ready; the user learns why here.
-        std::cerr << *why << '\n';
+        // The drive reads as not ready; the player asks why and tells the user.
+        why_not_playable_ = std::move(*why);
         return std::nullopt;
     }
     source_->cue = std::move(std::get<cd_audio::CueImage>(image));
@@ -180,9 +181,14 @@ std::int32_t CdioDrive::halt() {
     return halted_at_;
 }
 
+std::string CdioDrive::why_not_playable() {
+    return tray_open_ ? std::string() : why_not_playable_;
+}
+
 bool CdioDrive::move_tray(bool open) {
     halt();
     toc_.reset();
+    why_not_playable_.clear();
     image_read_ = false;
     if (source_->image()) {
         tray_open_ = open;  // an image's tray is the layer's own

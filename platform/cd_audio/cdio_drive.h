@@ -30,6 +30,7 @@ class CdioDrive : public cd_audio::DiscTransport {
     std::int32_t position() override;
     bool playing() override;
     bool move_tray(bool open) override;
+    std::string why_not_playable() override;
 
     // True while the running play writes to a sound device (false: silent, by the clock).
     bool audible() const { return audible_.load(); }
@@ -47,6 +48,7 @@ class CdioDrive : public cd_audio::DiscTransport {
     bool tray_open_ = false;   // an image's tray
     bool image_read_ = false;  // an image's disc has been read since its tray closed
     std::optional<cd_audio::Toc> toc_;
+    std::string why_not_playable_;  // an image's, as its last reading found it
     std::chrono::steady_clock::time_point next_media_check_{};
 
     std::thread worker_;

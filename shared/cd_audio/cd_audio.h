@@ -83,10 +83,15 @@ class CdAudio {
     virtual bool pause(DeviceId id) = 0;
     virtual bool stop(DeviceId id) = 0;
     virtual bool set_door(DeviceId id, bool open) = 0;
+    // Why the device's disc cannot be played, when its drive can tell (see
+    // DiscTransport::why_not_playable); empty otherwise, with the tray open or for an unknown
+    // device.
+    virtual std::string why_not_playable(DeviceId id) = 0;
 };
 
-// The disc images named on a command line (arguments ending in .cue or .toc) and in a
-// colon-separated list (for example an environment variable), in that order.
+// The disc images named on a command line (every argument but a first "test", which asks for
+// the module's test window) and in a colon-separated list (for example an environment
+// variable), in that order. Whether each is a disc image at all is the caller's to check.
 std::vector<std::string> disc_image_arguments(const std::vector<std::string>& arguments,
                                               const char* list);
 

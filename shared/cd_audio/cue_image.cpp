@@ -10,8 +10,6 @@ namespace cd_audio {
 namespace {
 
 constexpr std::int64_t kSectorBytes = 2352;
-// A cue sheet is a page of text; anything much bigger is no sheet.
-constexpr std::uintmax_t kLargestSheet = 1 << 20;
 
 std::uint32_t le32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -58,21 +56,12 @@ std::variant<AudioSpan, std::string> wave_data(std::ifstream& in, std::int64_t f
 
 }  // namespace
 
-std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path) {
+std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path,
+                                                   std::string_view sheet_text) {
     namespace fs = std::filesystem;
-    auto refuse = [&](const std::string& why) {
-        return "CD image " + cue_path + " cannot be played: " + why;
-    };
     std::error_code ec;
-    const auto sheet_size = fs::file_size(cue_path, ec);
-    if (ec) return refuse(ec.message());
-    if (sheet_size > kLargestSheet) return refuse("too large for a cue sheet");
-    std::ifstream sheet_in(cue_path, std::ios::binary);
-    std::string text(sheet_size, '\0');
-    if (!sheet_in.read(text.data(), std::streamsize(sheet_size))) return refuse("unreadable");
-
-    auto parsed = parse_cue_sheet(text);
-    if (auto* e = std::get_if<CueError>(&parsed)) return refuse(e->text());
+    auto parsed = parse_cue_sheet(sheet_text);
+    if (auto* e = std::get_if<CueError>(&parsed)) return e->text();
     const CueSheet& sheet = std::get<CueSheet>(parsed);
 
     CueImage image;
@@ -81,13 +70,17 @@ std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path) 
     for (const CueFile& f : sheet.files) {
         const fs::path named(f.name);
         const std::string path = (named.is_absolute() ? named : folder / named).string();
+        // Opening a pipe would wait for a writer: only a plain file is opened at all.
+        const fs::file_status kind = fs::status(path, ec);
+        if (!fs::exists(kind)) return "its file " + f.name + " is missing";
+        if (!fs::is_regular_file(kind)) return "its file " + f.name + " is no plain file";
         const auto size = fs::file_size(path, ec);
         std::ifstream in(path, std::ios::binary);
-        if (ec || !in) return refuse("its file " + f.name + " cannot be read");
+        if (ec || !in) return "its file " + f.name + " cannot be read";
         AudioSpan span{0, std::int64_t(size)};
         if (f.type == CueFileType::Wave) {
             auto data = wave_data(in, std::int64_t(size));
-            if (auto* why = std::get_if<std::string>(&data)) return refuse(f.name + " " + *why);
+            if (auto* why = std::get_if<std::string>(&data)) return f.name + " " + *why;
             span = std::get<AudioSpan>(data);
         }
         image.files.push_back({path, f.type, span.offset});
@@ -95,7 +88,7 @@ std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path) 
         sectors.push_back(span.bytes / kSectorBytes);
     }
     auto disc = lay_out_cue_disc(sheet, sectors);
-    if (auto* e = std::get_if<CueError>(&disc)) return refuse(e->text());
+    if (auto* e = std::get_if<CueError>(&disc)) return e->text();
     image.disc = std::move(std::get<CueDisc>(disc));
     return image;
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -25,10 +26,16 @@ struct CueImage {
     std::vector<Data> files;
 };
 
-// Reads the sheet at cue_path and measures its files. The error names the sheet and says why
-// it cannot be played (a sheet that cannot be read at all, a broken line, a missing file, an
-// index outside the data).
-std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path);
+// A cue sheet or a .toc is a page of text; anything much bigger is no sheet.
+inline constexpr std::size_t kLargestSheet = 1 << 20;
+
+// The image of a sheet whose text the caller has read from cue_path: the sheet parsed, its
+// files found (beside the sheet unless it names a path) and measured. The error says why it
+// cannot be played (a broken line, a missing file, an index outside the data); the caller names
+// the sheet. A data file that is no plain file (a pipe, a device) is refused without being
+// opened, so that nothing waits for a writer.
+std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path,
+                                                   std::string_view sheet_text);
 
 // Reads sectors of a cue image; each reader has file handles of its own.
 class CueImageReader {

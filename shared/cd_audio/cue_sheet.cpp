@@ -80,6 +80,22 @@ bool full_sector_mode(std::string_view mode) {
 
 }  // namespace
 
+bool looks_like_cue_sheet(std::string_view text) {
+    // The lines that place audio; every sheet has them, and other texts hardly begin so.
+    constexpr std::string_view kPlacingWords[] = {"FILE", "TRACK", "INDEX"};
+    if (text.find('\0') != std::string_view::npos) return false;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    while (!text.empty()) {
+        const size_t end = text.find_first_of("\r\n");
+        const auto words = words_of(text.substr(0, end));
+        for (std::string_view word : kPlacingWords)
+            if (!words.empty() && same_word(words[0], word)) return true;
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    return false;
+}
+
 std::string CueError::text() const {
     return line > 0 ? "line " + std::to_string(line) + ": " + reason : reason;
 }

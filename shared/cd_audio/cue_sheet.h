@@ -49,6 +49,11 @@ struct CueError {
     std::string text() const;  // "line 4: ..." or the reason alone
 };
 
+// Whether a text is a cue sheet at all, playable or not: text without NUL bytes with a line
+// that begins with FILE, TRACK or INDEX. Anything else (a picture, a letter, an empty file) is
+// no disc image; a sheet that is one but cannot be parsed or played is a broken disc.
+bool looks_like_cue_sheet(std::string_view text);
+
 // Reads a sheet's text (lines end in LF, CR LF or CR; a UTF-8 byte order mark is skipped).
 std::variant<CueSheet, CueError> parse_cue_sheet(std::string_view text);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace cd_audio {
@@ -31,6 +32,10 @@ class DiscTransport {
     // True while a play runs and its audio has not reached its end.
     virtual bool playing() = 0;
     virtual bool move_tray(bool open) = 0;
+    // Why the disc cannot be played, as the last read of the table of contents found it, when
+    // the drive can tell (a disc image whose sheet or files are broken); empty otherwise (a
+    // playable disc, or a real drive without one).
+    virtual std::string why_not_playable() { return {}; }
 };
 
 }  // namespace cd_audio

@@ -15,6 +15,7 @@ void FakeDrive::insert_disc(const std::vector<int>& track_seconds) {
     }
     toc.leadout = sector;
     disc_ = toc;
+    why_not_playable_.clear();
 }
 
 std::optional<Toc> FakeDrive::read_toc() {

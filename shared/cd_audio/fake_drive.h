@@ -34,8 +34,19 @@ class FakeDrive : public DiscTransport {
     // Script: a disc with these track lengths in seconds, or no disc.
     void insert_disc(const std::vector<int>& track_seconds);
     // A disc with exactly this table of contents, sound or not.
-    void insert_toc(const Toc& toc) { disc_ = toc; }
-    void remove_disc() { disc_.reset(); }
+    void insert_toc(const Toc& toc) {
+        disc_ = toc;
+        why_not_playable_.clear();
+    }
+    void remove_disc() {
+        disc_.reset();
+        why_not_playable_.clear();
+    }
+    // No disc that can be played, and the drive tells why (as a broken disc image does).
+    void insert_unplayable(std::string why) {
+        disc_.reset();
+        why_not_playable_ = std::move(why);
+    }
     // The next n reads of the table of contents fail, as while a drive loads a disc.
     void loading(int reads) { loading_reads_ = reads; }
     // Opens the tray by hand, outside the layer (the toc can no longer be read).
@@ -53,12 +64,14 @@ class FakeDrive : public DiscTransport {
     std::int32_t position() override { return static_cast<const FakeDrive*>(this)->position(); }
     bool playing() override { return running(); }
     bool move_tray(bool open) override;
+    std::string why_not_playable() override { return tray_open_ ? "" : why_not_playable_; }
 
   private:
     std::int32_t position() const;
 
     const ManualClock& clock_;
     std::optional<Toc> disc_;
+    std::string why_not_playable_;
     int loading_reads_ = 0;
     bool tray_open_ = false;
     bool active_ = false;

@@ -5,19 +5,15 @@
 namespace cd_audio {
 
 namespace {
-bool is_image(std::string_view path) {
-    auto ends = [&](std::string_view suffix) {
-        return path.size() > suffix.size() && path.substr(path.size() - suffix.size()) == suffix;
-    };
-    return ends(".cue") || ends(".toc") || ends(".CUE") || ends(".TOC");
-}
+// The first argument that puts the module's test window up; it names no image.
+constexpr std::string_view kTestMode = "test";
 }  // namespace
 
 std::vector<std::string> disc_image_arguments(const std::vector<std::string>& arguments,
                                               const char* list) {
     std::vector<std::string> images;
-    for (const std::string& a : arguments)
-        if (is_image(a)) images.push_back(a);
+    for (size_t i = 0; i < arguments.size(); ++i)
+        if (i > 0 || arguments[i] != kTestMode) images.push_back(arguments[i]);
     std::string_view rest = list ? list : "";
     while (!rest.empty()) {
         const size_t colon = rest.find(':');

@@ -174,4 +174,10 @@ bool TransportLayer::set_door(DeviceId id, bool open) {
     return d->drive->move_tray(open);
 }
 
+std::string TransportLayer::why_not_playable(DeviceId id) {
+    Device* d = find(id);
+    if (!d || d->door_open) return {};
+    return d->drive->why_not_playable();
+}
+
 }  // namespace cd_audio

@@ -28,6 +28,7 @@ class TransportLayer : public CdAudio {
     bool pause(DeviceId id) override;
     bool stop(DeviceId id) override;
     bool set_door(DeviceId id, bool open) override;
+    std::string why_not_playable(DeviceId id) override;
 
   private:
     struct Device {

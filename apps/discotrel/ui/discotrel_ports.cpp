@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <iostream>
 
 #include "platform/window/message_box.h"
 
@@ -48,6 +49,10 @@ WindowEvent DiscotrelPorts::wait_event(std::optional<std::chrono::milliseconds> 
 
 void DiscotrelPorts::error_box(std::string_view caption, std::string_view text) {
     platform::message_box(std::string(caption), std::string(text), platform::BoxIcon::Error);
+}
+
+void DiscotrelPorts::report(std::string_view line) {
+    std::cerr << kProgramName << ": " << line << '\n';
 }
 
 }  // namespace discotrel

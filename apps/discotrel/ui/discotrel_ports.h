@@ -8,12 +8,17 @@
 
 namespace discotrel {
 
+// The program's name, as its lines on standard error begin.
+inline constexpr std::string_view kProgramName = "discotrel";
+
 class DiscotrelPorts : public PlayerPorts {
   public:
     void open_window() override;
     void add_drive(const std::string& root) override;
     WindowEvent wait_event(std::optional<std::chrono::milliseconds> timeout) override;
     void error_box(std::string_view caption, std::string_view text) override;
+    // The program's name, ": " and the line, on standard error.
+    void report(std::string_view line) override;
     void close_window() override { window_.reset(); }
 
     // The open window (tests click it); nullptr before open_window().

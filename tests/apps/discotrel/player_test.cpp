@@ -42,7 +42,9 @@ class FakePlayerPorts : public PlayerPorts {
         boxes.emplace_back(caption, text);
     }
     void close_window() override { closed = true; }
+    void report(std::string_view line) override { reports.emplace_back(line); }
     bool closed = false;
+    std::vector<std::string> reports;  // the lines for standard error
 };
 
 class PlayerTest : public ::testing::Test {
@@ -479,6 +481,109 @@ TEST_F(ManyRoots, RootsThatAreNoCdDrivesAreSkippedAndTenAreKept) {
     EXPECT_EQ(ports_.items, (std::vector<std::string>{"/r0", "/r2", "/r3", "/r4", "/r5", "/r6",
                                                       "/r7", "/r8", "/r9", "/r10"}));
     EXPECT_EQ(session_.drives().root(), "/r10");
+}
+
+// A disc image among the drives, under a path far longer than the status line: the status
+// texts show its file name, cut where it is still too long, and never reach the frame.
+class ImageDrives : public PlayerTest {
+  protected:
+    static constexpr const char* kImage = "/home/someone/Music/Compilations/broken-sheet.cue";
+    static constexpr const char* kWhy = "cannot be played: its file broken-sheet.bin is missing";
+    ImageDrives() : PlayerTest({"/dev/cd0", kImage}) {}
+    void SetUp() override {
+        PlayerTest::SetUp();
+        drive(1).insert_unplayable(kWhy);
+    }
+    // Every dot of the status line's box that lies outside the cells a text may use: the first
+    // column of the box and the columns after the 20th cell, where a longer text would run
+    // into the frame (or, from the 22nd character on, wrap onto its left edge).
+    static int dots_outside_the_cells(const Board& b) {
+        int lit = 0;
+        const BoardLine& l = kStatusLine;
+        const int last =
+            l.text_x + (line_cells(l) - 1) * glyphs::kCellWidth + glyphs::kGlyphColumns;
+        for (int y = l.box_y; y < l.box_y + l.box_height; ++y) {
+            for (int x = l.box_x; x < l.text_x; ++x) lit += b[x][y];
+            for (int x = last; x < l.box_x + l.box_width; ++x) lit += b[x][y];
+        }
+        return lit;
+    }
+};
+
+// The 20 cells from x = 3 end inside the box; a 21st would not.
+static_assert(line_cells(kStatusLine) == 20);
+static_assert(kStatusLine.text_x + 19 * glyphs::kCellWidth + glyphs::kGlyphColumns <=
+              kStatusLine.box_x + kStatusLine.box_width);
+static_assert(kStatusLine.text_x + 20 * glyphs::kCellWidth + glyphs::kGlyphColumns >
+              kStatusLine.box_x + kStatusLine.box_width);
+
+TEST(StatusText, FitsTheLineShowingAFileNameForALongPath) {
+    struct Case {
+        const char* prefix;
+        const char* root;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"Cannot Play ", "/dev/sr0", "Cannot Play /dev/sr0"},     // as it is: fits
+        {"Cannot Play ", "/dev/sr10", "Cannot Play sr10"},        // one too many
+        {"Use Drive ", "/cds/album.cue", "Use Drive album.cue"},  // the file name fits
+        {"Cannot Play ", "/cds/album.cue", "Cannot Play album"},  // without its ending
+        {"Cannot Play ", "/home/someone/Music/broken-sheet.cue", "Cannot Play broken.."},
+        {"Eject Drive ", "discs/no-slash-here-at-all.cue", "Eject Drive no-sla.."},
+        {"Stop Drive ", "", "Stop Drive "},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = status_text(c.prefix, c.root);
+        EXPECT_EQ(shown, c.shown) << c.prefix << c.root;
+        EXPECT_LE(shown.size(), size_t(line_cells(kStatusLine))) << shown;
+    }
+}
+
+TEST_F(ImageDrives, AnImageThatCannotPlaySaysWhyWhenPickedAndStartedAndFitsTheBoard) {
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(ports_.reports.empty()) << "the drive was not looked at yet";
+    const size_t before = uploads();
+    click(Control::DriveList, 1);
+    EXPECT_EQ(statuses_since(before),
+              (std::vector<std::string>{"stop drive broken-..", "use drive broken-s..",
+                                        "cannot play broken.."}));
+    EXPECT_FALSE(player().disc_ready());
+    const std::string line = std::string(kImage) + ": " + kWhy;
+    EXPECT_EQ(ports_.reports, std::vector<std::string>{line});
+    for (size_t i = before; i < uploads(); ++i)
+        EXPECT_EQ(dots_outside_the_cells(module_->uploads[i]), 0) << "upload " << i;
+
+    click(Control::Start);
+    EXPECT_EQ(status(), "cannot play broken..");
+    EXPECT_EQ(ports_.reports, (std::vector<std::string>{line, line}));
+    EXPECT_EQ(dots_outside_the_cells(module_->board), 0);
+    EXPECT_TRUE(drive(1).plays().empty());
+
+    // The tray closed again on the same broken image: read anew, found broken again.
+    click(Control::CloseTray);
+    EXPECT_EQ(status(), "cannot play broken..");
+    EXPECT_EQ(ports_.reports.size(), 3u);
+}
+
+TEST_F(ImageDrives, DrivesThatCannotTellWhySayNothingOnStandardError) {
+    ASSERT_TRUE(start());
+    click(Control::DriveList, 0);  // a disc
+    click(Control::Start);
+    click(Control::Stop);
+    drive(0).remove_disc();  // a real drive, empty: not ready, with no reason to give
+    click(Control::DriveList, 0);
+    EXPECT_EQ(status(), "use drive /dev/cd0");
+    click(Control::Start);
+    EXPECT_EQ(status(), "cannot play /dev/cd0");
+    EXPECT_TRUE(ports_.reports.empty());
+    // The broken image mended and its tray closed: it plays, and has nothing to report.
+    click(Control::DriveList, 1);
+    ASSERT_EQ(ports_.reports.size(), 1u);
+    drive(1).insert_disc({60});
+    click(Control::OpenTray);
+    click(Control::CloseTray);
+    EXPECT_TRUE(player().disc_ready());
+    EXPECT_EQ(ports_.reports.size(), 1u);
 }
 
 TEST(PlayerSessionBinding, EachBindingFailureShowsItsBoxAndEnds) {

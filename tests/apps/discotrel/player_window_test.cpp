@@ -1,9 +1,11 @@
 // The player's real window under Xvfb: its place, size and title, buttons clicked and the
 // drive list used through XTEST, the focus edge case, the board read back (from the module's
 // X window when it has one, else from the command stream). And the program itself as a child
-// process: its failure boxes, its own folder searched first for Pelmora.dll, its exit.
+// process: its failure boxes, its own folder searched first for Pelmora.dll, its exit, and what
+// it says on standard error about the disc images named to it.
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "tests/apps/discotrel/board_recorder.h"
 #include "tests/platform/cd_audio/disc_image.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/started_child.h"
 #include "tools/x_session/x_session.h"
 
 // clang-format off
@@ -419,6 +422,140 @@ TEST_F(ProgramTest, OwnFolderFirstThenTheFrameAndTheCloseBox) {
     EXPECT_EQ(wait_exit(), 0);
     const auto after = module_log();
     EXPECT_EQ(std::count(after.begin(), after.end(), "stop"), 0) << "the player never calls stop";
+}
+
+// ---- Disc images named on the command line that the player cannot take ----
+
+// The program with standard error on the output pipe, read line by line, started in the
+// folder of the test's images; DISCOTREL_IMAGES unset, silent playback, the fake module's
+// calls logged.
+class NamedImagesTest : public ProgramTest {
+  protected:
+    void start(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {"/bin/sh",
+                                         "-c",
+                                         "exec \"$@\" 2>&1",
+                                         "sh",
+                                         "/usr/bin/env",
+                                         "-u",
+                                         "DISCOTREL_IMAGES",
+                                         "DISCOTREL_PCM=null",
+                                         "DISCOTREL_FAKE_LOG=" + log_.string(),
+                                         (folder_ / "discotrel").string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        // In the folder of the images: libcdio looks for a .toc's files from there.
+        child_ = test_support::start_child(argv, bad_.string());
+        ASSERT_TRUE(child_);
+        output_.emplace(*child_);
+    }
+    // The next n lines (fewer when the output ends or stalls for the limit).
+    std::vector<std::string> lines(size_t n, std::chrono::milliseconds limit = 10s) {
+        std::vector<std::string> got;
+        while (got.size() < n) {
+            auto line = output_->next(limit);
+            if (!line) break;
+            got.push_back(*line);
+        }
+        return got;
+    }
+    // The player runs as usual: its window is up and the board shows the frame; no box.
+    void expect_started() {
+        window_ = x_.wait_for_window(kTitle);
+        ASSERT_NE(window_, 0u) << "the player window did not open";
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (module_log().size() < 2 + 754 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(module_log().size(), 2u + 754u) << "init, start and the frame's upload";
+        EXPECT_TRUE(x_.windows_titled("Fehler").empty());
+    }
+    void close_and_expect_exit() {
+        x_.close_request(window_);
+        EXPECT_EQ(child_->wait_for_exit(10s), 0);
+    }
+    fs::path write(const std::string& name, const std::string& text) {
+        const fs::path p = bad_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    fs::path bad_ = [this] {
+        fs::create_directories(folder_ / "bad");
+        return folder_ / "bad";
+    }();
+    test_support::StartedChild child_;
+    std::optional<test_support::OutputLines> output_;
+    Window window_ = 0;
+};
+
+TEST_F(NamedImagesTest, EachOneItCannotTakeIsToldInALineAndThePlayerStartsWithTheRest) {
+    put_module(std::string(FAKE_MODULE_DIR) + "/fake_good.so");
+    fs::create_directory(bad_ / "folder.cue");
+    ASSERT_EQ(::mkfifo((bad_ / "pipe.cue").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((bad_ / "pipe.bin").c_str(), 0600), 0);
+    // A plain file that fails when read, whoever reads it (the tests may run as root).
+    fs::create_symlink("/proc/self/mem", bad_ / "unreadable.cue");
+    const std::string no_image = "is not a disc image this player reads";
+    struct Case {
+        std::string path;
+        std::string reason;  // the line's end, after "discotrel: PATH: "
+    };
+    const std::vector<Case> cases = {
+        {(bad_ / "missing.cue").string(), "does not exist"},
+        {(bad_ / "folder.cue").string(), "is a folder"},
+        {(bad_ / "pipe.cue").string(), "is no plain file (a pipe, a device or a socket)"},
+        {(bad_ / "unreadable.cue").string(),
+         "cannot be read (no permission, or the system failed to read it)"},
+        {write("letter.cue", "Dear friend,\nthe songs are on the stick.\n").string(),
+         no_image + " (no cue sheet)"},
+        {write("picture.cue", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)).string(),
+         no_image + " (no cue sheet)"},
+        {write("song.mp3", "ID3").string(), no_image + " (only .cue sheets and .toc files are)"},
+        {write("broken.toc", "no toc at all\n").string(),
+         no_image + " (no .toc that libcdio can read)"},
+        {write("no-data.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0\n").string(),
+         no_image + " (its data file gone.bin is missing from the current folder)"},
+        // libcdio would wait for a writer on it, before the window ever opened.
+        {write("pipe.toc", "CD_DA\nTRACK AUDIO\nFILE \"pipe.bin\" 0\n").string(),
+         no_image + " (its data file pipe.bin is no plain file)"},
+        {write("no-data.cue", "FILE \"gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n")
+             .string(),
+         "cannot be played: its file gone.bin is missing"},
+        {write("no-tracks.cue", "FILE \"../disc/disc.bin\" BINARY\n").string(),
+         "cannot be played: no TRACK"},
+        {"-v", "is no option of discotrel (see discotrel --help)"},
+    };
+    std::vector<std::string> args;
+    for (const Case& c : cases) args.push_back(c.path);
+    args.push_back(image_);  // the one that plays
+    start(args);
+    const std::vector<std::string> told = lines(cases.size());
+    ASSERT_EQ(told.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(told[i], "discotrel: " + cases[i].path + ": " + cases[i].reason);
+    expect_started();
+    EXPECT_FALSE(output_->waiting()) << "nothing more to say, the good image least of all";
+    close_and_expect_exit();
+}
+
+// Choosing the sheet that cannot be played in the window tells why once more. (With no CD
+// drive in the machine, the sheet is the list's first item: what was left out is not listed.)
+TEST_F(NamedImagesTest, ASheetThatCannotPlayTellsWhyAgainWhenChosen) {
+    for (const char* drive : {"/dev/sr0", "/dev/cdrom"})
+        if (fs::exists(drive)) GTEST_SKIP() << drive << " comes first in the drive list";
+    put_module(std::string(FAKE_MODULE_DIR) + "/fake_good.so");
+    const std::string sheet =
+        write("no-data.cue", "FILE \"gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
+    const std::string line =
+        "discotrel: " + sheet + ": cannot be played: its file gone.bin is missing";
+    start({(bad_ / "missing.cue").string(), sheet, image_});
+    ASSERT_EQ(lines(2).size(), 2u);
+    expect_started();
+    const ControlPlace& list = control_place(Control::DriveList);
+    x_.click(kWindowX + list.x + list.width / 2, kWindowY + list.y + list.height / 2);
+    x_.key("Down");
+    x_.key("Return");
+    EXPECT_EQ(lines(1, 5s), std::vector<std::string>{line});
+    close_and_expect_exit();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // device: table of contents, lengths, the position advancing in real time, pause and
 // resume positions, stop, the image's tray.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -209,12 +210,14 @@ TEST(CdioAudio, PlaysTheSamplesOfTheRangeFromTheFilesTheSheetNames) {
 }
 
 // Sheets that cannot be played are drives that are not ready: listed, no tracks, no play, and
-// a line on standard error that says why. Closing the tray reads the sheet again.
+// the drive tells why (the player says it; the layer itself writes nothing). Closing the tray
+// reads the sheet again.
 class CdioCueSheet : public ::testing::Test {
   protected:
     void SetUp() override { image_ = discotrel_test::write_cue_image(folder_.path(), {2, 2}); }
     void write_sheet(const std::string& text) { std::ofstream(image_, std::ios::trunc) << text; }
-    // Opens the image with a fresh layer; answers what it wrote on standard error.
+    // Opens the image with a fresh layer and reads its mode; answers what the layer wrote on
+    // standard error meanwhile.
     std::string open_image() {
         testing::internal::CaptureStderr();
         cd_ = open_system_cd_audio({image_}, "null");
@@ -237,15 +240,20 @@ class CdioCueSheet : public ::testing::Test {
 };
 
 TEST_F(CdioCueSheet, BrokenSheetsAreDrivesThatAreNotReady) {
+    // A data file that is a pipe: opening it would wait for a writer that never comes.
+    const std::string pipe = (folder_.path() / "pipe.bin").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Broken {
         const char* name;
         std::string sheet;
-        const char* message;  // a part of the line on standard error
+        const char* why;  // a part of the drive's reason
     };
     const std::vector<Broken> cases = {
         // disc.bin lies beside it, but the sheet names another file.
         {"a missing file", "FILE \"missing.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
-         "missing.bin cannot be read"},
+         "its file missing.bin is missing"},
+        {"a file that is a pipe", "FILE \"pipe.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
+         "its file pipe.bin is no plain file"},
         {"an index beyond any CD",
          "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
          "INDEX 01 4294967295:00:00\n",
@@ -254,7 +262,7 @@ TEST_F(CdioCueSheet, BrokenSheetsAreDrivesThatAreNotReady) {
          "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
          "INDEX 01 40:00:00\n",
          "past the end of disc.bin (300 sectors)"},
-        {"garbage", std::string("\0\x01\xff\"\"\"FILE\nTRACK\nINDEX\n\0", 20), "cannot be played"},
+        {"garbage", std::string("\0\x01\xff\"\"\"FILE\nTRACK\nINDEX\n\0", 20), "line "},
         {"an empty file", "", "no FILE"},
         {"a WAVE that is a raw file", "FILE \"disc.bin\" WAVE\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n",
          "disc.bin is no RIFF WAVE"},
@@ -262,14 +270,15 @@ TEST_F(CdioCueSheet, BrokenSheetsAreDrivesThatAreNotReady) {
     for (const Broken& c : cases) {
         SCOPED_TRACE(c.name);
         write_sheet(c.sheet);
-        const std::string error = open_image();
+        EXPECT_EQ(open_image(), "") << "the layer says nothing by itself";
         ASSERT_TRUE(opened_) << "the sheet is a drive";
         EXPECT_EQ(mode_, Mode::NotReady);
         EXPECT_FALSE(cd_->status(id_, Item::NumberOfTracks));
         EXPECT_FALSE(cd_->status(id_, Item::Length));
         EXPECT_FALSE(cd_->play(id_, pack_tmsf(1, 0, 0, 0), std::nullopt));
-        EXPECT_NE(error.find(image_ + " cannot be played"), std::string::npos) << error;
-        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        const std::string why = cd_->why_not_playable(id_);
+        EXPECT_EQ(why.rfind("cannot be played: ", 0), 0u) << why;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
         cd_.reset();
     }
 }
@@ -280,24 +289,26 @@ TEST_F(CdioCueSheet, LengthsComeFromTheDataAndAMendedSheetCountsAfterTheTrayClos
         "FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\nTRACK 02 AUDIO\n"
         "INDEX 01 00:01:00\n");
     EXPECT_EQ(open_image(), "");
+    EXPECT_EQ(cd_->why_not_playable(id_), "");
     ASSERT_TRUE(cd_->set_time_format(id_, TimeFormat::Msf));
     EXPECT_EQ(cd_->status(id_, Item::Length), pack_msf(0, 4, 0));
     EXPECT_EQ(cd_->status(id_, Item::Length, 2), pack_msf(0, 3, 0));
 
     write_sheet("FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 09:00:00\n");
     EXPECT_EQ(cd_->status(id_, Item::NumberOfTracks), 2u) << "read once until the tray moves";
-    testing::internal::CaptureStderr();
+    EXPECT_EQ(cd_->why_not_playable(id_), "");
     ASSERT_TRUE(cd_->set_door(id_, true));
     ASSERT_TRUE(cd_->set_door(id_, false));
     EXPECT_EQ(static_cast<Mode>(cd_->status(id_, Item::Mode).value_or(0)), Mode::NotReady);
-    EXPECT_EQ(static_cast<Mode>(cd_->status(id_, Item::Mode).value_or(0)), Mode::NotReady);
-    const std::string error = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "said once: " << error;
+    EXPECT_NE(cd_->why_not_playable(id_).find("past the end of disc.bin"), std::string::npos)
+        << cd_->why_not_playable(id_);
+    ASSERT_TRUE(cd_->set_door(id_, true));
+    EXPECT_EQ(cd_->why_not_playable(id_), "") << "an open tray holds no disc to judge";
 
     write_sheet("FILE \"disc.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n");
-    ASSERT_TRUE(cd_->set_door(id_, true));
     ASSERT_TRUE(cd_->set_door(id_, false));
     EXPECT_EQ(cd_->status(id_, Item::NumberOfTracks), 1u);
+    EXPECT_EQ(cd_->why_not_playable(id_), "") << "the mended sheet plays";
 }
 
 TEST_F(CdioCueSheet, OneFilePerTrackGivesEachTrackItsFilesLength) {

@@ -1,0 +1,122 @@
+#include "platform/cd_audio/disc_image_check.h"
+
+#include <cdio/cdio.h>
+#include <cdio/logging.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/os/regular_file.h"
+#include "shared/cd_audio/cue_sheet.h"
+#include "shared/cd_audio/toc_files.h"
+
+namespace platform::cd {
+
+namespace {
+
+enum class ImageKind { CueSheet, Toc, Other };
+
+ImageKind kind_of(std::string_view path) {
+    auto ends = [&](std::string_view suffix) {
+        if (path.size() <= suffix.size()) return false;
+        return std::equal(suffix.begin(), suffix.end(), path.end() - suffix.size(),
+                          [](char s, char p) { return s == std::tolower((unsigned char)p); });
+    };
+    if (ends(".cue")) return ImageKind::CueSheet;
+    if (ends(".toc")) return ImageKind::Toc;
+    return ImageKind::Other;
+}
+
+constexpr std::string_view kNoImage = "is not a disc image this player reads";
+
+ImageCheck no_image(std::string_view detail) {
+    return {ImageVerdict::NoImage, std::string(kNoImage) + " (" + std::string(detail) + ")"};
+}
+
+// Why a file could not be read, or nothing when it was.
+std::string unread_reason(const std::string& path, ReadStatus status) {
+    switch (status) {
+        case ReadStatus::Read:
+            return {};
+        case ReadStatus::NotFound:
+            return "does not exist";
+        case ReadStatus::NotRegular: {
+            std::error_code ec;
+            if (std::filesystem::is_directory(path, ec)) return "is a folder";
+            return "is no plain file (a pipe, a device or a socket)";
+        }
+        case ReadStatus::TooLarge:
+            return std::string(kNoImage) + " (too large for a cue sheet)";
+        case ReadStatus::Unreadable:
+            return "cannot be read (no permission, or the system failed to read it)";
+    }
+    return {};
+}
+
+std::string_view as_text(const FileContents& file) {
+    return {reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()};
+}
+
+std::variant<cd_audio::CueImage, std::string> image_of_sheet(const std::string& cue_path,
+                                                             std::string_view text) {
+    auto image = cd_audio::open_cue_image(cue_path, text);
+    if (auto* why = std::get_if<std::string>(&image)) return "cannot be played: " + *why;
+    return image;
+}
+
+// Whether libcdio may open a .toc: each data file it names is there and a plain file. libcdio
+// looks for them from the current folder, whatever folder the .toc is in.
+ImageCheck check_toc_files(std::string_view text) {
+    for (const std::string& name : cd_audio::toc_data_files(text)) {
+        std::error_code ec;
+        const std::filesystem::file_status kind = std::filesystem::status(name, ec);
+        if (!std::filesystem::exists(kind))
+            return no_image("its data file " + name + " is missing from the current folder");
+        if (!std::filesystem::is_regular_file(kind))
+            return no_image("its data file " + name + " is no plain file");
+    }
+    return {};
+}
+
+}  // namespace
+
+std::variant<cd_audio::CueImage, std::string> read_cue_image(const std::string& cue_path) {
+    const FileContents sheet = read_regular_file(cue_path, cd_audio::kLargestSheet);
+    if (!sheet) return unread_reason(cue_path, sheet.status);
+    return image_of_sheet(cue_path, as_text(sheet));
+}
+
+ImageCheck check_disc_image(const std::string& path) {
+    const ImageKind kind = kind_of(path);
+    // Anything but a sheet is read no further than its first byte: only whether it is there
+    // and a plain file counts.
+    const FileContents file = kind == ImageKind::Other
+                                  ? read_regular_file(path, 0, OverCap::KeepFirst)
+                                  : read_regular_file(path, cd_audio::kLargestSheet);
+    if (!file) return {ImageVerdict::NoImage, unread_reason(path, file.status)};
+    switch (kind) {
+        case ImageKind::Other:
+            return no_image("only .cue sheets and .toc files are");
+        case ImageKind::Toc: {
+            if (ImageCheck files = check_toc_files(as_text(file));
+                files.verdict != ImageVerdict::Playable)
+                return files;
+            // libcdio reads the .toc; its warnings are no news here.
+            cdio_loglevel_default = CDIO_LOG_ERROR;
+            CdIo_t* toc = cdio_open(path.c_str(), DRIVER_CDRDAO);
+            if (!toc) return no_image("no .toc that libcdio can read");
+            cdio_destroy(toc);
+            return {};
+        }
+        case ImageKind::CueSheet:
+            break;
+    }
+    if (!cd_audio::looks_like_cue_sheet(as_text(file))) return no_image("no cue sheet");
+    auto image = image_of_sheet(path, as_text(file));
+    if (auto* why = std::get_if<std::string>(&image)) return {ImageVerdict::NotPlayable, *why};
+    return {};
+}
+
+}  // namespace platform::cd
