@@ -558,4 +558,41 @@ TEST_F(NamedImagesTest, ASheetThatCannotPlayTellsWhyAgainWhenChosen) {
     close_and_expect_exit();
 }
 
+// Recording the player's board and ending it with Ctrl+C or kill: the recording holds every
+// call up to the end, so its replay gives the board as it was.
+TEST_F(ProgramTest, ASignalledPlayerLeavesItsWholeRecording) {
+    put_module(std::string(PELMORA_DIR) + "/Pelmora.dll");
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        const fs::path record = folder_ / ("player-" + std::to_string(signal_number) + ".rec");
+        const fs::path live = folder_ / "live.png";
+        run({image_}, {"VANTREL_RECORD=" + record.string()});
+        ASSERT_NE(x_.wait_for_window(kTitle), 0u);
+        const Window board =
+            x_.wait_for_window("LCD-Matrix-Board Add-On", 20s, x_session::TitleMatch::Contains);
+        ASSERT_NE(board, 0u);
+        // The board as it stays once the player has drawn its frame and waits.
+        picture::RgbPicture shown = x_.capture(board);
+        ASSERT_TRUE(x_session::wait_until(
+            [&] {
+                std::this_thread::sleep_for(300ms);
+                picture::RgbPicture now = x_.capture(board);
+                const bool still = now.width > 0 && now.pixels == shown.pixels;
+                shown = std::move(now);
+                return still;
+            },
+            20s));
+        ASSERT_TRUE(x_.save_png(board, live.string()));
+        ASSERT_EQ(::kill(pid_, signal_number), 0);
+        EXPECT_EQ(wait_exit(), 128 + signal_number) << "ended by the signal";
+
+        const auto replay = test_support::run_to_end(
+            {"/bin/sh", "-c",
+             "'" + std::string(PELMORA_DIR) + "/vantrel-send' --fast --expect '" + live.string() +
+                 "' '" + std::string(PELMORA_DIR) + "/Pelmora.dll' < '" + record.string() + "'"},
+            60s);
+        EXPECT_EQ(replay.status, 0) << replay.output;
+    }
+}
+
 }  // namespace
