@@ -8,6 +8,7 @@
 #include "apps/pixlane/bmp_format.h"
 #include "platform/os/contained_call.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/png_file.h"
 
 namespace pixlane {
 namespace {
@@ -54,6 +55,7 @@ std::optional<BwPicture> convert_full(std::span<const uint8_t> file, std::string
 
 PictureKind picture_kind(std::span<const uint8_t> file) {
     if (starts_with(file, {'B', 'M'})) return PictureKind::Bmp;
+    if (platform::is_png(file)) return PictureKind::Png;
     if (starts_with(file, {0xFF, 0xD8, 0xFF})) return PictureKind::Jpeg;
     if (starts_with(file, {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A}) ||
         starts_with(file, {0xFF, 0x4F, 0xFF, 0x51}))
@@ -69,6 +71,9 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
     switch (picture_kind(file)) {
         case PictureKind::Bmp:
             return read_bmp(file, error, max_pixels);
+        case PictureKind::Png:
+            decoded = platform::decode_png_over_white(file, max_pixels, error);
+            break;
         case PictureKind::Jpeg:
             decoded = platform::decode_jpeg(file, request, error);
             break;
@@ -80,7 +85,7 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
             decoded = platform::decode_jpeg2000(file, request, error);
             break;
         case PictureKind::Unknown:
-            if (error) *error = "not a BMP, JPEG or JPEG 2000 file";
+            if (error) *error = kUnknownPictureReason;
             return std::nullopt;
     }
     if (!decoded) return std::nullopt;
@@ -100,6 +105,10 @@ std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::str
     }
     std::optional<platform::AreaMeans> means;
     switch (picture_kind(file)) {
+        case PictureKind::Png:
+            means =
+                platform::png_area_means(file, kPictureWidth, kPictureHeight, max_pixels, error);
+            break;
         case PictureKind::Jpeg:
             means =
                 platform::jpeg_area_means(file, kPictureWidth, kPictureHeight, max_pixels, error);
