@@ -67,7 +67,10 @@ TEST_F(EditorTest, RequestersCarryTheTitlesAndPatterns) {
     EXPECT_EQ(ports_.requests[0].title,
               "BMP-Bild zum \xF6"
               "ffnen ausw\xE4hlen");
-    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp");
+    // The picture items also offer PNG files to load, after their own filter.
+    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp|PNG-Bilder|*.png");
+    EXPECT_EQ(ports_.requests[1].pattern, "JPEG-Bilder|*.jpg|PNG-Bilder|*.png");
+    EXPECT_EQ(ports_.requests[2].pattern, "SwartzWeissRaw-Bilder|*.swr");
     EXPECT_EQ(ports_.requests[4].pattern, "PureBasicInclude-Bilder|*.pbi;*.pb");
     EXPECT_EQ(ports_.requests[5].title,
               "ASM-Bild zum \xF6"
@@ -82,6 +85,7 @@ TEST_F(EditorTest, RequestersCarryTheTitlesAndPatterns) {
     ASSERT_EQ(ports_.requests.size(), 6u);
     EXPECT_TRUE(ports_.requests[1].save);
     EXPECT_EQ(ports_.requests[1].title, "JPG-Bild zum speichern ausw\xE4hlen");
+    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp");
     EXPECT_EQ(ports_.requests[1].pattern, "JPEG-Bilder|*.jpg");
     EXPECT_EQ(ports_.requests[3].pattern, "Raw-Bilder|*.*");
     EXPECT_EQ(ports_.requests[5].pattern, "FlatAssemblerInclude-Bilder|*.inc;*.asm");
