@@ -348,10 +348,19 @@ struct Rows {
     const png_byte* bytes = nullptr;
 };
 
-// libpng's part of writing; false when it failed (a longjmp back here, as for decoding).
-bool run_encoder(png_structp png, png_infop info, std::FILE* file, const Rows& rows) {
+void append_to(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+void flush_nothing(png_structp) {}
+
+// libpng's part of writing into `out`; false when it failed (a longjmp back here, as for
+// decoding).
+bool run_encoder(png_structp png, png_infop info, const Rows& rows,
+                 std::vector<std::uint8_t>& out) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, append_to, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
                  static_cast<png_uint_32>(rows.height), 8, rows.colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -363,14 +372,41 @@ bool run_encoder(png_structp png, png_infop info, std::FILE* file, const Rows& r
     return true;
 }
 
+// The PNG stream of the rows; empty when libpng failed.
+std::vector<std::uint8_t> encode(const Rows& rows) {
+    std::vector<std::uint8_t> out;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool ok = png && info && run_encoder(png, info, rows, out);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (!ok) out.clear();
+    return out;
+}
+
 bool encode(const std::string& path, const Rows& rows) {
+    const std::vector<std::uint8_t> bytes = encode(rows);
+    if (bytes.empty()) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool ok = png && info && run_encoder(png, info, file, rows);
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(file) == 0 && ok;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The rows of an RGBA picture in a layout; grey and alpha are made in `grey_alpha`.
+Rows rgba_rows(const RgbaPicture& picture, const PngRgbaLayout& layout,
+               std::vector<png_byte>& grey_alpha) {
+    if (!layout.grey)
+        return {picture.width, picture.height, PNG_COLOR_TYPE_RGBA, layout.srgb,
+                picture.rgba.data()};
+    const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+    grey_alpha.resize(pixels * kGreyAlphaChannels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        grey_alpha[kGreyAlphaChannels * i] = picture.rgba[kRgbaChannels * i];
+        grey_alpha[kGreyAlphaChannels * i + 1] = picture.rgba[kRgbaChannels * i + 3];
+    }
+    return {picture.width, picture.height, PNG_COLOR_TYPE_GRAY_ALPHA, layout.srgb,
+            grey_alpha.data()};
 }
 
 }  // namespace
@@ -432,17 +468,13 @@ std::optional<RgbaPicture> read_png_rgba(const std::string& path, std::string* e
 
 bool write_png_rgba(const std::string& path, const RgbaPicture& picture,
                     const PngRgbaLayout& layout) {
-    if (!layout.grey)
-        return encode(path, {picture.width, picture.height, PNG_COLOR_TYPE_RGBA, layout.srgb,
-                             picture.rgba.data()});
-    const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
-    std::vector<png_byte> grey_alpha(pixels * kGreyAlphaChannels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        grey_alpha[kGreyAlphaChannels * i] = picture.rgba[kRgbaChannels * i];
-        grey_alpha[kGreyAlphaChannels * i + 1] = picture.rgba[kRgbaChannels * i + 3];
-    }
-    return encode(path, {picture.width, picture.height, PNG_COLOR_TYPE_GRAY_ALPHA, layout.srgb,
-                         grey_alpha.data()});
+    std::vector<png_byte> grey_alpha;
+    return encode(path, rgba_rows(picture, layout, grey_alpha));
+}
+
+std::vector<std::uint8_t> encode_png_rgba(const RgbaPicture& picture, const PngRgbaLayout& layout) {
+    std::vector<png_byte> grey_alpha;
+    return encode(rgba_rows(picture, layout, grey_alpha));
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/picture_codecs/area_means.h"
 #include "platform/picture_codecs/picture_codecs.h"
@@ -56,6 +57,10 @@ struct PngRgbaLayout {
 // 8-bit samples, not interlaced. False when the file cannot be written.
 bool write_png_rgba(const std::string& path, const RgbaPicture& picture,
                     const PngRgbaLayout& layout = {});
+
+// The same PNG stream in memory; empty when encoding fails.
+std::vector<std::uint8_t> encode_png_rgba(const RgbaPicture& picture,
+                                          const PngRgbaLayout& layout = {});
 
 // Whether the bytes start with the PNG signature.
 bool is_png(std::span<const std::uint8_t> bytes);
