@@ -10,6 +10,7 @@
 #include "apps/pixlane/picture_files.h"
 #include "apps/pixlane/swr_format.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/png_file.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
@@ -169,6 +170,24 @@ TEST_F(EditorTest, MissingFilesOfTheOtherKinds) {
         EXPECT_EQ(*editor_.working_picture(), c.expected) << c.item;
     }
     EXPECT_TRUE(ports_.errors.empty());
+}
+
+// A PNG from a pixel editor, at the board's size, through both picture items; its see-through
+// parts are white.
+TEST_F(EditorTest, ThePictureItemsLoadPng) {
+    const BwPicture p = checker_with_frame();
+    platform::RgbaPicture png{kPictureWidth, kPictureHeight, {}};
+    for (int i = 0; i < kPixelCount; ++i)
+        png.rgba.insert(png.rgba.end(), {0, 0, 0, static_cast<uint8_t>(p.black[i] ? 255 : 0)});
+    const std::string path = folder_.file("drawn.png");
+    ASSERT_TRUE(platform::write_png_rgba(path, png));
+    for (int item : {0, 2}) {
+        SCOPED_TRACE(item);
+        load(4, folder_.file("missing.swr"));  // a white picture in between
+        load(item, path);
+        EXPECT_TRUE(ports_.errors.empty());
+        EXPECT_EQ(*editor_.working_picture(), p);
+    }
 }
 
 TEST_F(EditorTest, CancelledRequesterChangesNothing) {
