@@ -51,6 +51,25 @@ std::optional<BwPicture> convert_full(std::span<const uint8_t> file, std::string
     return threshold(area_scale(*decoded, kPictureWidth, kPictureHeight));
 }
 
+// A PNG by other rules than the editor's: its exact means at the board's or the fitted size,
+// rounded as area_scale rounds, so that alpha and 16-bit samples are not rounded pixel by pixel
+// first.
+std::optional<BwPicture> convert_png(std::span<const uint8_t> file, std::string* error,
+                                     uint64_t max_pixels, const BlackAndWhite& how) {
+    const std::optional<platform::AreaMeans> means = platform::png_area_means(
+        file,
+        [&how](int width, int height) {
+            const BoardArea area = board_area(width, height, how.fit);
+            return std::pair{area.width, area.height};
+        },
+        max_pixels, error);
+    if (!means) return std::nullopt;
+    RgbImage averages(means->width, means->height);
+    for (size_t i = 0; i < averages.rgb.size(); ++i)
+        averages.rgb[i] = static_cast<uint8_t>(std::floor(means->rgb[i] + 0.5f));
+    return to_black_and_white(place_on_board(averages), how);
+}
+
 }  // namespace
 
 PictureKind picture_kind(std::span<const uint8_t> file) {
@@ -99,6 +118,8 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::string* error,
                                          uint64_t max_pixels, const BlackAndWhite& how) {
     if (how.threshold != kWhiteFrom || how.dither != Dither::Off || how.fit) {
+        if (picture_kind(file) == PictureKind::Png)
+            return convert_png(file, error, max_pixels, how);
         std::optional<RgbImage> decoded = decode_picture(file, false, error, max_pixels);
         if (!decoded) return std::nullopt;
         return to_black_and_white(scale_to_board(*decoded, how.fit), how);

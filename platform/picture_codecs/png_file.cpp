@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "platform/os/regular_file.h"
@@ -265,9 +266,10 @@ bool decode_over_white(std::span<const std::uint8_t> bytes, std::uint64_t max_pi
 // planes' sums are put together again by their weights 256^k.
 class CellSums : public LevelRows {
   public:
-    CellSums(int cells_x, int cells_y) : cells_x_(cells_x), cells_y_(cells_y) {}
+    explicit CellSums(const PngCells& cells) : cells_(cells) {}
 
     void start(int width, int height, std::uint32_t white) override {
+        std::tie(cells_x_, cells_y_) = cells_(width, height);
         white_ = white;
         area_ = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
         const std::vector<std::int64_t> edges_x = pixel_edges(width), edges_y = pixel_edges(height);
@@ -307,7 +309,8 @@ class CellSums : public LevelRows {
 
   private:
     static constexpr int kMaxPlanes = 4;
-    int cells_x_, cells_y_;
+    const PngCells& cells_;
+    int cells_x_ = 0, cells_y_ = 0;
     std::uint32_t white_ = 1;
     std::uint64_t area_ = 1;
     std::vector<AreaSums> planes_;
@@ -448,7 +451,17 @@ bool is_png(std::span<const std::uint8_t> bytes) {
 
 std::optional<AreaMeans> png_area_means(std::span<const std::uint8_t> png, int width, int height,
                                         std::uint64_t max_pixels, std::string* error) {
-    CellSums sums(width, height);
+    return png_area_means(
+        png,
+        [width, height](int, int) {
+            return std::pair{width, height};
+        },
+        max_pixels, error);
+}
+
+std::optional<AreaMeans> png_area_means(std::span<const std::uint8_t> png, const PngCells& cells,
+                                        std::uint64_t max_pixels, std::string* error) {
+    CellSums sums(cells);
     if (!decode_over_white(png, max_pixels, error, sums)) return std::nullopt;
     return sums.means();
 }

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/picture_codecs/area_means.h"
@@ -75,6 +77,12 @@ bool is_png(std::span<const std::uint8_t> bytes);
 // refused before anything large is allocated; nullopt with the reason in `error` for them
 // and for damaged or foreign bytes.
 std::optional<AreaMeans> png_area_means(std::span<const std::uint8_t> png, int width, int height,
+                                        std::uint64_t max_pixels, std::string* error = nullptr);
+
+// The same with the cells chosen once the picture's size is known (at least 1 × 1 each way):
+// `cells` gets the picture's width and height and gives the cells'.
+using PngCells = std::function<std::pair<int, int>(int width, int height)>;
+std::optional<AreaMeans> png_area_means(std::span<const std::uint8_t> png, const PngCells& cells,
                                         std::uint64_t max_pixels, std::string* error = nullptr);
 
 // The same levels rounded to 8-bit RGB, the whole picture.

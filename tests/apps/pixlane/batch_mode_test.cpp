@@ -351,6 +351,27 @@ TEST_F(BatchOptionsTest, ThresholdMovesTheEditorsRule) {
     EXPECT_EQ(convert(yellowish, {"--threshold", "101"}), drawn([](int, int) { return true; }));
 }
 
+// With options too, a PNG's levels over white are averaged before anything is rounded. Two
+// grey pixels per board pixel, 44 at alpha 188 (level 99.439) and 19 at alpha 168 (99.518):
+// their mean 99.478 rounds to 99, although the pixels rounded first (99 and 100) would give
+// 99.5 and so 100.
+TEST_F(BatchOptionsTest, PngLevelsAreAveragedBeforeTheyAreRounded) {
+    platform::RgbaPicture png{2 * kPictureWidth, kPictureHeight, {}};
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            png.rgba.insert(png.rgba.end(), x % 2 == 0
+                                                ? std::initializer_list<uint8_t>{44, 44, 44, 188}
+                                                : std::initializer_list<uint8_t>{19, 19, 19, 168});
+    const std::string path = folder_.file("half-transparent.png");
+    ASSERT_TRUE(platform::write_png_rgba(path, png));
+    const BwPicture all_black = drawn([](int, int) { return true; });
+    EXPECT_EQ(convert(path, {"--threshold", "100"}), all_black);
+    EXPECT_EQ(convert(path, {"--threshold", "99"}), BwPicture{});
+    // Fitted, twice as wide as the board: 96 × 14 in the middle rows, each of 2 × 2 pixels.
+    EXPECT_EQ(convert(path, {"--threshold", "100", "--fit"}),
+              drawn([](int, int y) { return y >= 7 && y < 21; }));
+}
+
 TEST_F(BatchOptionsTest, InvertSwapsBlackAndWhiteOfAnyInput) {
     const BwPicture p = checker_with_frame();
     write_whole_file(folder_.file("in.swr"), write_swr(p));
