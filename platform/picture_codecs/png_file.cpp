@@ -174,6 +174,11 @@ struct OverWhite {
 constexpr int kBitsPerByte = 8;
 constexpr int kWideDepth = 16;
 constexpr std::uint32_t kWhite8 = 255;  // white in 8-bit samples, the scale of the results
+// Pictures to be averaged may be long strips: their sides are limited only as libpng limits
+// them by default, their size by the caller's pixel count, and by the count up to which a
+// cell's sum of levels (each up to 2^32) still fits 64 bits.
+constexpr png_uint_32 kMaxOverWhiteSide = 1'000'000;
+constexpr std::uint64_t kMaxOverWhitePixels = std::uint64_t{1} << 32;
 
 std::uint32_t sample_at(const png_byte* p, int depth) {
     return depth == kWideDepth ? static_cast<std::uint32_t>(p[0]) << kBitsPerByte | p[1] : p[0];
@@ -183,11 +188,12 @@ std::uint32_t sample_at(const png_byte* p, int depth) {
 // run_decoder, or a picture over the limit: then `state.too_large`).
 bool run_over_white(png_structp png, png_infop info, OverWhite& state, LevelRows& out) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_user_limits(png, kMaxOverWhiteSide, kMaxOverWhiteSide);
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (static_cast<std::uint64_t>(width) * height > state.max_pixels) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+    if (pixels > state.max_pixels || pixels > kMaxOverWhitePixels) {
         state.too_large = true;
         return false;
     }
@@ -289,7 +295,7 @@ class CellSums : public LevelRows {
     }
 
     // The levels' means on the scale of 8-bit samples, 0..255. A cell's sum is at most
-    // white · area (under 2^32 · 2^28 for the largest picture), so it fits 64 bits.
+    // white · area, under 2^32 · kMaxOverWhitePixels, so it fits 64 bits.
     AreaMeans means() const {
         AreaMeans out;
         out.width = cells_x_;

@@ -225,6 +225,7 @@ const Kind kKinds[] = {
     {"smaller than the cells", PNG_COLOR_TYPE_RGBA, 8, 13, 5},
     {"one pixel", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 1, 1},
     {"one row", PNG_COLOR_TYPE_RGB, 8, 500, 1},
+    {"a strip wider than any icon", PNG_COLOR_TYPE_RGB, 8, 20000, 2},
 };
 
 TEST(PngAreaMeans, EveryKindGivesTheExactMeansOverWhite) {
