@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "apps/pixlane/black_and_white.h"
+#include "apps/pixlane/picture_decoding.h"
 #include "apps/pixlane/picture_files.h"
 #include "platform/os/regular_file.h"
 #include "shared/text/cp1252.h"
@@ -22,8 +23,9 @@ const char kUsage[] =
     "  pixlane --version        zeigt die Version\n"
     "\n"
     "EINGABE wird nach seiner Endung gelesen: .swr, .raw, .pbi/.pb, .inc/.asm; jede andere\n"
-    "Datei als Bild (BMP, JPEG oder JPEG 2000, am Inhalt erkannt), das auf 96 x 28 Punkte\n"
-    "verkleinert und in Schwarz und Wei\xDF umgesetzt wird.\n"
+    "Datei als Bild (BMP, PNG, JPEG oder JPEG 2000, am Inhalt erkannt), das auf 96 x 28\n"
+    "Punkte verkleinert und in Schwarz und Wei\xDF umgesetzt wird; durchsichtige Teile eines\n"
+    "PNG-Bildes z\xE4hlen als wei\xDF.\n"
     "AUSGABE bestimmt mit seiner Endung die Art: .bmp, .jpg/.jpeg, .swr, .raw, .pbi/.pb,\n"
     ".inc/.asm. Eine vorhandene Datei wird ersetzt.\n"
     "\n"
@@ -39,7 +41,8 @@ const char kUsage[] =
     "  --invert        vertauscht Schwarz und Wei\xDF\n"
     "\n"
     "Exit-Status: 0 bei Erfolg, 1 wenn die Eingabe nicht gelesen oder die Ausgabe nicht\n"
-    "geschrieben werden konnte, 2 bei falschem Aufruf.\n";
+    "geschrieben werden konnte (eine Zeile nennt die Datei und den Grund), 2 bei falschem\n"
+    "Aufruf.\n";
 
 namespace {
 
@@ -50,6 +53,36 @@ BatchResult usage_error(std::string why) {
 // A wrong option or value: one line that names it.
 BatchResult option_error(const std::string& why) {
     return {2, {}, "pixlane: " + why + " (Hilfe: pixlane --help)\n"};
+}
+
+// Why an input could not be read, one line naming it: status 1, as for any input that is not
+// read. `name` is the input as given, in Windows-1252.
+BatchResult input_error(const std::string& name, platform::ReadStatus status) {
+    struct Reason {
+        platform::ReadStatus status;
+        const char* before;  // the text before the quoted name, then after it
+        const char* after;
+    };
+    // "\xF6" is ö, "\xE4" ä, "\xFC" ü and "\xDF" ß in Windows-1252.
+    static constexpr Reason kReasons[] = {
+        {platform::ReadStatus::NotFound, "Die Datei ", " gibt es nicht."},
+        {platform::ReadStatus::Folder, "", " ist ein Ordner, keine Datei."},
+        {platform::ReadStatus::NotRegular, "",
+         " ist keine gew\xF6hnliche Datei (eine Pipe, ein Ger\xE4t oder ein Socket) und wird "
+         "nicht gelesen."},
+        {platform::ReadStatus::NoPermission, "Die Datei ",
+         " darf nicht gelesen werden (keine Leseberechtigung)."},
+        {platform::ReadStatus::TooLarge, "Die Datei ", " ist zu gro\xDF f\xFCr ein Bild."},
+    };
+    for (const Reason& r : kReasons)
+        if (r.status == status)
+            return {
+                1, {}, std::string("pixlane: ") + r.before + "\"" + name + "\"" + r.after + "\n"};
+    return {1,
+            {},
+            "pixlane: Die Datei \"" + name +
+                "\" konnte nicht ge\xF6"
+                "ffnet werden.\n"};
 }
 
 // 0..255 written in decimal digits only.
@@ -155,15 +188,15 @@ BatchResult run_batch(const std::vector<std::string>& args) {
 
     // Only a plain file is read: a pipe or a device under the name would hold the batch.
     const platform::FileContents content = platform::read_regular_file(input, kMaxPictureFileBytes);
-    if (!content)
-        return {1,
-                {},
-                "pixlane: Die Datei \"" + input_name +
-                    "\" konnte nicht ge\xF6"
-                    "ffnet werden.\n"};
+    if (!content) return input_error(input_name, content.status);
     // Names without a text or raw extension are pictures, whatever their extension says.
     FileKind in_kind = kind_for_name(input).value_or(FileKind::Bmp);
     if (in_kind == FileKind::Jpeg) in_kind = FileKind::Bmp;
+    if (in_kind == FileKind::Bmp && picture_kind(content.bytes) == PictureKind::Unknown)
+        return {1,
+                {},
+                "pixlane: Die Datei \"" + input_name +
+                    "\" ist kein Bild einer bekannten Art (BMP, PNG, JPEG oder JPEG 2000).\n"};
     std::string reason;
     std::optional<BwPicture> picture = load_picture(in_kind, content.bytes, &reason, call.how);
     if (!picture)

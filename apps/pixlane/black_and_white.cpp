@@ -62,21 +62,31 @@ std::optional<Dither> dither_named(std::string_view name) {
     return std::nullopt;
 }
 
-RgbImage scale_to_board(const RgbImage& decoded, bool fit) {
-    if (!fit) return area_scale(decoded, kPictureWidth, kPictureHeight);
+BoardArea board_area(int width, int height, bool fit) {
+    if (!fit) return {kPictureWidth, kPictureHeight};
     // The side that fills the board, and the other in proportion (at least one pixel).
-    const long long w = decoded.width, h = decoded.height;
-    int fit_w = kPictureWidth, fit_h = kPictureHeight;
+    const long long w = width, h = height;
+    BoardArea area{kPictureWidth, kPictureHeight};
     if (w * kPictureHeight >= h * kPictureWidth)
-        fit_h = static_cast<int>(std::max(1LL, (h * kPictureWidth + w / 2) / w));
+        area.height = static_cast<int>(std::max(1LL, (h * kPictureWidth + w / 2) / w));
     else
-        fit_w = static_cast<int>(std::max(1LL, (w * kPictureHeight + h / 2) / h));
-    const RgbImage scaled = area_scale(decoded, fit_w, fit_h);
+        area.width = static_cast<int>(std::max(1LL, (w * kPictureHeight + h / 2) / h));
+    return area;
+}
+
+RgbImage place_on_board(const RgbImage& averages) {
+    if (averages.width == kPictureWidth && averages.height == kPictureHeight) return averages;
     RgbImage out(kPictureWidth, kPictureHeight, 255);
-    const int left = (kPictureWidth - fit_w) / 2, top = (kPictureHeight - fit_h) / 2;
-    for (int y = 0; y < fit_h; ++y)
-        std::copy_n(scaled.pixel(0, y), fit_w * 3, out.pixel(left, top + y));
+    const int left = (kPictureWidth - averages.width) / 2;
+    const int top = (kPictureHeight - averages.height) / 2;
+    for (int y = 0; y < averages.height; ++y)
+        std::copy_n(averages.pixel(0, y), averages.width * 3, out.pixel(left, top + y));
     return out;
+}
+
+RgbImage scale_to_board(const RgbImage& decoded, bool fit) {
+    const BoardArea area = board_area(decoded.width, decoded.height, fit);
+    return place_on_board(area_scale(decoded, area.width, area.height));
 }
 
 BwPicture to_black_and_white(const RgbImage& averages, const BlackAndWhite& how) {

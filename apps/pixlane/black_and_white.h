@@ -32,6 +32,16 @@ std::optional<Dither> dither_named(std::string_view name);
 // The decoded picture area-averaged to 96 × 28, stretched or fitted.
 RgbImage scale_to_board(const RgbImage& decoded, bool fit);
 
+// Its two steps, for pictures averaged elsewhere: the size that a picture of width × height
+// is averaged to (96 × 28, or fitted: the side that fills the board and the other in
+// proportion, at least 1), and the averages of that size on the board, centred between white
+// bars.
+struct BoardArea {
+    int width, height;
+};
+BoardArea board_area(int width, int height, bool fit);
+RgbImage place_on_board(const RgbImage& averages);
+
 // The 96 × 28 averages made black and white.
 BwPicture to_black_and_white(const RgbImage& averages, const BlackAndWhite& how);
 

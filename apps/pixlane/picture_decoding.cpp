@@ -8,6 +8,7 @@
 #include "apps/pixlane/bmp_format.h"
 #include "platform/os/contained_call.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/png_file.h"
 
 namespace pixlane {
 namespace {
@@ -50,10 +51,30 @@ std::optional<BwPicture> convert_full(std::span<const uint8_t> file, std::string
     return threshold(area_scale(*decoded, kPictureWidth, kPictureHeight));
 }
 
+// A PNG by other rules than the editor's: its exact means at the board's or the fitted size,
+// rounded as area_scale rounds, so that alpha and 16-bit samples are not rounded pixel by pixel
+// first.
+std::optional<BwPicture> convert_png(std::span<const uint8_t> file, std::string* error,
+                                     uint64_t max_pixels, const BlackAndWhite& how) {
+    const std::optional<platform::AreaMeans> means = platform::png_area_means(
+        file,
+        [&how](int width, int height) {
+            const BoardArea area = board_area(width, height, how.fit);
+            return std::pair{area.width, area.height};
+        },
+        max_pixels, error);
+    if (!means) return std::nullopt;
+    RgbImage averages(means->width, means->height);
+    for (size_t i = 0; i < averages.rgb.size(); ++i)
+        averages.rgb[i] = static_cast<uint8_t>(std::floor(means->rgb[i] + 0.5f));
+    return to_black_and_white(place_on_board(averages), how);
+}
+
 }  // namespace
 
 PictureKind picture_kind(std::span<const uint8_t> file) {
     if (starts_with(file, {'B', 'M'})) return PictureKind::Bmp;
+    if (platform::is_png(file)) return PictureKind::Png;
     if (starts_with(file, {0xFF, 0xD8, 0xFF})) return PictureKind::Jpeg;
     if (starts_with(file, {0, 0, 0, 0x0C, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A}) ||
         starts_with(file, {0xFF, 0x4F, 0xFF, 0x51}))
@@ -69,6 +90,9 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
     switch (picture_kind(file)) {
         case PictureKind::Bmp:
             return read_bmp(file, error, max_pixels);
+        case PictureKind::Png:
+            decoded = platform::decode_png_over_white(file, max_pixels, error);
+            break;
         case PictureKind::Jpeg:
             decoded = platform::decode_jpeg(file, request, error);
             break;
@@ -80,7 +104,7 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
             decoded = platform::decode_jpeg2000(file, request, error);
             break;
         case PictureKind::Unknown:
-            if (error) *error = "not a BMP, JPEG or JPEG 2000 file";
+            if (error) *error = kUnknownPictureReason;
             return std::nullopt;
     }
     if (!decoded) return std::nullopt;
@@ -94,12 +118,18 @@ std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow
 std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::string* error,
                                          uint64_t max_pixels, const BlackAndWhite& how) {
     if (how.threshold != kWhiteFrom || how.dither != Dither::Off || how.fit) {
+        if (picture_kind(file) == PictureKind::Png)
+            return convert_png(file, error, max_pixels, how);
         std::optional<RgbImage> decoded = decode_picture(file, false, error, max_pixels);
         if (!decoded) return std::nullopt;
         return to_black_and_white(scale_to_board(*decoded, how.fit), how);
     }
     std::optional<platform::AreaMeans> means;
     switch (picture_kind(file)) {
+        case PictureKind::Png:
+            means =
+                platform::png_area_means(file, kPictureWidth, kPictureHeight, max_pixels, error);
+            break;
         case PictureKind::Jpeg:
             means =
                 platform::jpeg_area_means(file, kPictureWidth, kPictureHeight, max_pixels, error);

@@ -1,6 +1,7 @@
-// Pictures from elsewhere (BMP, JPEG, JPEG 2000) turned into the boards' black-and-white form:
-// decode, area-average to 96 × 28, threshold. The kind is found from the content, never from
-// the file name.
+// Pictures from elsewhere (BMP, PNG, JPEG, JPEG 2000) turned into the boards' black-and-white
+// form: decode, area-average to 96 × 28, threshold. The kind is found from the content, never
+// from the file name. Transparent parts of a PNG count as white: each pixel is composited over
+// white by its alpha.
 #pragma once
 
 #include <chrono>
@@ -15,11 +16,15 @@
 
 namespace pixlane {
 
-enum class PictureKind { Bmp, Jpeg, Jpeg2000, Unknown };
+enum class PictureKind { Bmp, Png, Jpeg, Jpeg2000, Unknown };
 
 PictureKind picture_kind(std::span<const uint8_t> file);
 
-// JPEG pictures are averaged row by row from the full-size decode: exact. JPEG 2000 pictures
+// Why a file of no picture kind cannot be decoded.
+inline constexpr const char* kUnknownPictureReason = "not a BMP, PNG, JPEG or JPEG 2000 file";
+
+// JPEG and PNG pictures are averaged row by row from the full-size decode: exact (a PNG from
+// all its bits, 16 where it has them, and its alpha unrounded). JPEG 2000 pictures
 // are decoded at the lowest resolution level that keeps this many samples per board pixel in
 // each direction; their averages then lie within platform::jpeg2000_reduction_bound of the
 // full decode's. Board pixels whose means lie within their bound of the threshold could go
@@ -28,8 +33,9 @@ PictureKind picture_kind(std::span<const uint8_t> file);
 // board pixel comes out as the full decode would give it.
 inline constexpr int kJpeg2000SamplesPerPixel = 8;
 
-// Decodes a BMP, JPEG or JPEG 2000 file. With `allow_reduced` a JPEG 2000 picture may come
-// back smaller (see above); without, the full picture. Pictures over `max_pixels` are
+// Decodes a BMP, PNG, JPEG or JPEG 2000 file (a PNG over white, each pixel rounded to 8 bits).
+// With `allow_reduced` a JPEG 2000 picture may come back smaller (see above); without, the
+// full picture. Pictures over `max_pixels` are
 // refused (the fuzz targets lower it to keep each run short).
 std::optional<RgbImage> decode_picture(std::span<const uint8_t> file, bool allow_reduced,
                                        std::string* error = nullptr,

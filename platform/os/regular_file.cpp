@@ -15,8 +15,8 @@ namespace platform {
 namespace {
 
 // Opens without waiting (a pipe would block) and keeps the descriptor only for a plain file;
-// -1 otherwise, with errno ENXIO when the name is something else. Reads and writes of a plain
-// file may then wait for the disk like any other's.
+// -1 otherwise, with errno EISDIR for a folder and ENXIO when the name is something else. Reads and
+// writes of a plain file may then wait for the disk like any other's.
 int open_regular(const std::string& path, int flags, mode_t mode = 0) {
     int fd;
     do {
@@ -24,7 +24,10 @@ int open_regular(const std::string& path, int flags, mode_t mode = 0) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return -1;
     struct stat st {};
-    const int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : ENXIO;
+    const int error = ::fstat(fd, &st) != 0 ? errno
+                      : S_ISREG(st.st_mode) ? 0
+                      : S_ISDIR(st.st_mode) ? EISDIR
+                                            : ENXIO;
     if (error != 0) {
         ::close(fd);
         errno = error;
@@ -45,7 +48,9 @@ FileContents read_regular_file(const std::string& path, std::size_t max_bytes, O
     if (fd < 0) {
         // A socket cannot be opened at all (ENXIO); a folder or a pipe is refused after fstat.
         if (errno == ENOENT || errno == ENOTDIR) return failed(ReadStatus::NotFound);
-        if (errno == ENXIO || errno == EISDIR) return failed(ReadStatus::NotRegular);
+        if (errno == EISDIR) return failed(ReadStatus::Folder);
+        if (errno == ENXIO) return failed(ReadStatus::NotRegular);
+        if (errno == EACCES || errno == EPERM) return failed(ReadStatus::NoPermission);
         return failed(ReadStatus::Unreadable);
     }
     struct stat st {};

@@ -14,10 +14,12 @@ namespace platform {
 // Whether a plain file was read, and why not.
 enum class ReadStatus {
     Read,
-    NotFound,    // nothing under the name, or a folder on the way is missing
-    NotRegular,  // a folder, a pipe, a device or a socket: refused without waiting on it
-    TooLarge,    // longer than the caller allows
-    Unreadable,  // no permission, or the system failed while opening or reading
+    NotFound,      // nothing under the name, or a folder on the way is missing
+    Folder,        // the name is a folder
+    NotRegular,    // a pipe, a device or a socket: refused without waiting on it
+    TooLarge,      // longer than the caller allows
+    NoPermission,  // the user may not read it (or a folder on the way)
+    Unreadable,    // the system failed while opening or reading
 };
 
 // What a file longer than the cap gives.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
 #include "platform/os/regular_file.h"
@@ -58,6 +59,48 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t count) {
     source->at += count;
 }
 
+// libpng's errors become the decode's reason rather than lines on standard error: a program
+// reports a file that failed in its own words. Warnings (about chunks that do not change the
+// pixels) are dropped.
+void on_png_error(png_structp png, png_const_charp message) {
+    if (auto* reason = static_cast<std::string*>(png_get_error_ptr(png))) *reason = message;
+    png_longjmp(png, 1);
+}
+
+void on_png_warning(png_structp, png_const_charp) {}
+
+// One read of a PNG stream held in memory: libpng's structures, released at the end.
+class ReadSession {
+  public:
+    explicit ReadSession(std::span<const std::uint8_t> bytes) : source_{bytes} {
+        png_ =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, &reason_, on_png_error, on_png_warning);
+        info_ = png_ ? png_create_info_struct(png_) : nullptr;
+        if (info_) png_set_read_fn(png_, &source_, read_from_memory);
+    }
+    ~ReadSession() {
+        png_destroy_read_struct(png_ ? &png_ : nullptr, info_ ? &info_ : nullptr, nullptr);
+    }
+    ReadSession(const ReadSession&) = delete;
+    ReadSession& operator=(const ReadSession&) = delete;
+
+    bool ready() const { return info_ != nullptr; }
+    png_structp png() const { return png_; }
+    png_infop info() const { return info_; }
+    // What libpng said when it failed.
+    const std::string& reason() const { return reason_; }
+
+  private:
+    MemorySource source_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+    std::string reason_;
+};
+
+bool has_signature(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= kSignatureSize && png_sig_cmp(bytes.data(), 0, kSignatureSize) == 0;
+}
+
 // 8-bit samples, `channels` to a pixel, rows from the top.
 struct Samples {
     int width = 0;
@@ -95,27 +138,215 @@ bool run_decoder(png_structp png, png_infop info, int channels, Samples& out) {
 
 std::optional<Samples> decode(std::span<const std::uint8_t> bytes, int channels,
                               std::string* error) {
-    if (bytes.size() < kSignatureSize || png_sig_cmp(bytes.data(), 0, kSignatureSize) != 0) {
+    if (!has_signature(bytes)) {
         set_error(error, kNoPng);
         return std::nullopt;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    MemorySource source{bytes};
+    ReadSession session(bytes);
     Samples samples;
-    bool ok = false;
-    if (png && info) {
-        png_set_read_fn(png, &source, read_from_memory);
-        ok = run_decoder(png, info, channels, samples);
-    }
-    png_destroy_read_struct(png ? &png : nullptr, info ? &info : nullptr, nullptr);
-    if (!ok) {
+    if (!session.ready() || !run_decoder(session.png(), session.info(), channels, samples)) {
         set_error(error, kDamaged);
         return std::nullopt;
     }
     samples.rows.clear();
     return samples;
 }
+
+// Pictures over white (see png_area_means): the rows of levels, one after the other, three
+// to a pixel, each a fraction of `white`.
+class LevelRows {
+  public:
+    virtual ~LevelRows() = default;
+    // Before the first row.
+    virtual void start(int width, int height, std::uint32_t white) = 0;
+    virtual void add_row(const std::uint32_t* levels) = 0;
+};
+
+// What decoding over white keeps across libpng's longjmp: everything it allocates.
+struct OverWhite {
+    std::uint64_t max_pixels = 0;
+    bool too_large = false;
+    std::vector<png_byte> samples;  // one row; the whole picture when interlaced
+    std::vector<png_bytep> rows;
+    std::vector<std::uint32_t> levels;  // one row's
+};
+
+constexpr int kBitsPerByte = 8;
+constexpr int kWideDepth = 16;
+constexpr std::uint32_t kWhite8 = 255;  // white in 8-bit samples, the scale of the results
+// Pictures to be averaged may be long strips: their sides are limited only as libpng limits
+// them by default, their size by the caller's pixel count, and by the count up to which a
+// cell's sum of levels (each up to 2^32) still fits 64 bits.
+constexpr png_uint_32 kMaxOverWhiteSide = 1'000'000;
+constexpr std::uint64_t kMaxOverWhitePixels = std::uint64_t{1} << 32;
+
+std::uint32_t sample_at(const png_byte* p, int depth) {
+    return depth == kWideDepth ? static_cast<std::uint32_t>(p[0]) << kBitsPerByte | p[1] : p[0];
+}
+
+// libpng's part of decoding over white; false when it failed (a longjmp back here, as for
+// run_decoder, or a picture over the limit: then `state.too_large`).
+bool run_over_white(png_structp png, png_infop info, OverWhite& state, LevelRows& out) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_user_limits(png, kMaxOverWhiteSide, kMaxOverWhiteSide);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * height;
+    if (pixels > state.max_pixels || pixels > kMaxOverWhitePixels) {
+        state.too_large = true;
+        return false;
+    }
+    png_set_expand(png);  // palette and low-bit grey to 8 bits, tRNS to alpha; 16 bits stay
+    png_set_gray_to_rgb(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const std::size_t sample_bytes = static_cast<std::size_t>(depth) / kBitsPerByte;
+    const std::size_t pixel_bytes = sample_bytes * static_cast<std::size_t>(channels);
+    const std::size_t row_bytes = pixel_bytes * width;
+    if ((channels != kRgbChannels && channels != kRgbaChannels) ||
+        (depth != kBitsPerByte && depth != kWideDepth) || png_get_rowbytes(png, info) != row_bytes)
+        png_error(png, "unexpected row layout");
+
+    // m = 2^d - 1 is full white and full opacity; a level is s·a + m·(m - a) of m².
+    const std::uint32_t full = (std::uint32_t{1} << depth) - 1;
+    out.start(static_cast<int>(width), static_cast<int>(height), full * full);
+    state.levels.resize(static_cast<std::size_t>(width) * kRgbChannels);
+    const auto add_row = [&state, &out, channels, depth, sample_bytes, pixel_bytes, width,
+                          full](const png_byte* row) {
+        for (png_uint_32 x = 0; x < width; ++x) {
+            const png_byte* pixel = row + pixel_bytes * x;
+            const std::uint32_t alpha = channels == kRgbaChannels
+                                            ? sample_at(pixel + kRgbChannels * sample_bytes, depth)
+                                            : full;
+            const std::uint32_t under = full * (full - alpha);  // the white that shows through
+            for (int c = 0; c < kRgbChannels; ++c)
+                state.levels[kRgbChannels * x + c] =
+                    sample_at(pixel + c * sample_bytes, depth) * alpha + under;
+        }
+        out.add_row(state.levels.data());
+    };
+    if (passes > 1) {
+        // Each pass adds pixels to every row: the rows are complete after the last one.
+        state.samples.resize(row_bytes * height);
+        state.rows.resize(height);
+        for (png_uint_32 y = 0; y < height; ++y) state.rows[y] = &state.samples[row_bytes * y];
+        png_read_image(png, state.rows.data());
+        for (png_uint_32 y = 0; y < height; ++y) add_row(state.rows[y]);
+    } else {
+        state.samples.resize(row_bytes);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, state.samples.data(), nullptr);
+            add_row(state.samples.data());
+        }
+    }
+    png_read_end(png, nullptr);
+    return true;
+}
+
+constexpr char kTooManyPixels[] = "picture too large";
+constexpr char kNotPng[] = "not a PNG file";
+constexpr char kDamagedPng[] = "damaged PNG";
+
+bool decode_over_white(std::span<const std::uint8_t> bytes, std::uint64_t max_pixels,
+                       std::string* error, LevelRows& out) {
+    if (!has_signature(bytes)) {
+        set_error(error, kNotPng);
+        return false;
+    }
+    ReadSession session(bytes);
+    OverWhite state;
+    state.max_pixels = max_pixels;
+    if (session.ready() && run_over_white(session.png(), session.info(), state, out)) return true;
+    if (error)
+        *error = state.too_large            ? kTooManyPixels
+                 : session.reason().empty() ? kDamagedPng
+                                            : std::string(kDamagedPng) + ": " + session.reason();
+    return false;
+}
+
+// The cells' sums of the levels. A level has up to four bytes; each byte plane goes through
+// an AreaSums of its own, the exact row-by-row summing that 8-bit samples have, and the
+// planes' sums are put together again by their weights 256^k.
+class CellSums : public LevelRows {
+  public:
+    explicit CellSums(const PngCells& cells) : cells_(cells) {}
+
+    void start(int width, int height, std::uint32_t white) override {
+        std::tie(cells_x_, cells_y_) = cells_(width, height);
+        white_ = white;
+        area_ = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+        const std::vector<std::int64_t> edges_x = pixel_edges(width), edges_y = pixel_edges(height);
+        int planes = 1;
+        while (planes < kMaxPlanes && (white >> (kBitsPerByte * planes)) != 0) ++planes;
+        for (int k = 0; k < planes; ++k) planes_.emplace_back(edges_x, edges_y, cells_x_, cells_y_);
+        plane_row_.resize(static_cast<std::size_t>(width) * kRgbChannels);
+    }
+
+    void add_row(const std::uint32_t* levels) override {
+        for (std::size_t k = 0; k < planes_.size(); ++k) {
+            const int shift = kBitsPerByte * static_cast<int>(k);
+            for (std::size_t i = 0; i < plane_row_.size(); ++i)
+                plane_row_[i] = static_cast<std::uint8_t>(levels[i] >> shift);
+            planes_[k].add_row(plane_row_.data());
+        }
+    }
+
+    // The levels' means on the scale of 8-bit samples, 0..255. A cell's sum is at most
+    // white · area, under 2^32 · kMaxOverWhitePixels, so it fits 64 bits.
+    AreaMeans means() const {
+        AreaMeans out;
+        out.width = cells_x_;
+        out.height = cells_y_;
+        const std::size_t values = static_cast<std::size_t>(cells_x_) * cells_y_ * kRgbChannels;
+        out.rgb.resize(values);
+        out.bound.assign(values, 0.0f);
+        const double scale = kWhite8 / (static_cast<double>(area_) * static_cast<double>(white_));
+        for (std::size_t i = 0; i < values; ++i) {
+            std::uint64_t sum = 0;
+            for (std::size_t k = 0; k < planes_.size(); ++k)
+                sum += planes_[k].sums()[i] << (kBitsPerByte * k);
+            out.rgb[i] = static_cast<float>(static_cast<double>(sum) * scale);
+        }
+        return out;
+    }
+
+  private:
+    static constexpr int kMaxPlanes = 4;
+    const PngCells& cells_;
+    int cells_x_ = 0, cells_y_ = 0;
+    std::uint32_t white_ = 1;
+    std::uint64_t area_ = 1;
+    std::vector<AreaSums> planes_;
+    std::vector<std::uint8_t> plane_row_;
+};
+
+// The whole picture of levels rounded to 8 bits.
+class RoundedPicture : public LevelRows {
+  public:
+    void start(int width, int height, std::uint32_t white) override {
+        white_ = white;
+        picture_.width = width;
+        picture_.height = height;
+        picture_.rgb.resize(static_cast<std::size_t>(width) * height * kRgbChannels);
+        next_ = 0;
+    }
+    void add_row(const std::uint32_t* levels) override {
+        const std::size_t n = static_cast<std::size_t>(picture_.width) * kRgbChannels;
+        for (std::size_t i = 0; i < n; ++i)
+            picture_.rgb[next_ + i] = static_cast<std::uint8_t>(
+                (static_cast<std::uint64_t>(levels[i]) * kWhite8 + white_ / 2) / white_);
+        next_ += n;
+    }
+    DecodedPicture take() { return std::move(picture_); }
+
+  private:
+    std::uint32_t white_ = 1;
+    DecodedPicture picture_;
+    std::size_t next_ = 0;
+};
 
 // The rows to write, 8-bit samples, `channels` to a pixel.
 struct Rows {
@@ -126,10 +357,19 @@ struct Rows {
     const png_byte* bytes = nullptr;
 };
 
-// libpng's part of writing; false when it failed (a longjmp back here, as for decoding).
-bool run_encoder(png_structp png, png_infop info, std::FILE* file, const Rows& rows) {
+void append_to(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+void flush_nothing(png_structp) {}
+
+// libpng's part of writing into `out`; false when it failed (a longjmp back here, as for
+// decoding).
+bool run_encoder(png_structp png, png_infop info, const Rows& rows,
+                 std::vector<std::uint8_t>& out) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, &out, append_to, flush_nothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width),
                  static_cast<png_uint_32>(rows.height), 8, rows.colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -141,14 +381,41 @@ bool run_encoder(png_structp png, png_infop info, std::FILE* file, const Rows& r
     return true;
 }
 
+// The PNG stream of the rows; empty when libpng failed.
+std::vector<std::uint8_t> encode(const Rows& rows) {
+    std::vector<std::uint8_t> out;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    const bool ok = png && info && run_encoder(png, info, rows, out);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (!ok) out.clear();
+    return out;
+}
+
 bool encode(const std::string& path, const Rows& rows) {
+    const std::vector<std::uint8_t> bytes = encode(rows);
+    if (bytes.empty()) return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool ok = png && info && run_encoder(png, info, file, rows);
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(file) == 0 && ok;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The rows of an RGBA picture in a layout; grey and alpha are made in `grey_alpha`.
+Rows rgba_rows(const RgbaPicture& picture, const PngRgbaLayout& layout,
+               std::vector<png_byte>& grey_alpha) {
+    if (!layout.grey)
+        return {picture.width, picture.height, PNG_COLOR_TYPE_RGBA, layout.srgb,
+                picture.rgba.data()};
+    const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
+    grey_alpha.resize(pixels * kGreyAlphaChannels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        grey_alpha[kGreyAlphaChannels * i] = picture.rgba[kRgbaChannels * i];
+        grey_alpha[kGreyAlphaChannels * i + 1] = picture.rgba[kRgbaChannels * i + 3];
+    }
+    return {picture.width, picture.height, PNG_COLOR_TYPE_GRAY_ALPHA, layout.srgb,
+            grey_alpha.data()};
 }
 
 }  // namespace
@@ -184,6 +451,34 @@ std::optional<RgbaPicture> decode_png_rgba(std::span<const std::uint8_t> png, st
     return RgbaPicture{samples->width, samples->height, std::move(samples->bytes)};
 }
 
+bool is_png(std::span<const std::uint8_t> bytes) {
+    return has_signature(bytes);
+}
+
+std::optional<AreaMeans> png_area_means(std::span<const std::uint8_t> png, int width, int height,
+                                        std::uint64_t max_pixels, std::string* error) {
+    return png_area_means(
+        png,
+        [width, height](int, int) {
+            return std::pair{width, height};
+        },
+        max_pixels, error);
+}
+
+std::optional<AreaMeans> png_area_means(std::span<const std::uint8_t> png, const PngCells& cells,
+                                        std::uint64_t max_pixels, std::string* error) {
+    CellSums sums(cells);
+    if (!decode_over_white(png, max_pixels, error, sums)) return std::nullopt;
+    return sums.means();
+}
+
+std::optional<DecodedPicture> decode_png_over_white(std::span<const std::uint8_t> png,
+                                                    std::uint64_t max_pixels, std::string* error) {
+    RoundedPicture picture;
+    if (!decode_over_white(png, max_pixels, error, picture)) return std::nullopt;
+    return picture.take();
+}
+
 std::optional<RgbaPicture> read_png_rgba(const std::string& path, std::string* error) {
     const std::optional<std::vector<std::uint8_t>> file = read_whole(path, error);
     if (!file) return std::nullopt;
@@ -192,17 +487,13 @@ std::optional<RgbaPicture> read_png_rgba(const std::string& path, std::string* e
 
 bool write_png_rgba(const std::string& path, const RgbaPicture& picture,
                     const PngRgbaLayout& layout) {
-    if (!layout.grey)
-        return encode(path, {picture.width, picture.height, PNG_COLOR_TYPE_RGBA, layout.srgb,
-                             picture.rgba.data()});
-    const std::size_t pixels = static_cast<std::size_t>(picture.width) * picture.height;
-    std::vector<png_byte> grey_alpha(pixels * kGreyAlphaChannels);
-    for (std::size_t i = 0; i < pixels; ++i) {
-        grey_alpha[kGreyAlphaChannels * i] = picture.rgba[kRgbaChannels * i];
-        grey_alpha[kGreyAlphaChannels * i + 1] = picture.rgba[kRgbaChannels * i + 3];
-    }
-    return encode(path, {picture.width, picture.height, PNG_COLOR_TYPE_GRAY_ALPHA, layout.srgb,
-                         grey_alpha.data()});
+    std::vector<png_byte> grey_alpha;
+    return encode(path, rgba_rows(picture, layout, grey_alpha));
+}
+
+std::vector<std::uint8_t> encode_png_rgba(const RgbaPicture& picture, const PngRgbaLayout& layout) {
+    std::vector<png_byte> grey_alpha;
+    return encode(rgba_rows(picture, layout, grey_alpha));
 }
 
 }  // namespace platform

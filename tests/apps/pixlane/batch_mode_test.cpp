@@ -18,6 +18,7 @@
 #include "apps/pixlane/source_text_formats.h"
 #include "apps/pixlane/swr_format.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/png_file.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
@@ -143,6 +144,79 @@ TEST_F(BatchTest, FailuresGiveAClearErrorAndNonZeroStatus) {
     }
 }
 
+// Each way an input fails to be read has its own line on standard error, naming the file.
+TEST_F(BatchTest, EachUnreadableInputSaysWhy) {
+    const std::string out = folder_.file("out.swr");
+    write_whole_file(folder_.file("notes.png"), std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
+    write_whole_file(folder_.file("empty"), std::vector<uint8_t>{});
+    const std::string locked = folder_.file("locked.bmp");
+    write_whole_file(locked, file_bytes(bmp_));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    // Root reads it anyway: then that case has nothing to show.
+    const bool locked_readable = std::ifstream(locked).is_open();
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string line;  // UTF-8, as on the terminal
+    };
+    const std::string unknown =
+        "\" ist kein Bild einer bekannten Art (BMP, PNG, JPEG oder JPEG 2000).\n";
+    std::vector<Case> cases = {
+        {"missing", folder_.file("nope.png"),
+         "pixlane: Die Datei \"" + folder_.file("nope.png") + "\" gibt es nicht.\n"},
+        {"a folder", folder_.file("sub"),
+         "pixlane: \"" + folder_.file("sub") + "\" ist ein Ordner, keine Datei.\n"},
+        {"unknown kind", folder_.file("notes.png"),
+         "pixlane: Die Datei \"" + folder_.file("notes.png") + unknown},
+        {"empty", folder_.file("empty"), "pixlane: Die Datei \"" + folder_.file("empty") + unknown},
+        {"a device", "/dev/null",
+         "pixlane: \"/dev/null\" ist keine gew\xC3\xB6hnliche Datei (eine Pipe, ein "
+         "Ger\xC3\xA4t oder ein Socket) und wird nicht gelesen.\n"},
+    };
+    if (!locked_readable)
+        cases.push_back({"no read permission", locked,
+                         "pixlane: Die Datei \"" + locked +
+                             "\" darf nicht gelesen werden (keine Leseberechtigung).\n"});
+    std::filesystem::create_directory(folder_.file("sub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun r = run_pixlane(folder_, {c.input, out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+}
+
+// PNG pictures by their content, under any name, transparent parts white.
+TEST_F(BatchTest, ReadsPngPicturesByTheirContent) {
+    RgbImage big(384, 112, 255);
+    const BwPicture p = checker_with_frame();
+    platform::RgbaPicture opaque{big.width, big.height, {}}, see_through = opaque;
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 0; x < big.width; ++x) {
+            const uint8_t level = p.at(x / 4, y / 4) ? 0 : 255;
+            opaque.rgba.insert(opaque.rgba.end(), {level, level, level, 255});
+            // Black where the picture is white, but transparent there.
+            see_through.rgba.insert(see_through.rgba.end(), {0, 0, 0, uint8_t(255 - level)});
+        }
+    ASSERT_TRUE(platform::write_png_rgba(folder_.file("board.dat"), opaque));
+    ASSERT_TRUE(platform::write_png_rgba(folder_.file("cut-out.png"), see_through));
+    for (const char* name : {"board.dat", "cut-out.png"}) {
+        SCOPED_TRACE(name);
+        const ProgramRun r = run_pixlane(folder_, {folder_.file(name), folder_.file("out.swr")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(file_bytes(folder_.file("out.swr")), write_swr(p));
+    }
+    // A damaged one is refused with the decoder's reason.
+    std::vector<uint8_t> cut = file_bytes(folder_.file("board.dat"));
+    cut.resize(cut.size() / 2);
+    write_whole_file(folder_.file("cut.png"), cut);
+    const ProgramRun r = run_pixlane(folder_, {folder_.file("cut.png"), folder_.file("o.swr")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("konnte nicht gelesen werden (damaged PNG"), std::string::npos) << r.err;
+}
+
 // A picture named as its own output, under any name, is left as it is: nothing is written.
 TEST_F(BatchTest, TheInputAsOutputIsRefusedUnderEveryName) {
     const std::vector<uint8_t> photo = file_bytes(jpeg_);
@@ -182,9 +256,9 @@ TEST_F(BatchTest, APipeAsInputIsRefusedAtOnce) {
     const ProgramRun r = run_pixlane(folder_, {pipe, out}, std::chrono::seconds{30});
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{10});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "pixlane: Die Datei \"" + pipe +
-                         "\" konnte nicht ge\xC3\xB6"
-                         "ffnet werden.\n");
+    EXPECT_EQ(r.err, "pixlane: \"" + pipe +
+                         "\" ist keine gew\xC3\xB6hnliche Datei (eine Pipe, ein Ger\xC3\xA4t oder "
+                         "ein Socket) und wird nicht gelesen.\n");
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
@@ -275,6 +349,27 @@ TEST_F(BatchOptionsTest, ThresholdMovesTheEditorsRule) {
     const std::string yellowish = solid(96, 28, 200, 200, 100);
     EXPECT_EQ(convert(yellowish, {"--threshold", "100"}), BwPicture{});
     EXPECT_EQ(convert(yellowish, {"--threshold", "101"}), drawn([](int, int) { return true; }));
+}
+
+// With options too, a PNG's levels over white are averaged before anything is rounded. Two
+// grey pixels per board pixel, 44 at alpha 188 (level 99.439) and 19 at alpha 168 (99.518):
+// their mean 99.478 rounds to 99, although the pixels rounded first (99 and 100) would give
+// 99.5 and so 100.
+TEST_F(BatchOptionsTest, PngLevelsAreAveragedBeforeTheyAreRounded) {
+    platform::RgbaPicture png{2 * kPictureWidth, kPictureHeight, {}};
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            png.rgba.insert(png.rgba.end(), x % 2 == 0
+                                                ? std::initializer_list<uint8_t>{44, 44, 44, 188}
+                                                : std::initializer_list<uint8_t>{19, 19, 19, 168});
+    const std::string path = folder_.file("half-transparent.png");
+    ASSERT_TRUE(platform::write_png_rgba(path, png));
+    const BwPicture all_black = drawn([](int, int) { return true; });
+    EXPECT_EQ(convert(path, {"--threshold", "100"}), all_black);
+    EXPECT_EQ(convert(path, {"--threshold", "99"}), BwPicture{});
+    // Fitted, twice as wide as the board: 96 × 14 in the middle rows, each of 2 × 2 pixels.
+    EXPECT_EQ(convert(path, {"--threshold", "100", "--fit"}),
+              drawn([](int, int y) { return y >= 7 && y < 21; }));
 }
 
 TEST_F(BatchOptionsTest, InvertSwapsBlackAndWhiteOfAnyInput) {

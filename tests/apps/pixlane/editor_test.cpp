@@ -10,6 +10,7 @@
 #include "apps/pixlane/picture_files.h"
 #include "apps/pixlane/swr_format.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/png_file.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
@@ -67,7 +68,10 @@ TEST_F(EditorTest, RequestersCarryTheTitlesAndPatterns) {
     EXPECT_EQ(ports_.requests[0].title,
               "BMP-Bild zum \xF6"
               "ffnen ausw\xE4hlen");
-    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp");
+    // The picture items also offer PNG files to load, after their own filter.
+    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp|PNG-Bilder|*.png");
+    EXPECT_EQ(ports_.requests[1].pattern, "JPEG-Bilder|*.jpg|PNG-Bilder|*.png");
+    EXPECT_EQ(ports_.requests[2].pattern, "SwartzWeissRaw-Bilder|*.swr");
     EXPECT_EQ(ports_.requests[4].pattern, "PureBasicInclude-Bilder|*.pbi;*.pb");
     EXPECT_EQ(ports_.requests[5].title,
               "ASM-Bild zum \xF6"
@@ -82,6 +86,7 @@ TEST_F(EditorTest, RequestersCarryTheTitlesAndPatterns) {
     ASSERT_EQ(ports_.requests.size(), 6u);
     EXPECT_TRUE(ports_.requests[1].save);
     EXPECT_EQ(ports_.requests[1].title, "JPG-Bild zum speichern ausw\xE4hlen");
+    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp");
     EXPECT_EQ(ports_.requests[1].pattern, "JPEG-Bilder|*.jpg");
     EXPECT_EQ(ports_.requests[3].pattern, "Raw-Bilder|*.*");
     EXPECT_EQ(ports_.requests[5].pattern, "FlatAssemblerInclude-Bilder|*.inc;*.asm");
@@ -165,6 +170,24 @@ TEST_F(EditorTest, MissingFilesOfTheOtherKinds) {
         EXPECT_EQ(*editor_.working_picture(), c.expected) << c.item;
     }
     EXPECT_TRUE(ports_.errors.empty());
+}
+
+// A PNG from a pixel editor, at the board's size, through both picture items; its see-through
+// parts are white.
+TEST_F(EditorTest, ThePictureItemsLoadPng) {
+    const BwPicture p = checker_with_frame();
+    platform::RgbaPicture png{kPictureWidth, kPictureHeight, {}};
+    for (int i = 0; i < kPixelCount; ++i)
+        png.rgba.insert(png.rgba.end(), {0, 0, 0, static_cast<uint8_t>(p.black[i] ? 255 : 0)});
+    const std::string path = folder_.file("drawn.png");
+    ASSERT_TRUE(platform::write_png_rgba(path, png));
+    for (int item : {0, 2}) {
+        SCOPED_TRACE(item);
+        load(4, folder_.file("missing.swr"));  // a white picture in between
+        load(item, path);
+        EXPECT_TRUE(ports_.errors.empty());
+        EXPECT_EQ(*editor_.working_picture(), p);
+    }
 }
 
 TEST_F(EditorTest, CancelledRequesterChangesNothing) {

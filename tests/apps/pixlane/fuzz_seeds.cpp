@@ -10,7 +10,9 @@
 
 #include "apps/pixlane/bmp_format.h"
 #include "apps/pixlane/picture_files.h"
+#include "platform/os/regular_file.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/png_file.h"
 
 namespace {
 
@@ -85,6 +87,31 @@ int main(int argc, char** argv) {
     pixlane::RgbImage image(picture.width, picture.height);
     image.rgb = picture.rgb;
     ok &= write_seed(bmp, "24-bit", pixlane::write_bmp(image), 2);
+
+    // PNG: the service's own kinds (RGBA with partial alpha, grey and alpha, with an sRGB chunk,
+    // an odd size), and the family's icons as drawn (files of the tree).
+    const auto png = root / "fuzz_pixlane_png";
+    constexpr size_t kPngSignature = 8;
+    const auto rgba_of = [](const platform::DecodedPicture& p) {
+        platform::RgbaPicture out{p.width, p.height, {}};
+        for (size_t i = 0; i < p.rgb.size() / 3; ++i) {
+            out.rgba.insert(out.rgba.end(), p.rgb.begin() + i * 3, p.rgb.begin() + i * 3 + 3);
+            out.rgba.push_back(static_cast<uint8_t>(i * 29));
+        }
+        return out;
+    };
+    const platform::RgbaPicture with_alpha = rgba_of(picture);
+    ok &= write_seed(png, "rgba", platform::encode_png_rgba(with_alpha), kPngSignature);
+    ok &= write_seed(png, "grey-alpha-srgb", platform::encode_png_rgba(with_alpha, {true, true}),
+                     kPngSignature);
+    ok &= write_seed(png, "odd-size", platform::encode_png_rgba(rgba_of(small_picture(17, 9))),
+                     kPngSignature);
+    for (const char* icon : {"16x16", "32x32", "48x48"}) {
+        const std::string path =
+            std::string(VANTREL_ASSETS_DIR) + "/icons/" + icon + "/pixlane.png";
+        const platform::FileContents file = platform::read_regular_file(path, 1 << 20);
+        ok &= file && write_seed(png, std::string("icon-") + icon, file.bytes, kPngSignature);
+    }
 
     if (!ok) {
         std::fprintf(stderr, "pixlane_fuzz_seeds: cannot write the seeds into %s\n", argv[1]);

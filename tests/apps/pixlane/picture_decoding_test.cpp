@@ -13,6 +13,7 @@
 #include "apps/pixlane/bmp_format.h"
 #include "apps/pixlane/picture_files.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/png_file.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
@@ -62,11 +63,26 @@ RgbImage photo_like(int w, int h) {
     return img;
 }
 
+// A picture as a PNG file's bytes, written by the PNG service: 8-bit RGB, or RGBA with the
+// alpha given per pixel.
+std::vector<uint8_t> png_of(const RgbImage& img, const std::vector<uint8_t>& alpha = {}) {
+    const TempFolder folder;
+    const std::string path = folder.file("picture.png");
+    platform::RgbaPicture rgba{img.width, img.height, {}};
+    for (size_t i = 0; i < img.rgb.size() / 3; ++i) {
+        rgba.rgba.insert(rgba.rgba.end(), img.rgb.begin() + i * 3, img.rgb.begin() + i * 3 + 3);
+        rgba.rgba.push_back(alpha.empty() ? 255 : alpha[i]);
+    }
+    if (!platform::write_png_rgba(path, rgba)) throw std::runtime_error("cannot write " + path);
+    return file_bytes(path);
+}
+
 TEST(PictureKind, FoundByContent) {
     const RgbImage img = board_like_picture();
     using platform::Jpeg2000Container;
     EXPECT_EQ(picture_kind(write_bmp(img)), PictureKind::Bmp);
     EXPECT_EQ(picture_kind(jpeg_of(img)), PictureKind::Jpeg);
+    EXPECT_EQ(picture_kind(png_of(img)), PictureKind::Png);
     EXPECT_EQ(picture_kind(j2k_of(img, Jpeg2000Container::Jp2)), PictureKind::Jpeg2000);
     EXPECT_EQ(picture_kind(j2k_of(img, Jpeg2000Container::Codestream)), PictureKind::Jpeg2000);
     EXPECT_EQ(picture_kind(std::vector<uint8_t>{'G', 'I', 'F', '8'}), PictureKind::Unknown);
@@ -83,6 +99,7 @@ TEST(Loading, EveryKindThroughBothPictureItems) {
     const std::vector<Case> cases = {
         {"BMP", write_bmp(img)},
         {"JPEG", jpeg_of(img)},
+        {"PNG", png_of(img)},
         {"JP2 lossless", j2k_of(img, Jpeg2000Container::Jp2)},
         {"J2K lossless", j2k_of(img, Jpeg2000Container::Codestream)},
         {"J2K lossy", j2k_of(img, Jpeg2000Container::Codestream, 10)},
@@ -96,6 +113,27 @@ TEST(Loading, EveryKindThroughBothPictureItems) {
             ASSERT_TRUE(p) << error;
             EXPECT_EQ(*p, board_like_expected());
         }
+}
+
+// Transparent parts count as white, partly transparent ones by their alpha: black at alpha
+// 128 lies just over the threshold (127.0 of 255 shows through), at 129 just under.
+TEST(Loading, TransparentPngPartsCountAsWhite) {
+    const RgbImage black(kPictureWidth, kPictureHeight, 0);
+    struct Case {
+        uint8_t alpha;
+        bool black;
+    };
+    for (const Case c : {Case{0, false}, Case{128, false}, Case{129, true}, Case{255, true}}) {
+        SCOPED_TRACE(int(c.alpha));
+        const std::vector<uint8_t> alpha(kPixelCount, c.alpha);
+        std::string error;
+        const std::optional<BwPicture> p =
+            load_picture(FileKind::Bmp, png_of(black, alpha), &error);
+        ASSERT_TRUE(p) << error;
+        BwPicture expected;
+        expected.black.fill(c.black);
+        EXPECT_EQ(*p, expected);
+    }
 }
 
 TEST(Loading, GreyAndSubsampledJpeg) {
@@ -543,6 +581,7 @@ TEST(Loading, SmallPicturesAreDecodedWhole) {
 TEST(Loading, BrokenFilesFailWithoutHarm) {
     using platform::Jpeg2000Container;
     const RgbImage img = photo_like(300, 200);
+    const std::vector<uint8_t> png = png_of(img);
     const std::vector<uint8_t> bmp = write_bmp(img), jpeg = jpeg_of(img),
                                jp2 = j2k_of(img, Jpeg2000Container::Jp2, 10),
                                j2k = j2k_of(img, Jpeg2000Container::Codestream, 10);
@@ -588,6 +627,9 @@ TEST(Loading, BrokenFilesFailWithoutHarm) {
         {"JPEG cut in its header", cut(jpeg, 100)},
         {"JPEG scrambled after the header", scrambled(jpeg, 700)},
         {"JPEG over 100 megapixels", huge_jpeg},
+        {"PNG cut in half", cut(png, png.size() / 2)},
+        {"PNG cut in its header", cut(png, 20)},
+        {"PNG scrambled after the header", scrambled(png, 40)},
         {"JP2 cut in half", cut(jp2, jp2.size() / 2)},
         {"JP2 cut in its header", cut(jp2, 60)},
         {"J2K cut in half", cut(j2k, j2k.size() / 2)},

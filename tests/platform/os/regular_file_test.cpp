@@ -73,7 +73,7 @@ TEST_F(RegularFile, AWholeReadGivesTheBytesOrSaysWhyNot) {
         {"./some", ReadStatus::Read, {1, 2, 3}},   {"./empty", ReadStatus::Read, {}},
         {"./at_cap", ReadStatus::Read, hundred},   {"./over_cap", ReadStatus::TooLarge, {}},
         {"./pipe", ReadStatus::NotRegular, {}},  // no writer: opening to read would wait
-        {"./folder", ReadStatus::NotRegular, {}},  {"./socket", ReadStatus::NotRegular, {}},
+        {"./folder", ReadStatus::Folder, {}},      {"./socket", ReadStatus::NotRegular, {}},
         {"./missing", ReadStatus::NotFound, {}},   {"./some/below", ReadStatus::NotFound, {}},
         {"/dev/null", ReadStatus::NotRegular, {}},
     };
@@ -123,7 +123,7 @@ TEST_F(RegularFile, AFileWithoutReadPermissionCannotBeOpened) {
     if (child == 0) {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
         const platform::FileContents got = platform::read_regular_file("./geheim", 2688);
-        _exit(got.status == platform::ReadStatus::Unreadable ? 0 : 1);
+        _exit(got.status == platform::ReadStatus::NoPermission ? 0 : 1);
     }
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
