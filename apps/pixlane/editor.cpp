@@ -28,7 +28,7 @@ void Editor::run_item(int id) {
 }
 
 void Editor::load(const FileKindEntry& entry) {
-    const std::optional<std::string> path = ports_.ask_open(entry.load_title, load_pattern(entry));
+    const std::optional<std::string> path = ports_.ask_open(entry.load_title, entry.pattern);
     if (!path) return;
     // SWR, RAW, PBI and ASM read a file that cannot be opened as empty.
     const std::vector<uint8_t> content =

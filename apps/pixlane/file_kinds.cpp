@@ -4,21 +4,16 @@
 
 namespace pixlane {
 
-namespace {
-// Both picture items load any picture by its content; PNG is the kind pixel editors save.
-constexpr const char* kPngFilter = "PNG-Bilder|*.png";
-}  // namespace
-
 // "\xF6" is ö and "\xE4" is ä in Windows-1252.
 const std::array<FileKindEntry, 6> kFileKinds = {{
     {FileKind::Bmp, "BMP-Bilder",
      "BMP-Bild zum \xF6"
      "ffnen ausw\xE4hlen",
-     "BMP-Bild zum speichern ausw\xE4hlen", "Bitmap-Bilder|*.bmp", kPngFilter},
+     "BMP-Bild zum speichern ausw\xE4hlen", "Bitmap-Bilder|*.bmp"},
     {FileKind::Jpeg, "JPEG-Bilder",
      "JPG-Bild zum \xF6"
      "ffnen ausw\xE4hlen",
-     "JPG-Bild zum speichern ausw\xE4hlen", "JPEG-Bilder|*.jpg", kPngFilter},
+     "JPG-Bild zum speichern ausw\xE4hlen", "JPEG-Bilder|*.jpg"},
     {FileKind::Swr, "SWR-Bilder",
      "SWR-Bild zum \xF6"
      "ffnen ausw\xE4hlen",
@@ -36,12 +31,6 @@ const std::array<FileKindEntry, 6> kFileKinds = {{
      "ffnen ausw\xE4hlen",
      "ASM-Bild zum speichern ausw\xE4hlen", "FlatAssemblerInclude-Bilder|*.inc;*.asm"},
 }};
-
-std::string load_pattern(const FileKindEntry& entry) {
-    std::string pattern = entry.pattern;
-    if (entry.more_to_load) pattern += std::string("|") + entry.more_to_load;
-    return pattern;
-}
 
 std::optional<FileKind> kind_for_name(std::string_view name) {
     const size_t slash = name.find_last_of('/');

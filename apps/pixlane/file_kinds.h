@@ -4,7 +4,6 @@
 
 #include <array>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace pixlane {
@@ -18,9 +17,6 @@ struct FileKindEntry {
     const char* save_title;
     // Description, "|", then the masks separated by ";".
     const char* pattern;
-    // Filters the load requester offers after the pattern's (same form), or nullptr: the
-    // picture items load further kinds by their content than they save.
-    const char* more_to_load = nullptr;
 };
 
 // In menu-bar order. The "Laden" item of entry i has the identifier 2·i, "Speichern" 2·i + 1.
@@ -29,9 +25,6 @@ extern const std::array<FileKindEntry, 6> kFileKinds;
 inline constexpr const char* kWindowTitle = "Pixlane v1.00";
 inline constexpr const char* kLoadItem = "Laden";
 inline constexpr const char* kSaveItem = "Speichern";
-
-// The load requester's pattern of an entry: its own filter first, then those of more_to_load.
-std::string load_pattern(const FileKindEntry& entry);
 
 inline constexpr int load_item_id(size_t entry) {
     return static_cast<int>(entry) * 2;

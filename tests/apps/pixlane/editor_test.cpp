@@ -68,9 +68,9 @@ TEST_F(EditorTest, RequestersCarryTheTitlesAndPatterns) {
     EXPECT_EQ(ports_.requests[0].title,
               "BMP-Bild zum \xF6"
               "ffnen ausw\xE4hlen");
-    // The picture items also offer PNG files to load, after their own filter.
-    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp|PNG-Bilder|*.png");
-    EXPECT_EQ(ports_.requests[1].pattern, "JPEG-Bilder|*.jpg|PNG-Bilder|*.png");
+    // The same patterns for loading and saving within a menu (PNG loads by its content).
+    EXPECT_EQ(ports_.requests[0].pattern, "Bitmap-Bilder|*.bmp");
+    EXPECT_EQ(ports_.requests[1].pattern, "JPEG-Bilder|*.jpg");
     EXPECT_EQ(ports_.requests[2].pattern, "SwartzWeissRaw-Bilder|*.swr");
     EXPECT_EQ(ports_.requests[4].pattern, "PureBasicInclude-Bilder|*.pbi;*.pb");
     EXPECT_EQ(ports_.requests[5].title,
