@@ -36,21 +36,22 @@ ImageCheck no_image(std::string_view detail) {
 }
 
 // Why a file could not be read, or nothing when it was.
-std::string unread_reason(const std::string& path, ReadStatus status) {
+std::string unread_reason(ReadStatus status) {
     switch (status) {
         case ReadStatus::Read:
             return {};
         case ReadStatus::NotFound:
             return "does not exist";
-        case ReadStatus::NotRegular: {
-            std::error_code ec;
-            if (std::filesystem::is_directory(path, ec)) return "is a folder";
+        case ReadStatus::Folder:
+            return "is a folder";
+        case ReadStatus::NotRegular:
             return "is no plain file (a pipe, a device or a socket)";
-        }
         case ReadStatus::TooLarge:
             return std::string(kNoImage) + " (too large for a cue sheet)";
+        case ReadStatus::NoPermission:
+            return "cannot be read (no permission)";
         case ReadStatus::Unreadable:
-            return "cannot be read (no permission, or the system failed to read it)";
+            return "cannot be read (the system failed to read it)";
     }
     return {};
 }
@@ -84,7 +85,7 @@ ImageCheck check_toc_files(std::string_view text) {
 
 std::variant<cd_audio::CueImage, std::string> read_cue_image(const std::string& cue_path) {
     const FileContents sheet = read_regular_file(cue_path, cd_audio::kLargestSheet);
-    if (!sheet) return unread_reason(cue_path, sheet.status);
+    if (!sheet) return unread_reason(sheet.status);
     return image_of_sheet(cue_path, as_text(sheet));
 }
 
@@ -95,7 +96,7 @@ ImageCheck check_disc_image(const std::string& path) {
     const FileContents file = kind == ImageKind::Other
                                   ? read_regular_file(path, 0, OverCap::KeepFirst)
                                   : read_regular_file(path, cd_audio::kLargestSheet);
-    if (!file) return {ImageVerdict::NoImage, unread_reason(path, file.status)};
+    if (!file) return {ImageVerdict::NoImage, unread_reason(file.status)};
     switch (kind) {
         case ImageKind::Other:
             return no_image("only .cue sheets and .toc files are");

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "modules/api/vantrel_module.h"
+#include "modules/frame/call_recorder.h"
 #include "platform/os/program_options.h"
 
 namespace command_reference {
@@ -207,24 +208,7 @@ blue, 16777215 white and 32767 orange (red 255, green 127).
 
 std::string visible_line(std::string_view line) {
     std::string out;
-    for (const char c : line) {
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out += c;
-        }
-    }
+    vantrel::append_escaped(out, line);
     return out;
 }
 
