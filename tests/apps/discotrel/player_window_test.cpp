@@ -503,7 +503,7 @@ TEST_F(NamedImagesTest, EachOneItCannotTakeIsToldInALineAndThePlayerStartsWithTh
         {(bad_ / "missing.cue").string(), "does not exist"},
         {(bad_ / "folder.cue").string(), "is a folder"},
         {(bad_ / "pipe.cue").string(), "is no plain file (a pipe, a device or a socket)"},
-        {(bad_ / "unreadable.cue").string(), "cannot be read (no permission)"},
+        {(bad_ / "unreadable.cue").string(), "cannot be read (the system failed to read it)"},
         {write("letter.cue", "Dear friend,\nthe songs are on the stick.\n").string(),
          no_image + " (no cue sheet)"},
         {write("picture.cue", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)).string(),
