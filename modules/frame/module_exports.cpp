@@ -19,8 +19,8 @@ namespace {
 
 // What a host's environment asks of the module, done once, at the first export call and
 // before that call is carried out, never while the library loads: a load holds the system's
-// loader lock, under which no thread can begin or end, so a console running there could not
-// open the board window that its Run button starts.
+// loader lock, under which no thread can begin or end (DllMain: do not create or wait for
+// threads), so a console running there could not open the board window its Run button starts.
 //
 // A host started with VANTREL_RECORD=FILE in its environment has every call into the module
 // recorded in FILE, as a script that vantrel-send plays back. A host started with "test" gets

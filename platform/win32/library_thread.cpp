@@ -86,7 +86,8 @@ void LibraryThread::join() {
         abandon();
         return;
     }
-    // Only the body is waited for, never the thread's exit, which needs the loader lock. The
+    // Only the body is waited for, never the thread's exit, which needs the loader lock (DllMain:
+    // do not wait for a thread's end under the loader lock). The
     // hosts' calls (stop, a second start) do not hold it, and the library's own unload, which
     // does, cannot come while the thread still holds its reference.
     WaitForSingleObject(state_->body_done, INFINITE);

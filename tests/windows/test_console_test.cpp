@@ -250,7 +250,7 @@ TEST_F(TestConsole, EveryControlThroughInput) {
     EXPECT_TRUE(
         field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board-Modull is resumed ..."));
 
-    // Exit stops the board, says so in a box, and the load completes.
+    // Exit stops the board, says so in a box, and the host's first call is answered.
     use(ConsoleControl::Exit);
     HWND exiting = wait_for_window(L"Program exiting ...");
     ASSERT_NE(exiting, nullptr);
