@@ -22,7 +22,8 @@ DisplayThread::DisplayThread(platform::WindowPlacement placement, WindowOpener o
 DisplayThread::~DisplayThread() {
     if (platform::LibraryThread::process_ending()) {
         // The thread has been ended where it stood, perhaps holding the pause lock, and its
-        // window goes with the process: no lock, no wait, no clean-up.
+        // window goes with the process (DllMain: at process exit, do no clean-up that waits
+        // for threads): no lock, no wait, no clean-up.
         thread_.abandon();
         (void)window_owner_.release();
         return;
