@@ -10,6 +10,7 @@
 #include "modules/api/vantrel_module.h"
 #include "modules/frame/module_frame.h"
 #include "modules/frame/test_console.h"
+#include "platform/os/thread_priority.h"
 
 namespace vantrel {
 ModuleFrame& this_module();
@@ -28,18 +29,23 @@ namespace {
 // has ended.
 enum FirstCall : int { kNotYet, kUnderWay, kDone };
 std::atomic<int> first_call{kNotYet};
+std::atomic<int> first_caller{0};  // the thread that runs it, while it runs
 
 vantrel::ModuleFrame& frame_for_call() {
     vantrel::ModuleFrame& frame = vantrel::this_module();
     if (first_call.load(std::memory_order_acquire) == kDone) return frame;
+    const int caller = platform::current_thread_id();
     int expected = kNotYet;
     if (first_call.compare_exchange_strong(expected, kUnderWay, std::memory_order_acq_rel)) {
+        first_caller.store(caller, std::memory_order_release);
         if (const char* path = std::getenv("VANTREL_RECORD"); path && *path)
             frame.record_calls_to(path);
         vantrel::run_test_console_if_asked(frame);
         first_call.store(kDone, std::memory_order_release);
-    } else {
+    } else if (first_caller.load(std::memory_order_acquire) != caller) {
         // Hosts call from one thread at a time; one that does not still waits for the console.
+        // The console's own thread may call again from the host's handlers that the console's
+        // event loop runs: that call is served at once.
         while (first_call.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
     }
     return frame;

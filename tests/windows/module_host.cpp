@@ -6,6 +6,10 @@
 // "loaded <status>" (with "test" as MODE, that first call runs the module's test console and
 // is answered once it has ended). Then it unloads them, prints "unloaded" and ends.
 //
+// In "test" mode a timer of the host's thread calls the module being loaded all along, as a
+// host's own timers do: the console's event loop, and its boxes', run them during the first
+// call. After the loads it prints "timer answered yes" if such a call was answered.
+//
 // With "leave-running" as MODE it starts the last module's display at (0, 300) instead, prints
 // "window <id>" once it is up, unloads every module without stopping it, prints "mapped yes"
 // or "mapped no" for the last one, and at the next line on standard input ends, with the
@@ -30,6 +34,14 @@ namespace {
 constexpr auto kWindowUpLimit = std::chrono::seconds(5);
 constexpr auto kReadyPollEvery = std::chrono::milliseconds(5);
 constexpr int kLeftRunningX = 0, kLeftRunningY = 300;
+constexpr UINT kTimerEveryMs = 50;
+
+ModuleBinding* timed_module = nullptr;
+bool timer_answered = false;
+
+void CALLBACK call_from_timer(HWND, UINT, UINT_PTR, DWORD) {
+    if (timed_module && !ModuleBinding::call(timed_module->status).empty()) timer_answered = true;
+}
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -44,6 +56,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string mode = argv[1];
+    const UINT_PTR timer =
+        mode == "test" ? SetTimer(nullptr, 0, kTimerEveryMs, call_from_timer) : 0;
     std::vector<std::unique_ptr<ModuleBinding>> modules;
     for (int i = 2; i < argc; ++i) {
         try {
@@ -52,7 +66,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", e.what());
             return 2;
         }
+        timed_module = modules.back().get();
         say("loaded " + ModuleBinding::call(modules.back()->status));
+    }
+    timed_module = nullptr;
+    if (timer) {
+        KillTimer(nullptr, timer);
+        say(std::string("timer answered ") + (timer_answered ? "yes" : "no"));
     }
 
     if (mode == "leave-running") {

@@ -258,6 +258,8 @@ TEST_F(TestConsole, EveryControlThroughInput) {
     close_box(exiting);
     EXPECT_FALSE(IsWindow(board)) << "Exit stopped the display";
     EXPECT_EQ(host.read_line(), "loaded LCD-Matrix-Board-Modull is stoped ...");
+    EXPECT_EQ(host.read_line(), "timer answered yes")
+        << "the host's own calls from its timer, while the console ran";
     EXPECT_EQ(host.read_line(), "unloaded");
     EXPECT_EQ(host.exit_code(), 0u);
     EXPECT_EQ(FindWindowW(nullptr, L"Vantrel Emulator - Expanded-Modull-Console"), nullptr);
