@@ -38,9 +38,13 @@ vantrel::ModuleFrame& frame_for_call() {
     int expected = kNotYet;
     if (first_call.compare_exchange_strong(expected, kUnderWay, std::memory_order_acq_rel)) {
         first_caller.store(caller, std::memory_order_release);
-        if (const char* path = std::getenv("VANTREL_RECORD"); path && *path)
-            frame.record_calls_to(path);
-        vantrel::run_test_console_if_asked(frame);
+        try {
+            if (const char* path = std::getenv("VANTREL_RECORD"); path && *path)
+                frame.record_calls_to(path);
+        } catch (...) {
+            // No memory for the recorder: the module serves the host without recording.
+        }
+        vantrel::run_test_console_if_asked(frame);  // never throws
         first_call.store(kDone, std::memory_order_release);
     } else if (first_caller.load(std::memory_order_acquire) != caller) {
         // Hosts call from one thread at a time; one that does not still waits for the console.
