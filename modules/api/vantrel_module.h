@@ -11,8 +11,17 @@
  *   - "error" (five letters) answers an export that needs the display thread while none runs.
  *
  * Calling order: load, init() once, start(x, y), wait until the display is up (about 100 ms),
- * then any number of setcommand() calls, then unload. Unloading while the display thread runs is
- * fine: the module ends the thread first.
+ * then any number of setcommand() calls, stop(), then unload. Call no export while a library
+ * loads or unloads (from a DllMain or a static constructor or destructor): the display thread
+ * could not begin there.
+ *
+ * Unloading while the display thread runs (without stop()) is safe. On Linux the module ends
+ * the thread first. On Windows the running thread holds its own reference to the module, so the
+ * module stays loaded, its window up, until the process ends; loading it again gives the same
+ * running module, and stop() then ends the thread, after which the last unload unloads it.
+ *
+ * A host started with "test" as its first parameter gets the module's test console at its first
+ * call into the module; that call is answered once the console has been closed.
  */
 #ifndef VANTREL_MODULE_H
 #define VANTREL_MODULE_H

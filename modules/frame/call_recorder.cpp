@@ -106,15 +106,42 @@ std::optional<RecordedLine> parse_recorded_line(std::string_view line) {
 CallRecorder::CallRecorder() = default;
 
 CallRecorder::~CallRecorder() {
-    if (writer_.joinable()) {
-        {
+    if (platform::LibraryThread::process_ending()) {
+        writer_.abandon();
+        flush_without_waiting();
+        return;
+    }
+    end_writer();
+}
+
+void CallRecorder::end_writer() noexcept {
+    {
+        std::lock_guard writer(writer_lock_);
+        if (writer_.joinable()) {
+            {
+                std::lock_guard lock(lines_lock_);
+                ending_ = true;
+            }
+            lines_waiting_.notify_one();
+            writer_.join();
             std::lock_guard lock(lines_lock_);
-            ending_ = true;
+            ending_ = false;
         }
-        lines_waiting_.notify_one();
-        writer_.join();
     }
     flush();
+}
+
+void CallRecorder::wake_writer() noexcept {
+    std::lock_guard writer(writer_lock_);
+    if (writer_.joinable()) {
+        lines_waiting_.notify_one();
+        return;
+    }
+    try {
+        writer_ = platform::LibraryThread([this] { write_loop(); });
+    } catch (const std::exception&) {
+        // No thread now: the lines wait for the next flush, the board's stop or the end.
+    }
 }
 
 void CallRecorder::open(const std::string& path, std::string_view card) {
@@ -182,7 +209,7 @@ void CallRecorder::record(std::string_view name, const std::int32_t* numbers, in
         turn_off();
         return;
     }
-    if (wake) lines_waiting_.notify_one();
+    if (wake) wake_writer();
 }
 
 void CallRecorder::record_command(std::string_view name, std::string_view command) noexcept {
@@ -203,7 +230,7 @@ void CallRecorder::record_command(std::string_view name, std::string_view comman
         turn_off();
         return;
     }
-    if (wake) lines_waiting_.notify_one();
+    if (wake) wake_writer();
 }
 
 void CallRecorder::flush() noexcept {
@@ -219,6 +246,17 @@ void CallRecorder::flush() noexcept {
         file_.reset();
         turn_off();
     }
+}
+
+void CallRecorder::flush_without_waiting() noexcept {
+    if (!file_lock_.try_lock()) return;
+    if (lines_lock_.try_lock()) {
+        writing_.swap(pending_);
+        lines_lock_.unlock();
+    }
+    if (file_ && !writing_.empty()) file_->append(writing_);
+    writing_.clear();
+    file_lock_.unlock();
 }
 
 void CallRecorder::turn_off() noexcept {

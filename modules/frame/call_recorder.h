@@ -14,6 +14,9 @@
 // The host thread pays for formatting into memory under a short lock only. A writer thread of
 // the recorder puts the lines into the file a few milliseconds after the first of them came,
 // whether or not another call follows; flush() and the recorder's end write the rest at once.
+// The writer runs only while lines may come: the board's stop ends it (a library's thread
+// keeps its library loaded on Windows, so a stopped module can be unloaded) and the next line
+// starts it again.
 // So a host that ends in any orderly way (the module stopped or unloaded, exit, a return from
 // main) leaves every call in the file, and one that is killed loses at most the last few
 // milliseconds. The file is opened for appending and each block ends with a whole line, so
@@ -22,7 +25,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,7 @@
 #include <string_view>
 
 #include "platform/os/library_thread.h"
+#include "platform/os/thread_sync.h"
 
 namespace platform {
 class AppendingFile;
@@ -85,6 +88,8 @@ class CallRecorder {
 
     // Writes every line recorded so far and returns once they are in the file. Any thread.
     void flush() noexcept;
+    // Writes every line and ends the writer thread until the next line comes.
+    void end_writer() noexcept;
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -94,6 +99,11 @@ class CallRecorder {
     void record(std::string_view name, const std::int32_t* numbers, int count) noexcept;
     void record_command(std::string_view name, std::string_view command) noexcept;
     void write_loop();
+    // The first line into an empty buffer: wake the writer, or start it.
+    void wake_writer() noexcept;
+    // At the process's end, when other threads may have died holding a lock: writes what it
+    // can without waiting.
+    void flush_without_waiting() noexcept;
     void turn_off() noexcept;
 
     std::atomic<bool> on_{false};
@@ -102,16 +112,18 @@ class CallRecorder {
     Clock::time_point init_time_{};
 
     // The lines not yet handed to the writer, and the writer's wake-up.
-    std::mutex lines_lock_;
-    std::condition_variable lines_waiting_;
+    platform::Mutex lines_lock_;
+    platform::ConditionVariable lines_waiting_;
     std::string pending_;
     bool ending_ = false;
 
     // One writer of the file at a time (the thread, flush(), the end), so blocks stay in order.
-    std::mutex file_lock_;
+    platform::Mutex file_lock_;
     std::unique_ptr<platform::AppendingFile> file_;
     std::string writing_;
 
+    // Keeps the writer's start and end apart.
+    platform::Mutex writer_lock_;
     platform::LibraryThread writer_;  // last: it ends before the rest goes away
 };
 

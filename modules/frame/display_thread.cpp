@@ -9,18 +9,25 @@ DisplayThread::DisplayThread(platform::WindowPlacement placement, WindowOpener o
         {
             std::lock_guard lock(priority_mutex_);
             priority_.emplace(platform::current_thread_id());
-            if (asked_level_ != 16) priority_->set(asked_level_);
         }
         priority_cv_.notify_all();
         run();
     });
-    if (platform::LibraryThread::may_wait_for_start()) {
-        std::unique_lock lock(priority_mutex_);
-        priority_cv_.wait(lock, [this] { return priority_.has_value(); });
-    }
+    // Hosts call the exports outside any library's loading (on Windows a new thread could not
+    // begin before the loading ends: DllMain, do not wait for threads).
+    std::unique_lock lock(priority_mutex_);
+    priority_cv_.wait(lock, [this] { return priority_.has_value(); });
 }
 
 DisplayThread::~DisplayThread() {
+    if (platform::LibraryThread::process_ending()) {
+        // The thread has been ended where it stood, perhaps holding the pause lock, and its
+        // window goes with the process (DllMain: at process exit, do no clean-up that waits
+        // for threads): no lock, no wait, no clean-up.
+        thread_.abandon();
+        (void)window_owner_.release();
+        return;
+    }
     quit_ = true;
     { std::lock_guard lock(pause_mutex_); }
     pause_cv_.notify_all();
@@ -80,15 +87,12 @@ void DisplayThread::show_now(platform::BoardWindow& window) {
 
 int DisplayThread::priority() const {
     std::lock_guard lock(priority_mutex_);
-    return priority_ ? priority_->level() : asked_level_;
+    return priority_->level();
 }
 
 void DisplayThread::set_priority(int level) {
     std::lock_guard lock(priority_mutex_);
-    if (priority_)
-        priority_->set(level);
-    else
-        asked_level_ = level;
+    priority_->set(level);
 }
 
 void DisplayThread::pause() {

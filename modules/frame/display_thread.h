@@ -3,16 +3,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "modules/frame/board_picture.h"
 #include "platform/os/library_thread.h"
 #include "platform/os/thread_priority.h"
+#include "platform/os/thread_sync.h"
 #include "platform/window/board_window.h"
 
 namespace vantrel {
@@ -28,11 +27,11 @@ struct DisplayHooks {
 
 class DisplayThread {
   public:
-    // Returns once the thread runs, so its priority can be read and set from then on. Where a
-    // new thread cannot begin yet (inside the Windows loader) it returns at once, and a
-    // priority set meanwhile is applied when the thread begins.
+    // Returns once the thread runs, so its priority can be read and set from then on. Not to
+    // be called while a library loads or unloads (where on Windows no thread begins).
     DisplayThread(platform::WindowPlacement placement, WindowOpener opener, DisplayHooks hooks);
-    // Ends the thread and closes its window; returns once both are gone.
+    // Ends the thread and closes its window; returns once both are gone. While the process
+    // ends it only lets go of them.
     ~DisplayThread();
     DisplayThread(const DisplayThread&) = delete;
     DisplayThread& operator=(const DisplayThread&) = delete;
@@ -74,13 +73,12 @@ class DisplayThread {
     std::atomic<bool> show_pending_{false};
     std::atomic<bool> quit_{false};
     std::atomic<bool> paused_{false};
-    mutable std::mutex priority_mutex_;
-    std::condition_variable priority_cv_;
+    mutable platform::Mutex priority_mutex_;
+    platform::ConditionVariable priority_cv_;
     std::optional<platform::ThreadPriority> priority_;  // set by the thread as it begins
-    int asked_level_ = 16;                              // until then
     std::atomic<std::uint64_t> shows_done_{0};
-    std::mutex pause_mutex_;
-    std::condition_variable pause_cv_;
+    platform::Mutex pause_mutex_;
+    platform::ConditionVariable pause_cv_;
 
     picture::RgbPicture copy_, scaled_;  // display thread only
     std::uint64_t shown_version_ = 0;    // display thread only; 0: show whatever there is

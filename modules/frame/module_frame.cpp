@@ -76,8 +76,9 @@ const char* ModuleFrame::stop() {
     ready_ = false;
     display_.reset();
     paused_ = false;
-    // The host's orderly end of the board: its recording is complete in the file from here on.
-    recorder_.flush();
+    // The host's orderly end of the board: its recording is complete in the file from here on,
+    // and no thread of the module's runs any more until the next call.
+    recorder_.end_writer();
     return device_.texts().closed;
 }
 

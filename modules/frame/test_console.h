@@ -1,6 +1,6 @@
 // The Expanded-Modull-Console: a window from which every export of a board module can be
-// tried by hand. It runs while the module is being loaded, when the host was started with
-// "test" as its first parameter, and the load completes once it has ended.
+// tried by hand. It runs at the host's first call into the module, when the host was started
+// with "test" as its first parameter, and that call is answered once it has ended.
 #pragma once
 
 #include "modules/frame/module_frame.h"
@@ -70,7 +70,7 @@ class TestConsole final : public platform::ToolWindowHandler {
 void run_test_console(ModuleFrame& module, platform::ToolWindowToolkit& toolkit);
 
 // Runs the console with the platform's toolkit if the host's first parameter is "test" and there is
-// a display. Called once while the module library loads; never throws.
+// a display. Called once, at the first export call; never throws.
 void run_test_console_if_asked(ModuleFrame& module) noexcept;
 
 }  // namespace vantrel

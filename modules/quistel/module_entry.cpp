@@ -1,13 +1,19 @@
-// The one board of a loaded Quistel.dll. The board outlives the frame, so the frame's
-// destructor (which ends the display thread) runs first when the library is unloaded.
+// The one board of a loaded Quistel.dll. Both are objects of the library, made as it loads and
+// gone in the reverse order as it unloads: the board outlives the frame, whose destructor ends
+// the display thread. No function-local statics: their thread-safe guard would start the
+// threads runtime, which on Windows takes a thread-local slot that no unload gives back.
 #include "modules/frame/module_frame.h"
 #include "modules/quistel/led_board.h"
 
 namespace vantrel {
+namespace {
+
+quistel::LedBoard board;
+ModuleFrame frame(board);
+
+}  // namespace
 
 ModuleFrame& this_module() {
-    static quistel::LedBoard board;
-    static ModuleFrame frame(board);
     return frame;
 }
 

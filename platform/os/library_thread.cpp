@@ -11,8 +11,9 @@ struct LibraryThread::State {
 LibraryThread::LibraryThread(std::function<void()> body)
     : state_(new State{std::thread(std::move(body))}) {}
 
-bool LibraryThread::may_wait_for_start() {
-    return true;
+// Static destructors at exit() run while the other threads still do: they are joined as usual.
+bool LibraryThread::process_ending() {
+    return false;
 }
 
 void LibraryThread::StateDeleter::operator()(State* state) const {
@@ -22,6 +23,11 @@ void LibraryThread::StateDeleter::operator()(State* state) const {
 void LibraryThread::join() {
     if (!state_) return;
     if (state_->thread.joinable()) state_->thread.join();
+    state_.reset();
+}
+
+void LibraryThread::abandon() {
+    if (state_ && state_->thread.joinable()) state_->thread.detach();
     state_.reset();
 }
 

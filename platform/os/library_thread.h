@@ -1,7 +1,7 @@
-// A thread that a loadable library runs and must be able to end at any time, also while the
-// library itself is being unloaded (a host unloads a board module with its display running).
-// Windows holds its loader lock while a library unloads, and a thread's normal end needs that
-// lock; this class ends its thread there all the same. On Linux it is a plain std::thread.
+// A thread that a loadable library runs (a board module's display). On Linux a plain
+// std::thread. On Windows the thread holds its own reference to the library, so a host that
+// unloads the library while the thread runs leaves it mapped, thread and window included, until
+// the thread has been joined or the process ends; it is never ended outright.
 #pragma once
 
 #include <functional>
@@ -22,13 +22,18 @@ class LibraryThread {
     }
     ~LibraryThread() { join(); }
 
-    // Whether the calling thread may wait for a new thread's body to begin: not inside the
-    // Windows loader (a library loading or unloading), where no thread begins until it is done.
-    static bool may_wait_for_start();
+    // Whether the whole process is ending (on Windows: the library's static destructors run
+    // after the system has ended every other thread, perhaps while one held a lock). Then
+    // nothing may wait for a thread or take a lock it shares.
+    static bool process_ending();
 
     bool joinable() const { return state_ != nullptr; }
-    // Waits until the body has returned and the thread, with any window it owned, is gone.
+    // Waits until the body has returned and the windows it made are gone; on Windows the
+    // thread's last step, dropping its reference to the library, may still be under way. Not
+    // to be called while the process ends (it then only lets go, as abandon does).
     void join();
+    // Lets go of the thread without waiting for it: only while the process ends.
+    void abandon();
 
     // Each platform's own: what it keeps of a running thread.
     struct State;

@@ -1,4 +1,4 @@
-// The command line of the running process, readable from inside a library while it loads.
+// The command line of the running process, readable from inside a library.
 #pragma once
 
 #include <string>

@@ -1,15 +1,15 @@
 // The display thread's thread on Windows, made with CreateThread.
 //
-// A thread's start and its normal end (ExitThread) take the loader lock to tell every library.
-// When a host unloads a module whose display still runs, the unloading thread holds that lock
-// and waits in the module's clean-up for the display thread: waiting for its end would wait
-// forever. So the body's end is signalled separately. Once the body has returned and the
-// thread's windows are destroyed, the thread runs nothing of the library any more; a waiter
-// that holds the loader lock then ends it outright, any other lets it end normally.
+// The thread holds a reference to the library that holds its code, taken before it starts and
+// dropped by FreeLibraryAndExitThread as its very last step, so the library stays mapped for as
+// long as any of its code runs on the thread, whatever the host does meanwhile. The end of the
+// body is signalled separately, and that is what join waits for: the thread's own end still has
+// to tell every library, under the loader lock. A host that unloads the library while the
+// thread runs only drops its own reference: the library, its thread and its window stay until
+// the process ends.
 #include "platform/os/library_thread.h"
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <atomic>
 #include <system_error>
@@ -17,30 +17,13 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kLoaderPatienceMs = 5000;
-
-// Whether the calling thread is inside the loader: loading or unloading a library, whose
-// entry point and static constructors and destructors run under the loader lock. The lock is
-// the one the process environment block names (at the same place on every 64-bit Windows).
-// Reading the thread's own block through the gs segment looks to the compiler like a read at
-// address 0.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-bool holds_loader_lock() {
-    constexpr size_t kLoaderLockOffset = 0x110;
-    const auto* peb =
-        reinterpret_cast<const unsigned char*>(NtCurrentTeb()->ProcessEnvironmentBlock);
-    const auto* lock = *reinterpret_cast<RTL_CRITICAL_SECTION* const*>(peb + kLoaderLockOffset);
-    return lock && static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(lock->OwningThread)) ==
-                       GetCurrentThreadId();
-}
-#pragma GCC diagnostic pop
+std::atomic<bool> process_ends{false};
 
 }  // namespace
 
 struct LibraryThread::State {
     std::function<void()> body;
-    std::atomic<bool> body_started{false};
+    HMODULE library = nullptr;  // the thread's own reference, dropped as it exits
     HANDLE body_done = nullptr;
     HANDLE thread = nullptr;
 };
@@ -49,10 +32,9 @@ namespace {
 
 DWORD WINAPI thread_main(void* argument) {
     auto* state = static_cast<LibraryThread::State*>(argument);
-    state->body_started = true;
+    const HMODULE library = state->library;
     state->body();
-    // The windows go with the thread that made them: destroy them while the thread still runs
-    // normally, so none is left behind when the thread is ended outright.
+    // The windows go with the thread that made them, while its library's code is still there.
     EnumThreadWindows(
         GetCurrentThreadId(),
         [](HWND window, LPARAM) -> BOOL {
@@ -60,27 +42,38 @@ DWORD WINAPI thread_main(void* argument) {
             return TRUE;
         },
         0);
+    // From here on the state is the joiner's, and nothing of the library runs any more.
     SetEvent(state->body_done);
-    return 0;
+    // A thread that runs a library's code ends with FreeLibraryAndExitThread, which drops its
+    // reference and exits without returning into the library.
+    FreeLibraryAndExitThread(library, 0);
 }
 
 }  // namespace
 
 LibraryThread::LibraryThread(std::function<void()> body) : state_(new State) {
     state_->body = std::move(body);
-    state_->body_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (state_->body_done)
-        state_->thread = CreateThread(nullptr, 0, thread_main, state_.get(), 0, nullptr);
-    if (!state_->thread) {
-        const auto error = static_cast<int>(GetLastError());
+    // The reference is taken here, before the thread starts (GetModuleHandleExW with
+    // GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS): an unload between CreateThread and the thread's
+    // first step must not unmap its code.
+    DWORD error = 0;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&thread_main), &state_->library))
+        error = GetLastError();
+    else if (!(state_->body_done = CreateEventW(nullptr, TRUE, FALSE, nullptr)))
+        error = GetLastError();
+    else if (!(state_->thread = CreateThread(nullptr, 0, thread_main, state_.get(), 0, nullptr)))
+        error = GetLastError();
+    if (error) {
         if (state_->body_done) CloseHandle(state_->body_done);
+        if (state_->library) FreeLibrary(state_->library);
         state_.reset();
-        throw std::system_error(error, std::system_category(), "CreateThread");
+        throw std::system_error(static_cast<int>(error), std::system_category(), "CreateThread");
     }
 }
 
-bool LibraryThread::may_wait_for_start() {
-    return !holds_loader_lock();
+bool LibraryThread::process_ending() {
+    return process_ends.load(std::memory_order_acquire);
 }
 
 void LibraryThread::StateDeleter::operator()(State* state) const {
@@ -89,24 +82,34 @@ void LibraryThread::StateDeleter::operator()(State* state) const {
 
 void LibraryThread::join() {
     if (!state_) return;
-    // At the process's end Windows has ended the thread already: its handle is signalled.
-    HANDLE either[] = {state_->body_done, state_->thread};
-    const bool in_loader = holds_loader_lock();
-    if (!in_loader) {
-        WaitForMultipleObjects(2, either, FALSE, INFINITE);
-    } else if (state_->body_started) {
-        // The body ends on its own; only a body that itself waits for the loader lock (the
-        // window system loading a library) never does, and is ended after a while.
-        WaitForMultipleObjects(2, either, FALSE, kLoaderPatienceMs);
+    if (process_ending()) {
+        abandon();
+        return;
     }
-    // A thread that has not begun its body waits for the loader lock to begin: it never will
-    // while this thread holds it, and has nothing of the library's yet.
-    if (in_loader && WaitForSingleObject(state_->thread, 0) == WAIT_TIMEOUT)
-        TerminateThread(state_->thread, 0);
-    WaitForSingleObject(state_->thread, INFINITE);
+    // Only the body is waited for, never the thread's exit, which needs the loader lock (DllMain:
+    // do not wait for a thread's end under the loader lock). The
+    // hosts' calls (stop, a second start) do not hold it, and the library's own unload, which
+    // does, cannot come while the thread still holds its reference.
+    WaitForSingleObject(state_->body_done, INFINITE);
     CloseHandle(state_->thread);
     CloseHandle(state_->body_done);
     state_.reset();
 }
 
+void LibraryThread::abandon() {
+    // At the process's end the system has ended the thread already, perhaps inside the body
+    // holding a lock: nothing is waited for and nothing is freed (DllMain: at process exit, do
+    // no clean-up that waits for threads).
+    (void)state_.release();
+}
+
 }  // namespace platform
+
+// The library's entry point, called by the C runtime's own before the library's static
+// destructors run. Loading, unloading and threads need nothing here; it only learns from a
+// non-null reserved argument at DLL_PROCESS_DETACH that the whole process is ending.
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved)
+        platform::process_ends.store(true, std::memory_order_release);
+    return TRUE;
+}

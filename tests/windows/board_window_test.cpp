@@ -243,24 +243,31 @@ TEST(TwoModulesInOneHost, EachHasItsOwnWindowAndThread) {
     EXPECT_TRUE(shows(led_window, expected_picture(led_core_after, after, width, height)));
 }
 
-TEST(Unloading, WhileTheDisplayRunsLeavesNoThreadAndNoWindow) {
-    const int threads_before = thread_count();
-    for (int round = 0; round < 3; ++round) {
+// Each start's own display thread ends with stop, also from a pause, and takes its window
+// along; the module's last unload then unmaps it, as nothing of it runs any more.
+TEST(Stopping, EndsTheDisplayThreadAndItsWindowAndTheUnloadUnmapsTheModule) {
+    for (bool paused : {false, true}) {
         HWND window = nullptr;
+        HANDLE thread = nullptr;
         {
             LoadedBoard board("Pelmora.dll");
-            EXPECT_EQ(board.call(board.m.status), "LCD-Matrix-Board-Modull is stoped ...")
-                << "a fresh instance";
             ASSERT_TRUE(board.start(10, 20));
             window = board.window();
+            thread = window_thread(window);
+            ASSERT_NE(thread, nullptr);
+            ASSERT_NE(GetThreadId(thread), GetCurrentThreadId());
             send_all(board, kDrawing);
-            if (round == 1) board.call(board.m.pause);  // also while paused
-            EXPECT_EQ(windows_titled(kLcdTitle), 1);
-        }  // unloaded without stop
-        EXPECT_FALSE(IsWindow(window));
+            if (paused) board.call(board.m.pause);
+            EXPECT_FALSE(ended(thread));
+            EXPECT_EQ(board.call(board.m.stop), "LCD-Matrix-Board-Modull is closed ...");
+            EXPECT_FALSE(IsWindow(window)) << "stop returns once the window is gone";
+            EXPECT_TRUE(wait_until([&] { return ended(thread); })) << "paused: " << paused;
+            EXPECT_EQ(board.call(board.m.status), "LCD-Matrix-Board-Modull is stoped ...");
+        }
+        CloseHandle(thread);
+        EXPECT_TRUE(wait_until([] { return GetModuleHandleW(L"Pelmora.dll") == nullptr; }))
+            << "paused: " << paused;
         EXPECT_EQ(windows_titled(kLcdTitle), 0);
-        EXPECT_TRUE(wait_until([&] { return thread_count() <= threads_before; }))
-            << thread_count() << " threads, " << threads_before << " before";
     }
 }
 

@@ -1,6 +1,7 @@
-// The module's test console on Windows: a host started with "test" loads Pelmora.dll, gets the
-// "info" box and the Expanded-Modull-Console with native controls in the places of the control
-// table, and every control is used through mouse and key input as a user would.
+// The module's test console on Windows: a host started with "test" loads Pelmora.dll and at its
+// first call into it gets the "info" box and the Expanded-Modull-Console with native controls
+// in the places of the control table; every control is used through mouse and key input as a
+// user would, and Run opens the board window at once, which shows what Send sent.
 #include "modules/frame/test_console.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <string>
 
+#include "modules/pelmora/lcd_board.h"
 #include "tests/windows/window_probe.h"
 #include "tests/windows/wine_child_process.h"
 
@@ -18,6 +20,19 @@ namespace {
 using vantrel::ConsoleControl;
 using windows_test::Child;
 using windows_test::wait_until;
+
+const wchar_t kBoardTitle[] =
+    L"Vantrel Emulator v0.0.1 - LCD-Matrix-Board Add-On v0.0.2 Window ( Resizetable )";
+// Typed with "°" between the fields, as the console takes them; as the board receives it.
+const std::string kTypedCommand =
+    "DrawMatrixBox\xB0"
+    "10\xB0"
+    "10\xB0"
+    "20\xB0"
+    "20\xB0"
+    "1";
+const std::string kSentCommand = "DrawMatrixBox\t10\t10\t20\t20\t1";
+constexpr int kBoardWidth = 513, kBoardHeight = 257;
 
 HWND wait_for_window(const wchar_t* title) {
     HWND found = nullptr;
@@ -108,7 +123,7 @@ class TestConsole : public ::testing::Test {
 };
 
 TEST_F(TestConsole, EveryControlThroughInput) {
-    Child host(L"windows_console_host.exe test");
+    Child host(L"windows_module_host.exe test Pelmora.dll");
     ASSERT_TRUE(host.started());
 
     HWND info = wait_for_window(L"info");
@@ -175,6 +190,11 @@ TEST_F(TestConsole, EveryControlThroughInput) {
     EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "error")) << "Pause before Run";
     use(ConsoleControl::Run);
     EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, "ready"));
+    // The console runs while the host waits in its first call, not in the library's loading,
+    // so the display thread begins and its window opens while the console is still up.
+    HWND board = wait_for_window(kBoardTitle);
+    ASSERT_NE(board, nullptr) << "no board window while the console is open";
+    EXPECT_NE(GetWindowThreadProcessId(board, nullptr), GetWindowThreadProcessId(console, nullptr));
     // Any other event of the window refreshes the status field and the progress bar.
     click(console, 200, 125);
     EXPECT_TRUE(
@@ -183,10 +203,13 @@ TEST_F(TestConsole, EveryControlThroughInput) {
         return SendMessageW(control(ConsoleControl::ProgressBar), PBM_GETPOS, 0, 0) == 100;
     }));
 
-    fill(ConsoleControl::CommandField, "ClearMatrixBoard");
+    fill(ConsoleControl::CommandField, kTypedCommand);
     use(ConsoleControl::Send);
     EXPECT_TRUE(field_becomes(ConsoleControl::ResultField, ""))
         << "setcommand answers the empty text";
+    pelmora::LcdBoard core;
+    EXPECT_TRUE(windows_test::shows(
+        board, windows_test::expected_picture(core, {kSentCommand}, kBoardWidth, kBoardHeight)));
 
     use(ConsoleControl::Get);
     use(ConsoleControl::GetPosi);
@@ -227,13 +250,17 @@ TEST_F(TestConsole, EveryControlThroughInput) {
     EXPECT_TRUE(
         field_becomes(ConsoleControl::ResultField, "LCD-Matrix-Board-Modull is resumed ..."));
 
-    // Exit stops the board, says so in a box, and the load completes.
+    // Exit stops the board, says so in a box, and the host's first call is answered.
     use(ConsoleControl::Exit);
     HWND exiting = wait_for_window(L"Program exiting ...");
     ASSERT_NE(exiting, nullptr);
     EXPECT_EQ(box_text(exiting), "LCD-Matrix-Board-Modull is closed ...");
     close_box(exiting);
-    EXPECT_EQ(host.read_line(), "loaded");
+    EXPECT_FALSE(IsWindow(board)) << "Exit stopped the display";
+    EXPECT_EQ(host.read_line(), "loaded LCD-Matrix-Board-Modull is stoped ...");
+    EXPECT_EQ(host.read_line(), "timer answered yes")
+        << "the host's own calls from its timer, while the console ran";
+    EXPECT_EQ(host.read_line(), "unloaded");
     EXPECT_EQ(host.exit_code(), 0u);
     EXPECT_EQ(FindWindowW(nullptr, L"Vantrel Emulator - Expanded-Modull-Console"), nullptr);
 }

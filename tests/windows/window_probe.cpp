@@ -1,7 +1,6 @@
 #include "tests/windows/window_probe.h"
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <thread>
 
@@ -138,16 +137,13 @@ int windows_titled(const std::wstring& part) {
     return search.found;
 }
 
-int thread_count() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return -1;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
-    CloseHandle(snapshot);
-    return count;
+HANDLE window_thread(HWND window) {
+    const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+    return thread ? OpenThread(SYNCHRONIZE, FALSE, thread) : nullptr;
+}
+
+bool ended(HANDLE thread) {
+    return WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
 }
 
 SIZE outer_size_for(HWND window, int inner_width, int inner_height) {

@@ -23,10 +23,14 @@ namespace windows_test {
 bool wait_until(const std::function<bool()>& condition,
                 std::chrono::milliseconds limit = std::chrono::seconds(5));
 
-// A board module loaded by file name, its display started and ready.
+// A board module loaded by file name, its display started and ready. Stopped before it is
+// unloaded, as hosts do: a display left running keeps the module loaded.
 class LoadedBoard {
   public:
     explicit LoadedBoard(const char* name);
+    ~LoadedBoard() { call(m.stop); }
+    LoadedBoard(const LoadedBoard&) = delete;
+    LoadedBoard& operator=(const LoadedBoard&) = delete;
     template <class Fn, class... Args>
     std::string call(Fn fn, Args... args) {
         return vantrel::ModuleBinding::call(fn, args...);
@@ -56,8 +60,11 @@ picture::RgbPicture expected_picture(vantrel::BoardDevice& board,
 std::wstring title_of(HWND window);
 // Top-level windows of this process whose caption contains the text.
 int windows_titled(const std::wstring& part);
-// Threads of this process.
-int thread_count();
+// The thread that serves the window (its display thread), opened to wait for its end; null
+// when the window is gone. The caller closes it.
+HANDLE window_thread(HWND window);
+// Whether a thread has ended.
+bool ended(HANDLE thread);
 // The outer size that gives the window the inner size.
 SIZE outer_size_for(HWND window, int inner_width, int inner_height);
 

@@ -1,6 +1,7 @@
 // A host as the programs are: it loads board modules by path, one after the other, and then
-// uses them. Started with "test" as its first parameter, each load opens that module's test
-// console, and the host goes on only when it has ended.
+// uses them. Started with "test" as its first parameter, its first call into each module (the
+// status right after the load) opens that module's test console, and the host goes on only
+// when it has ended.
 //
 //   console_host MODE MODULE...
 //

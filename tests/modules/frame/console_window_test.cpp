@@ -203,7 +203,7 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
     dismiss_box("Program exiting ...");
     EXPECT_TRUE(x.wait_until_gone(kConsoleTitle));
 
-    // Only now does the load complete: Exit stopped the display.
+    // Only now is the host's first call answered: Exit stopped the display.
     EXPECT_EQ(output.next(5s), "loaded " + text(board, "-Modull is stoped ..."));
     EXPECT_TRUE(x.wait_until_gone(board.window_title));
     // The module serves the host as usual.

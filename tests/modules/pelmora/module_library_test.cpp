@@ -102,16 +102,28 @@ TEST(PelmoraLibrary, LifecycleFlagsAndWindowAnswers) {
     call0(m.stop);
 }
 
+// Unloaded without stop, with the display running: on Linux the module ends its display and
+// the next load is a fresh instance; on Windows the running display thread holds the module
+// loaded, so the next load finds the same instance still running, and stop ends it.
 TEST(PelmoraLibrary, UnloadWhileTheDisplayRunsThenLoadAgain) {
-    for (int round = 0; round < 3; ++round) {
+#ifdef _WIN32
+    constexpr bool kUnloadEndsTheDisplay = false;
+#else
+    constexpr bool kUnloadEndsTheDisplay = true;
+#endif
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
         ModuleBinding m(PELMORA_PATH);
-        EXPECT_EQ(call0(m.status), kStopped) << "a fresh instance after unloading";
+        const bool fresh = kUnloadEndsTheDisplay || round == 0;
+        EXPECT_EQ(call0(m.status), fresh ? kStopped : kRunning) << "round " << round;
         call0(m.init);
         ASSERT_EQ(ModuleBinding::call(m.start, 10, 20), "ready");
         for (int i = 0; i < 50; ++i)
             ModuleBinding::call(m.setcommand, "DrawMatrixBox\t0\t0\t20\t20\t1");
-        EXPECT_EQ(call0(m.thread), "1");
-    }  // unloaded without stop, with the display thread running
+        EXPECT_EQ(call0(m.thread), fresh ? "1" : std::to_string(round + 1));
+        // The tests after this one load a module that unloads.
+        if (!kUnloadEndsTheDisplay && round == kRounds - 1) call0(m.stop);
+    }
 }
 
 TEST(PelmoraLibrary, StartWhileRunningReplacesTheDisplay) {
@@ -122,4 +134,5 @@ TEST(PelmoraLibrary, StartWhileRunningReplacesTheDisplay) {
     wait_ready(m);
     EXPECT_EQ(call0(m.thread), "2");
     EXPECT_EQ(call0(m.move), "5\t6");
+    call0(m.stop);
 }
