@@ -1,5 +1,7 @@
 // The display thread of one start: opens the board window, shows the newest picture whenever
-// the host asks or the window changes size, and pauses cooperatively.
+// the host asks or the window changes size, and pauses cooperatively. Paused, it still serves
+// the window's events and only holds its pictures back: a window whose thread stops answering
+// looks hung to the window system.
 #pragma once
 
 #include <atomic>
@@ -63,6 +65,8 @@ class DisplayThread {
 
   private:
     void run();
+    // One round of the loop after the window woke or changed size; false once it is to end.
+    bool serve(platform::BoardWindow& window, bool resized);
     void show_now(platform::BoardWindow& window);
 
     const platform::WindowPlacement placement_;
@@ -79,8 +83,6 @@ class DisplayThread {
     std::optional<platform::ThreadPriority> priority_;  // set by the thread as it begins
     int asked_level_ = 16;                              // until then
     std::atomic<std::uint64_t> shows_done_{0};
-    std::mutex pause_mutex_;
-    std::condition_variable pause_cv_;
 
     picture::RgbPicture copy_, scaled_;  // display thread only
     std::uint64_t shown_version_ = 0;    // display thread only; 0: show whatever there is

@@ -4,6 +4,12 @@
 // manager's own records (or the size last seen by the display thread), a move is posted to the
 // display thread and answered from the asked position until it has happened, and a wake is an
 // event the display thread waits on beside its message queue.
+//
+// While the user drags the border or the caption, DefWindowProc runs the system's own size and
+// move loop on the display thread until the mouse button comes up (WM_ENTERSIZEMOVE to
+// WM_EXITSIZEMOVE). Inside it a timer looks at the wake event, so the display goes on showing
+// pictures at the new size, and an ending thread cancels the loop (WM_CANCELMODE releases the
+// capture that holds it; modal loops leave on WM_QUIT) instead of waiting for the user.
 #include "platform/window/board_window.h"
 
 #include <windows.h>
@@ -24,6 +30,8 @@ constexpr wchar_t kClassName[] = L"VantrelBoardWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 constexpr UINT kMoveMessage = WM_APP + 1;
+constexpr UINT_PTR kSizeLoopTimer = 1;
+constexpr UINT kSizeLoopTickMs = 15;  // about one frame of the screen
 
 class Win32BoardWindow final : public BoardWindow {
   public:
@@ -42,11 +50,14 @@ class Win32BoardWindow final : public BoardWindow {
     void wake() override { SetEvent(wake_); }
     bool wait_event() override;
     void put_picture(const std::uint32_t* pixels, int width, int height) override;
+    void serve_inner_loops(InnerLoopServer serve) override { serve_ = std::move(serve); }
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void paint(HDC dc, const RECT& area);
+    // Inside the size and move loop: serves a wake or a size change as wait_event's caller would.
+    void serve_in_size_loop(bool woken);
     bool ensure_bitmap(int width, int height);
     void store_size(int width, int height) {
         size_.store((static_cast<std::uint64_t>(width) << 32) | static_cast<std::uint32_t>(height),
@@ -64,6 +75,9 @@ class Win32BoardWindow final : public BoardWindow {
     int known_width_ = 0, known_height_ = 0;
     bool minimised_ = false;
     bool resized_ = false;
+    bool in_size_loop_ = false;
+    bool leaving_ = false;  // the thread ends: wait_event returns at once
+    InnerLoopServer serve_;
     HDC memory_dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_bitmap_ = nullptr;
@@ -134,8 +148,21 @@ LRESULT Win32BoardWindow::handle(UINT message, WPARAM w, LPARAM l) {
             minimised_ = false;
             known_width_ = width, known_height_ = height;
             store_size(width, height);
+            if (in_size_loop_) serve_in_size_loop(false);
             return 0;
         }
+        case WM_ENTERSIZEMOVE:
+            in_size_loop_ = true;
+            SetTimer(window_, kSizeLoopTimer, kSizeLoopTickMs, nullptr);
+            return 0;
+        case WM_EXITSIZEMOVE:
+            in_size_loop_ = false;
+            KillTimer(window_, kSizeLoopTimer);
+            return 0;
+        case WM_TIMER:
+            if (w != kSizeLoopTimer) break;
+            if (in_size_loop_) serve_in_size_loop(WaitForSingleObject(wake_, 0) == WAIT_OBJECT_0);
+            return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint covers every pixel
         case WM_PAINT: {
@@ -161,8 +188,21 @@ LRESULT Win32BoardWindow::handle(UINT message, WPARAM w, LPARAM l) {
             return 0;
         }
         default:
-            return DefWindowProcW(window_, message, w, l);
+            break;
     }
+    return DefWindowProcW(window_, message, w, l);
+}
+
+void Win32BoardWindow::serve_in_size_loop(bool woken) {
+    if (!serve_ || (!woken && !resized_)) return;
+    const bool resized = resized_;
+    resized_ = false;
+    if (serve_(resized)) return;
+    leaving_ = true;
+    // Losing the capture ends the system's loop; a loop that only leaves on WM_QUIT gets one,
+    // which harms nothing on a thread that ends.
+    SendMessageW(window_, WM_CANCELMODE, 0, 0);
+    PostQuitMessage(0);
 }
 
 Point Win32BoardWindow::outer_position() {
@@ -196,6 +236,7 @@ bool Win32BoardWindow::wait_event() {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (leaving_) return false;
         if (resized_) {
             resized_ = false;
             return true;

@@ -85,10 +85,14 @@ class ToolWindow final : public ToolWindowView {
         if (kinds_[control] == ControlKind::ProgressBar) SendMessageW(c, PBM_SETPOS, value, 0);
     }
 
-    // Serves the window until the handler has finished.
+    // Serves the window until the handler has finished. A WM_QUIT ends this loop too and is
+    // posted again with its code, as every inner loop does, so the host's own loop ends as well.
     void serve() {
         MSG message;
-        while (!handler_.finished() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        while (!handler_.finished()) {
+            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+            if (got <= 0) break;
             control_used_ = false;
             const bool ours = message.hwnd == window_ || IsChild(window_, message.hwnd);
             if (!IsDialogMessageW(window_, &message)) {

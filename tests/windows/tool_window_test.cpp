@@ -89,4 +89,18 @@ TEST(ToolWindowControls, EveryKindIsItsNativeControlInItsPlace) {
     }
 }
 
+// A quit asked while the tool window's own loop runs ends that loop and the host's loop alike.
+TEST(ToolWindowLoop, AQuitEndsTheLoopAndReachesTheOuterLoopWithItsCode) {
+    for (const int code : {0, 3, 255}) {
+        platform::NoHandler handler;
+        PostQuitMessage(code);
+        platform::platform_toolkit().run(kLayout, handler);
+        MSG message{};
+        ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            << "the quit was swallowed (code " << code << ")";
+        EXPECT_EQ(message.wParam, static_cast<WPARAM>(code));
+        EXPECT_EQ(FindWindowW(nullptr, L"Alle Arten"), nullptr);
+    }
+}
+
 }  // namespace
