@@ -38,6 +38,7 @@
 #include "modules/frame/call_recorder.h"
 #include "modules/frame/command_line.h"
 #include "platform/os/precise_sleep.h"
+#include "platform/os/program_entry.h"
 #include "platform/os/program_options.h"
 #include "platform/os/standard_input.h"
 #include "tools/board_pictures.h"
@@ -232,7 +233,7 @@ class Player {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     bool escapes = false, fast = false;
     int x = 0, y = 0;
     double hold_s = 0;

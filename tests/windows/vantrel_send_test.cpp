@@ -10,6 +10,7 @@
 #include <string>
 
 #include "modules/frame/call_recorder.h"
+#include "tests/windows/wide_scratch_folder.h"
 #include "tests/windows/window_probe.h"
 #include "tests/windows/wine_child_process.h"
 
@@ -69,6 +70,33 @@ TEST(VantrelSend, LoadsAModuleByItsFullWindowsPath) {
         << send.errors();
     EXPECT_EQ(send.read_line(), "LCD-Matrix-Board-Modull is runing ...");
     EXPECT_EQ(send.exit_code(), 0u);
+}
+
+// The program and the module in a folder whose name the ANSI code page cannot hold: the
+// arguments arrive whole, and the module loads from that folder.
+TEST(VantrelSend, RunsAndLoadsFromAFolderWithAnyLetters) {
+    windows_test::WideScratchFolder folder(L"Jiří");
+    const std::wstring program = folder.copy_in(L"vantrel-send.exe").wstring(),
+                       module = folder.copy_in(L"Pelmora.dll").wstring(),
+                       beside = folder.programs_folder().wstring() + L"\\Pelmora.dll";
+    const struct {
+        std::wstring command_line;
+        const char* what;
+    } cases[] = {
+        {L"\"" + program + L"\" \"" + module + L"\"", "program and module there"},
+        {L"vantrel-send.exe \"" + module + L"\"", "the module there"},
+        {L"\"" + program + L"\" \"" + beside + L"\"", "the program there"},
+    };
+    for (const auto& c : cases) {
+        Child send(c.command_line);
+        ASSERT_TRUE(send.started()) << c.what;
+        send.write("!status\n");
+        send.close_input();
+        EXPECT_EQ(send.read_line(), "Vantrel\tLCD-Matrix-Board-Program\t0\t0\t2\t0\t13516878")
+            << c.what << ": " << send.errors();
+        EXPECT_EQ(send.read_line(), "LCD-Matrix-Board-Modull is runing ...") << c.what;
+        EXPECT_EQ(send.exit_code(), 0u) << c.what;
+    }
 }
 
 TEST(VantrelSend, ReportsAModuleItCannotLoad) {
