@@ -1,6 +1,7 @@
 // The fixed-layout tool window and message boxes with native Windows controls: push buttons,
 // edit fields, a track bar, a progress bar, labels, check boxes and drop-down lists, placed
-// from the same control table as on Linux.
+// from the same control table as on Linux. The controls and boxes are made inside the library's
+// own manifest (activation_context.h): common controls of version 6 in any host.
 #include "platform/window/tool_window.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win32/activation_context.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_class.h"
 
@@ -31,6 +33,7 @@ bool is_user_event(UINT message) {
 class ToolWindow final : public ToolWindowView {
   public:
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler) : handler_(handler) {
+        const OwnManifestScope manifest;
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
 
@@ -247,6 +250,7 @@ class Win32Toolkit final : public ToolWindowToolkit {
 void message_box(const std::string& caption, const std::string& text, BoxIcon icon,
                  BoxModality modality) {
     const UINT hold = modality == BoxModality::Modal ? MB_TASKMODAL : 0;
+    const OwnManifestScope manifest;
     MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
                 MB_OK | hold | box_icon(icon));
 }

@@ -267,6 +267,30 @@ TEST_F(SizeLoopTest, StopEndsTheLoopAndTheWindow) {
     EXPECT_FALSE(IsWindow(window));
 }
 
+// Moved onto a monitor of another scale, the window goes where the system suggests and keeps
+// its inner size: the board's dots stay one pixel each, exactly the core's picture.
+TEST_F(LcdWindowTest, OnAMonitorOfAnotherScaleTheDotsStayUnstretched) {
+    send_all(*board, kDrawing);
+    const struct {
+        UINT dpi;
+        int x, y;
+    } cases[] = {{120, 200, 100}, {144, 60, 80}, {96, 30, 40}};  // 125 %, 150 %, 100 %
+    for (const auto& c : cases) {
+        // The suggestion scales the whole window, inner area included.
+        RECT suggested{c.x, c.y, c.x + MulDiv(513, c.dpi, 96), c.y + MulDiv(257, c.dpi, 96)};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        RECT outer{}, inner{};
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &inner);
+        EXPECT_EQ(outer.left, c.x) << c.dpi;
+        EXPECT_EQ(outer.top, c.y) << c.dpi;
+        EXPECT_EQ(inner.right, 513) << c.dpi;
+        EXPECT_EQ(inner.bottom, 257) << c.dpi;
+        EXPECT_TRUE(shows(window, lcd_picture(kDrawing))) << c.dpi;
+    }
+}
+
 TEST_F(LcdWindowTest, HostileCommandLinesLeaveTheSameBoardAsInTheCore) {
     const std::vector<std::string> hostile = {
         std::string(100000, 'A'),

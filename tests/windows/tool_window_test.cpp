@@ -89,6 +89,22 @@ TEST(ToolWindowControls, EveryKindIsItsNativeControlInItsPlace) {
     }
 }
 
+// The controls are those of common controls 6 from the library's own manifest, while the
+// program itself has none: only version 6 buttons tell their ideal size.
+TEST(ToolWindowControls, AreThoseOfCommonControlsSix) {
+    const auto shown = platform::platform_toolkit().show(kLayout);
+    HWND window = FindWindowW(nullptr, L"Alle Arten");
+    ASSERT_NE(window, nullptr);
+    HWND button = nullptr;
+    for (const Shown& child : children_of(window))
+        if (child.class_name == L"Button" && (child.style & BS_TYPEMASK) == BS_PUSHBUTTON)
+            button = child.handle;
+    ASSERT_NE(button, nullptr);
+    SIZE ideal{};
+    EXPECT_TRUE(SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+    EXPECT_GT(ideal.cx, 0);
+}
+
 // A quit asked while the tool window's own loop runs ends that loop and the host's loop alike.
 TEST(ToolWindowLoop, AQuitEndsTheLoopAndReachesTheOuterLoopWithItsCode) {
     for (const int code : {0, 3, 255}) {
