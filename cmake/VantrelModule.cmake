@@ -18,6 +18,8 @@ function(add_vantrel_module target)
   if(WIN32)
     # A Windows DLL: the module-definition file names the exports.
     target_sources(${target} PRIVATE ${VANTREL_EXPORTS_DEF})
+    # Its own manifest, for the common controls of version 6 in its console.
+    target_link_libraries(${target} PRIVATE platform_library_manifest)
     return()
   endif()
   set_target_properties(${target} PROPERTIES LINK_DEPENDS ${VANTREL_EXPORTS_MAP})

@@ -39,6 +39,8 @@
 #include "modules/api/module_binding.h"
 #include "modules/frame/call_recorder.h"
 #include "modules/frame/command_line.h"
+#include "platform/os/precise_sleep.h"
+#include "platform/os/program_entry.h"
 #include "platform/os/program_options.h"
 #include "platform/os/shutdown_signals.h"
 #include "platform/os/standard_input.h"
@@ -227,14 +229,17 @@ class Player {
                      line_number_, word.c_str(), std::string(board_->title).c_str());
     }
 
-    // Keeps the recorded pause between this line and the one played before it.
+    // Keeps the recorded time of the line, counted from the first recorded line: each line
+    // waits for the playback's start plus its own time, so the lateness of one wake-up does not
+    // add to the next.
     void keep_pause(std::int64_t at_us) {
-        if (!fast_ && last_) {
-            Waiting waiting;
-            std::this_thread::sleep_until(last_->second +
-                                          std::chrono::microseconds(at_us - last_->first));
+        if (fast_) return;
+        if (!start_) {
+            start_.emplace(at_us, Clock::now());
+            return;
         }
-        last_.emplace(at_us, Clock::now());
+        Waiting waiting;
+        platform::sleep_until(start_->second + std::chrono::microseconds(at_us - start_->first));
     }
 
     ModuleBinding& m_;
@@ -243,13 +248,13 @@ class Player {
     const command_reference::BoardCommands* const board_;
     const bool escapes_, fast_;
     int line_number_ = 0;
-    std::optional<std::pair<std::int64_t, Clock::time_point>> last_;
+    std::optional<std::pair<std::int64_t, Clock::time_point>> start_;
     int failures_ = 0;
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     // First, before any other thread exists (the module starts its own).
     std::unique_lock held(module_calls);
     platform::watch_shutdown_signals([](int s) {

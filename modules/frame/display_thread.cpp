@@ -29,8 +29,6 @@ DisplayThread::~DisplayThread() {
         return;
     }
     quit_ = true;
-    { std::lock_guard lock(pause_mutex_); }
-    pause_cv_.notify_all();
     if (auto* w = window_.load()) w->wake();
     if (thread_.joinable()) thread_.join();
     // The window goes only now: until the join, the host may still be waking it.
@@ -41,26 +39,26 @@ void DisplayThread::run() {
     window_owner_ = opener_(placement_);
     platform::BoardWindow* window = window_owner_.get();
     window_.store(window, std::memory_order_release);
+    window->serve_inner_loops([this, window](bool resized) { return serve(*window, resized); });
     if (hooks_.window_up) hooks_.window_up();
     show_pending_ = true;  // the first picture of every window
     shown_version_ = 0;
 
-    while (!quit_) {
-        if (paused_) {
-            std::unique_lock lock(pause_mutex_);
-            pause_cv_.wait(lock, [this] { return !paused_ || quit_; });
-            continue;
-        }
-        if (show_pending_.exchange(false, std::memory_order_acq_rel)) {
-            show_now(*window);
-            continue;
-        }
-        // A size change that comes in as a pause begins is shown at resume, not lost.
-        if (window->wait_event()) {
-            shown_version_ = 0;  // the same picture, but at a new size
-            show_pending_.store(true, std::memory_order_release);
-        }
+    while (serve(*window, false)) {
+        // Paused or not, the window's events are served here; a size change that comes in
+        // while paused is shown at resume, not lost.
+        if (window->wait_event()) serve(*window, true);
     }
+}
+
+bool DisplayThread::serve(platform::BoardWindow& window, bool resized) {
+    if (quit_) return false;
+    if (resized) {
+        shown_version_ = 0;  // the same picture, but at a new size
+        show_pending_.store(true, std::memory_order_release);
+    }
+    if (!paused_ && show_pending_.exchange(false, std::memory_order_acq_rel)) show_now(window);
+    return !quit_;
 }
 
 void DisplayThread::show_now(platform::BoardWindow& window) {
@@ -101,11 +99,8 @@ void DisplayThread::pause() {
 }
 
 void DisplayThread::resume() {
-    {
-        std::lock_guard lock(pause_mutex_);
-        paused_ = false;
-    }
-    pause_cv_.notify_all();
+    paused_ = false;
+    if (auto* w = window_.load()) w->wake();
 }
 
 std::uint64_t DisplayThread::window_id() const {

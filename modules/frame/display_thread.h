@@ -1,5 +1,7 @@
 // The display thread of one start: opens the board window, shows the newest picture whenever
-// the host asks or the window changes size, and pauses cooperatively.
+// the host asks or the window changes size, and pauses cooperatively. Paused, it still serves
+// the window's events and only holds its pictures back: a window whose thread stops answering
+// looks hung to the window system.
 #pragma once
 
 #include <atomic>
@@ -62,6 +64,8 @@ class DisplayThread {
 
   private:
     void run();
+    // One round of the loop after the window woke or changed size; false once it is to end.
+    bool serve(platform::BoardWindow& window, bool resized);
     void show_now(platform::BoardWindow& window);
 
     const platform::WindowPlacement placement_;
@@ -77,8 +81,6 @@ class DisplayThread {
     platform::ConditionVariable priority_cv_;
     std::optional<platform::ThreadPriority> priority_;  // set by the thread as it begins
     std::atomic<std::uint64_t> shows_done_{0};
-    platform::Mutex pause_mutex_;
-    platform::ConditionVariable pause_cv_;
 
     picture::RgbPicture copy_, scaled_;  // display thread only
     std::uint64_t shown_version_ = 0;    // display thread only; 0: show whatever there is

@@ -10,6 +10,7 @@
 #include "modules/api/vantrel_module.h"
 #include "modules/frame/module_frame.h"
 #include "modules/frame/test_console.h"
+#include "platform/os/process_arguments.h"
 #include "platform/os/thread_priority.h"
 
 namespace vantrel {
@@ -39,7 +40,8 @@ vantrel::ModuleFrame& frame_for_call() {
     if (first_call.compare_exchange_strong(expected, kUnderWay, std::memory_order_acq_rel)) {
         first_caller.store(caller, std::memory_order_release);
         try {
-            if (const char* path = std::getenv("VANTREL_RECORD"); path && *path)
+            if (const std::string path = platform::environment_path("VANTREL_RECORD");
+                !path.empty())
                 frame.record_calls_to(path);
         } catch (...) {
             // No memory for the recorder: the module serves the host without recording.

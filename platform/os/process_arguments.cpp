@@ -1,5 +1,7 @@
 #include "platform/os/process_arguments.h"
 
+#include <cstdlib>
+
 #include "platform/os/regular_file.h"
 
 namespace platform {
@@ -13,6 +15,11 @@ std::string first_process_argument() {
     if (end_of_name == std::string::npos || end_of_name + 1 >= all.size()) return {};
     const size_t start = end_of_name + 1;
     return all.substr(start, all.find('\0', start) - start);
+}
+
+std::string environment_path(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The command line of the running process, readable from inside a library.
+// The command line and the environment of the running process, readable from inside a
+// library.
 #pragma once
 
 #include <string>
@@ -7,5 +8,10 @@ namespace platform {
 
 // The first command-line parameter after the program name, or "" when there is none.
 std::string first_process_argument();
+
+// An environment variable that names a file, as the file services take a path: on Windows
+// read wide and given as UTF-8 (any letters, whatever the code page), on Linux the bytes as
+// they are. "" when it is not set.
+std::string environment_path(const char* name);
 
 }  // namespace platform

@@ -15,8 +15,9 @@ class LibraryError : public std::runtime_error {
 class SharedLibrary {
   public:
     // A name without a slash is searched in the program's own folder first, then in the
-    // family's installed module folder, then by the normal library search; a path with a
-    // slash is loaded as it stands.
+    // family's installed module folder, then by the normal library search (on Windows the
+    // safe one, without the current folder and PATH); a path with a slash is loaded as it
+    // stands. Paths are UTF-8 on Windows.
     explicit SharedLibrary(const std::string& name);
     ~SharedLibrary();
     SharedLibrary(const SharedLibrary&) = delete;

@@ -15,7 +15,7 @@ std::unique_ptr<AppendingFile> AppendingFile::open(const std::string& path) {
     // Appending only, with read and write sharing: both modules of one host may record into
     // one file, each open of it appending whole blocks at its current end (FILE_APPEND_DATA
     // writes always go to the end of the file).
-    HANDLE file = CreateFileW(widen(path).c_str(), FILE_APPEND_DATA,
+    HANDLE file = CreateFileW(widen_path(path).c_str(), FILE_APPEND_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;

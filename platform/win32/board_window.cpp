@@ -4,6 +4,16 @@
 // manager's own records (or the size last seen by the display thread), a move is posted to the
 // display thread and answered from the asked position until it has happened, and a wake is an
 // event the display thread waits on beside its message queue.
+//
+// While the user drags the border or the caption, DefWindowProc runs the system's own size and
+// move loop on the display thread until the mouse button comes up (WM_ENTERSIZEMOVE to
+// WM_EXITSIZEMOVE). Inside it a timer looks at the wake event, so the display goes on showing
+// pictures at the new size, and an ending thread cancels the loop (WM_CANCELMODE releases the
+// capture that holds it; modal loops leave on WM_QUIT) instead of waiting for the user.
+//
+// The display thread is per-monitor DPI aware (dpi_awareness.h): the system never stretches
+// the board's bitmap, which would blur its dots at 125 % or 150 %. The inner area keeps its
+// pixel size on every monitor, dots 1:1; only the frame follows the monitor's DPI.
 #include "platform/window/board_window.h"
 
 #include <windows.h>
@@ -14,6 +24,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/win32/dpi_awareness.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_class.h"
 
@@ -24,6 +35,8 @@ constexpr wchar_t kClassName[] = L"VantrelBoardWindow";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_TOOLWINDOW;
 constexpr UINT kMoveMessage = WM_APP + 1;
+constexpr UINT_PTR kSizeLoopTimer = 1;
+constexpr UINT kSizeLoopTickMs = 15;  // about one frame of the screen
 
 class Win32BoardWindow final : public BoardWindow {
   public:
@@ -42,11 +55,16 @@ class Win32BoardWindow final : public BoardWindow {
     void wake() override { SetEvent(wake_); }
     bool wait_event() override;
     void put_picture(const std::uint32_t* pixels, int width, int height) override;
+    void serve_inner_loops(InnerLoopServer serve) override { serve_ = std::move(serve); }
 
   private:
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT handle(UINT message, WPARAM w, LPARAM l);
     void paint(HDC dc, const RECT& area);
+    // Inside the size and move loop: serves a wake or a size change as wait_event's caller would.
+    void serve_in_size_loop(bool woken);
+    // Corrects the outer size by what the frame really takes, should the inner area differ.
+    void keep_inner_size(int width, int height);
     bool ensure_bitmap(int width, int height);
     void store_size(int width, int height) {
         size_.store((static_cast<std::uint64_t>(width) << 32) | static_cast<std::uint32_t>(height),
@@ -64,6 +82,9 @@ class Win32BoardWindow final : public BoardWindow {
     int known_width_ = 0, known_height_ = 0;
     bool minimised_ = false;
     bool resized_ = false;
+    bool in_size_loop_ = false;
+    bool leaving_ = false;  // the thread ends: wait_event returns at once
+    InnerLoopServer serve_;
     HDC memory_dc_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ old_bitmap_ = nullptr;
@@ -77,8 +98,8 @@ Win32BoardWindow::Win32BoardWindow(const WindowPlacement& placement) {
 
     const int width = std::max(placement.inner_width, 1),
               height = std::max(placement.inner_height, 1);
-    RECT outer{0, 0, width, height};
-    AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+    make_thread_per_monitor_dpi_aware();
+    RECT outer = outer_for_inner(width, height, kStyle, kExStyle, kDefaultDpi);
     known_width_ = width, known_height_ = height;
     store_size(width, height);
     // Outer corner at the asked position; the inner area at the picture's size.
@@ -86,6 +107,13 @@ Win32BoardWindow::Win32BoardWindow(const WindowPlacement& placement) {
                               placement.x, placement.y, outer.right - outer.left,
                               outer.bottom - outer.top, nullptr, nullptr, class_.instance(), this);
     if (!window_) return;
+    // Only now is the monitor known; its DPI sets the frame around the same inner size.
+    if (const UINT dpi = window_dpi(window_); dpi != kDefaultDpi) {
+        outer = outer_for_inner(width, height, kStyle, kExStyle, dpi);
+        SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        keep_inner_size(width, height);
+    }
     ShowWindow(window_, SW_SHOWNOACTIVATE);
     RECT inner{};
     if (GetClientRect(window_, &inner) && inner.right > 0 && inner.bottom > 0) {
@@ -134,8 +162,34 @@ LRESULT Win32BoardWindow::handle(UINT message, WPARAM w, LPARAM l) {
             minimised_ = false;
             known_width_ = width, known_height_ = height;
             store_size(width, height);
+            if (in_size_loop_) serve_in_size_loop(false);
             return 0;
         }
+        case WM_DPICHANGED: {
+            // Onto a monitor of another scale: the suggested place, and a frame for the new
+            // DPI around the same inner size, so the dots are not stretched.
+            const auto* suggested = reinterpret_cast<const RECT*>(l);
+            const RECT outer =
+                outer_for_inner(known_width_, known_height_, kStyle, kExStyle, LOWORD(w));
+            const int width = known_width_, height = known_height_;
+            SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                         outer.right - outer.left, outer.bottom - outer.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            keep_inner_size(width, height);
+            return 0;
+        }
+        case WM_ENTERSIZEMOVE:
+            in_size_loop_ = true;
+            SetTimer(window_, kSizeLoopTimer, kSizeLoopTickMs, nullptr);
+            return 0;
+        case WM_EXITSIZEMOVE:
+            in_size_loop_ = false;
+            KillTimer(window_, kSizeLoopTimer);
+            return 0;
+        case WM_TIMER:
+            if (w != kSizeLoopTimer) break;
+            if (in_size_loop_) serve_in_size_loop(WaitForSingleObject(wake_, 0) == WAIT_OBJECT_0);
+            return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint covers every pixel
         case WM_PAINT: {
@@ -161,8 +215,30 @@ LRESULT Win32BoardWindow::handle(UINT message, WPARAM w, LPARAM l) {
             return 0;
         }
         default:
-            return DefWindowProcW(window_, message, w, l);
+            break;
     }
+    return DefWindowProcW(window_, message, w, l);
+}
+
+void Win32BoardWindow::keep_inner_size(int width, int height) {
+    RECT inner{}, outer{};
+    if (!GetClientRect(window_, &inner) || !GetWindowRect(window_, &outer)) return;
+    if (inner.right == width && inner.bottom == height) return;
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + width - inner.right,
+                 outer.bottom - outer.top + height - inner.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32BoardWindow::serve_in_size_loop(bool woken) {
+    if (!serve_ || (!woken && !resized_)) return;
+    const bool resized = resized_;
+    resized_ = false;
+    if (serve_(resized)) return;
+    leaving_ = true;
+    // Losing the capture ends the system's loop; a loop that only leaves on WM_QUIT gets one,
+    // which harms nothing on a thread that ends.
+    SendMessageW(window_, WM_CANCELMODE, 0, 0);
+    PostQuitMessage(0);
 }
 
 Point Win32BoardWindow::outer_position() {
@@ -196,6 +272,7 @@ bool Win32BoardWindow::wait_event() {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        if (leaving_) return false;
         if (resized_) {
             resized_ = false;
             return true;

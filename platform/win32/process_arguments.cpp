@@ -5,6 +5,8 @@
 // The other Windows headers build on windows.h.
 #include <shellapi.h>
 
+#include <cstdlib>
+
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -16,6 +18,11 @@ std::string first_process_argument() {
     std::string first = count > 1 ? narrow(arguments[1]) : std::string();
     LocalFree(arguments);
     return first;
+}
+
+std::string environment_path(const char* name) {
+    const wchar_t* value = _wgetenv(widen(name).c_str());
+    return value ? narrow_path(value) : "";
 }
 
 }  // namespace platform

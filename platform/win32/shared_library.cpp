@@ -1,4 +1,8 @@
-// LoadLibrary, GetProcAddress and FreeLibrary.
+// Libraries loaded by their full path: LoadLibraryExW with LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR |
+// LOAD_LIBRARY_SEARCH_SYSTEM32 takes a fully qualified path with backslashes only
+// (GetFullPathNameW makes one) and finds the library's own dependencies beside it and in
+// System32, never in the current folder or on PATH, where anyone may have put a library of
+// the same name. Paths stay wide; they cross the portable interface as UTF-8 (wide_text.h).
 #include "platform/os/shared_library.h"
 
 #include <windows.h>
@@ -6,12 +10,15 @@
 #include "platform/win32/wide_text.h"
 
 namespace platform {
+namespace {
 
-std::string program_folder() {
+constexpr DWORD kBesideAndSystem = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
+
+std::wstring program_folder_wide() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return ".\\";
+        if (n == 0) return {};
         if (n < path.size()) {
             path.resize(n);
             break;
@@ -19,27 +26,49 @@ std::string program_folder() {
         path.resize(path.size() * 2);
     }
     const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? ".\\" : narrow(path.substr(0, slash + 1));
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// The fully qualified form of a path, every slash a backslash; empty when there is none.
+std::wstring full_path(const std::wstring& path) {
+    const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return {};
+    std::wstring full(n, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
+    if (written == 0 || written >= n) return {};
+    full.resize(written);
+    return full;
+}
+
+}  // namespace
+
+std::string program_folder() {
+    const std::wstring folder = program_folder_wide();
+    return folder.empty() ? ".\\" : narrow_path(folder);
 }
 
 // The family's files lie beside its programs on Windows.
 std::string family_file(const std::string& name) {
-    const std::string candidate = program_folder() + name;
-    if (GetFileAttributesW(widen(candidate).c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-    return candidate;
+    const std::wstring folder = program_folder_wide();
+    if (folder.empty()) return {};
+    const std::wstring candidate = folder + widen_path(name);
+    if (GetFileAttributesW(candidate.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    return narrow_path(candidate);
 }
 
 SharedLibrary::SharedLibrary(const std::string& name) {
-    // A bare name is the program's own file first, as on Linux; then Windows' own search.
-    if (name.find_first_of("\\/:") == std::string::npos) {
-        if (std::string found = family_file(name); !found.empty()) {
-            handle_ = LoadLibraryExW(widen(found).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-            path_ = found;
-        }
-    }
-    if (!handle_) {
-        handle_ = LoadLibraryW(widen(name).c_str());
+    // A bare name is the program's own file first, as on Linux; then the system's safe search
+    // (the program's folder, System32, folders the program added), never the current folder.
+    const bool bare = name.find_first_of("\\/:") == std::string::npos;
+    const std::string beside_program = bare ? family_file(name) : std::string();
+    if (bare && beside_program.empty()) {
+        handle_ =
+            LoadLibraryExW(widen_path(name).c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         path_ = name;
+    } else {
+        const std::wstring full = full_path(widen_path(bare ? beside_program : name));
+        if (!full.empty()) handle_ = LoadLibraryExW(full.c_str(), nullptr, kBesideAndSystem);
+        path_ = full.empty() ? name : narrow_path(full);
     }
     if (!handle_)
         throw LibraryError("cannot load " + name + ": " + system_error_text(GetLastError()));

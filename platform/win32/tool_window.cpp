@@ -1,6 +1,7 @@
 // The fixed-layout tool window and message boxes with native Windows controls: push buttons,
 // edit fields, a track bar, a progress bar, labels, check boxes and drop-down lists, placed
-// from the same control table as on Linux.
+// from the same control table as on Linux. The controls and boxes are made inside the library's
+// own manifest (activation_context.h): common controls of version 6 in any host.
 #include "platform/window/tool_window.h"
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win32/activation_context.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_class.h"
 
@@ -31,6 +33,7 @@ bool is_user_event(UINT message) {
 class ToolWindow final : public ToolWindowView {
   public:
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler) : handler_(handler) {
+        const OwnManifestScope manifest;
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
 
@@ -85,10 +88,14 @@ class ToolWindow final : public ToolWindowView {
         if (kinds_[control] == ControlKind::ProgressBar) SendMessageW(c, PBM_SETPOS, value, 0);
     }
 
-    // Serves the window until the handler has finished.
+    // Serves the window until the handler has finished. A WM_QUIT ends this loop too and is
+    // posted again with its code, as every inner loop does, so the host's own loop ends as well.
     void serve() {
         MSG message;
-        while (!handler_.finished() && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        while (!handler_.finished()) {
+            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+            if (got <= 0) break;
             control_used_ = false;
             const bool ours = message.hwnd == window_ || IsChild(window_, message.hwnd);
             if (!IsDialogMessageW(window_, &message)) {
@@ -243,6 +250,7 @@ class Win32Toolkit final : public ToolWindowToolkit {
 void message_box(const std::string& caption, const std::string& text, BoxIcon icon,
                  BoxModality modality) {
     const UINT hold = modality == BoxModality::Modal ? MB_TASKMODAL : 0;
+    const OwnManifestScope manifest;
     MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
                 MB_OK | hold | box_icon(icon));
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,15 @@ class BoardWindow {
 
     // Display thread only. Shows a picture of 0x00RRGGBB pixels, top-left aligned.
     virtual void put_picture(const std::uint32_t* pixels, int width, int height) = 0;
+
+    // Display thread only. Where the window system keeps the display thread inside a loop of
+    // its own for a while (on Windows while the user drags the border or the caption),
+    // wait_event() cannot return; the window then calls `serve` from inside that loop for every
+    // wake() and every size change (`resized`), so pictures keep coming at the new size. When
+    // `serve` answers false the thread is to end, and the window leaves that loop at once.
+    // Windows without such loops never call it.
+    using InnerLoopServer = std::function<bool(bool resized)>;
+    virtual void serve_inner_loops(InnerLoopServer serve) { (void)serve; }
 };
 
 // Opens the window on the X display when there is one, else a headless window that keeps a

@@ -4,6 +4,8 @@
 // the same commands, which is what the Linux build puts on its screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +193,102 @@ TEST_F(LcdWindowTest, PausedTheHostGoesOnAndResumedTheWindowCatchesUp) {
     EXPECT_EQ(board->call(board->m.resume), "LCD-Matrix-Board-Modull is resumed ...");
     EXPECT_TRUE(shows(window, lcd_picture(kDrawing, 700, 350)));
     EXPECT_EQ(board->call(board->m.move), "20\t30");
+}
+
+// A paused board still answers its window's messages: the system asks with a time-out and
+// treats a window that does not answer within it as hung.
+TEST_F(LcdWindowTest, PausedTheWindowStillAnswersItsMessages) {
+    const UINT kAnswerMs = 1000;
+    POINT inside{10, 10};
+    ClientToScreen(window, &inside);
+    const struct {
+        UINT message;
+        LPARAM l;
+        DWORD_PTR answer;
+    } cases[] = {{WM_NULL, 0, 0},
+                 {WM_GETTEXTLENGTH, 0, kLcdTitle.size()},
+                 {WM_NCHITTEST, MAKELPARAM(inside.x, inside.y), HTCLIENT}};
+    board->call(board->m.pause);
+    for (const auto& c : cases) {
+        DWORD_PTR answer = ~DWORD_PTR{0};
+        EXPECT_TRUE(SendMessageTimeoutW(window, c.message, 0, c.l, SMTO_ABORTIFHUNG | SMTO_BLOCK,
+                                        kAnswerMs, &answer))
+            << "message " << c.message;
+        EXPECT_EQ(answer, c.answer) << "message " << c.message;
+    }
+    board->call(board->m.resume);
+    send_all(*board, kDrawing);
+    EXPECT_TRUE(shows(window, lcd_picture(kDrawing)));
+}
+
+// While the user drags the border, the system's own size loop runs on the display thread: the
+// board keeps showing pictures at the size of the moment, and stop does not wait for the user.
+class SizeLoopTest : public LcdWindowTest {
+  protected:
+    void SetUp() override {
+        LcdWindowTest::SetUp();
+        thread = GetWindowThreadProcessId(window, nullptr);
+        PostMessageW(window, WM_SYSCOMMAND, SC_SIZE | WMSZ_BOTTOMRIGHT, 0);
+        ASSERT_TRUE(wait_until([&] { return in_size_loop(); })) << "the size loop began";
+    }
+    void TearDown() override {
+        // The user lets go, should the loop still run.
+        if (IsWindow(window)) PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    }
+    bool in_size_loop() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(thread, &info) && (info.flags & GUI_INMOVESIZE);
+    }
+    DWORD thread = 0;
+};
+
+TEST_F(SizeLoopTest, CommandsAndSizeChangesAreShownDuringTheLoop) {
+    send_all(*board, kDrawing);
+    EXPECT_TRUE(shows(window, lcd_picture(kDrawing)));
+    const struct { int width, height; } sizes[] = {{700, 350}, {400, 300}};
+    for (const auto& s : sizes) {
+        const SIZE outer = outer_size_for(window, s.width, s.height);
+        SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
+        EXPECT_TRUE(shows(window, lcd_picture(kDrawing, s.width, s.height)))
+            << s.width << "x" << s.height;
+    }
+    EXPECT_TRUE(in_size_loop()) << "all of it inside the loop";
+}
+
+TEST_F(SizeLoopTest, StopEndsTheLoopAndTheWindow) {
+    const auto kStopLimit = std::chrono::seconds(3);
+    auto stopped = std::async(std::launch::async, [&] { return board->call(board->m.stop); });
+    const bool in_time = stopped.wait_for(kStopLimit) == std::future_status::ready;
+    EXPECT_TRUE(in_time) << "stop waited for the user to let go";
+    if (!in_time) PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(stopped.get(), "LCD-Matrix-Board-Modull is closed ...");
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// Moved onto a monitor of another scale, the window goes where the system suggests and keeps
+// its inner size: the board's dots stay one pixel each, exactly the core's picture.
+TEST_F(LcdWindowTest, OnAMonitorOfAnotherScaleTheDotsStayUnstretched) {
+    send_all(*board, kDrawing);
+    const struct {
+        UINT dpi;
+        int x, y;
+    } cases[] = {{120, 200, 100}, {144, 60, 80}, {96, 30, 40}};  // 125 %, 150 %, 100 %
+    for (const auto& c : cases) {
+        // The suggestion scales the whole window, inner area included.
+        RECT suggested{c.x, c.y, c.x + MulDiv(513, c.dpi, 96), c.y + MulDiv(257, c.dpi, 96)};
+        SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(c.dpi, c.dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        RECT outer{}, inner{};
+        GetWindowRect(window, &outer);
+        GetClientRect(window, &inner);
+        EXPECT_EQ(outer.left, c.x) << c.dpi;
+        EXPECT_EQ(outer.top, c.y) << c.dpi;
+        EXPECT_EQ(inner.right, 513) << c.dpi;
+        EXPECT_EQ(inner.bottom, 257) << c.dpi;
+        EXPECT_TRUE(shows(window, lcd_picture(kDrawing))) << c.dpi;
+    }
 }
 
 TEST_F(LcdWindowTest, HostileCommandLinesLeaveTheSameBoardAsInTheCore) {

@@ -89,4 +89,34 @@ TEST(ToolWindowControls, EveryKindIsItsNativeControlInItsPlace) {
     }
 }
 
+// The controls are those of common controls 6 from the library's own manifest, while the
+// program itself has none: only version 6 buttons tell their ideal size.
+TEST(ToolWindowControls, AreThoseOfCommonControlsSix) {
+    const auto shown = platform::platform_toolkit().show(kLayout);
+    HWND window = FindWindowW(nullptr, L"Alle Arten");
+    ASSERT_NE(window, nullptr);
+    HWND button = nullptr;
+    for (const Shown& child : children_of(window))
+        if (child.class_name == L"Button" && (child.style & BS_TYPEMASK) == BS_PUSHBUTTON)
+            button = child.handle;
+    ASSERT_NE(button, nullptr);
+    SIZE ideal{};
+    EXPECT_TRUE(SendMessageW(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal)));
+    EXPECT_GT(ideal.cx, 0);
+}
+
+// A quit asked while the tool window's own loop runs ends that loop and the host's loop alike.
+TEST(ToolWindowLoop, AQuitEndsTheLoopAndReachesTheOuterLoopWithItsCode) {
+    for (const int code : {0, 3, 255}) {
+        platform::NoHandler handler;
+        PostQuitMessage(code);
+        platform::platform_toolkit().run(kLayout, handler);
+        MSG message{};
+        ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+            << "the quit was swallowed (code " << code << ")";
+        EXPECT_EQ(message.wParam, static_cast<WPARAM>(code));
+        EXPECT_EQ(FindWindowW(nullptr, L"Alle Arten"), nullptr);
+    }
+}
+
 }  // namespace

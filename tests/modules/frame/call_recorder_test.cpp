@@ -212,6 +212,12 @@ class ReplayTest : public ::testing::Test {
         return recorded_lines(again);
     }
 
+    long long at_us(const std::vector<vantrel::RecordedLine>& lines, const char* line) {
+        const auto* found = find(lines, line);
+        EXPECT_TRUE(found) << line;
+        return found ? found->microseconds : -1;
+    }
+
     long long gap_us(const std::vector<vantrel::RecordedLine>& lines, const char* from,
                      const char* to) {
         const auto *a = find(lines, from), *b = find(lines, to);
@@ -232,8 +238,11 @@ TEST_F(ReplayTest, PlaysTheModulesOwnLinesWithTheirPauses) {
         "!init", "!init", "!start 20 30", "WriteMatrixText\t3\t4\tab\\c\t1", "!status", "!move"};
     EXPECT_EQ(calls(lines), expected);
     EXPECT_FALSE(find(lines, "SetLEDState\t3\t1")) << "the LED board's lines are not played";
-    EXPECT_GE(gap_us(lines, "WriteMatrixText\t3\t4\tab\\c\t1", "!status"), 400'000);
-    EXPECT_GE(gap_us(lines, "!status", "!move"), 400'000);
+    // Each line comes at its recorded time from the first line, never before it. The replay's
+    // own clock starts at its init, a moment after the player's.
+    constexpr long long kInitAfterPlayerUs = 20'000;
+    EXPECT_GE(at_us(lines, "!status"), 500'000 - kInitAfterPlayerUs);
+    EXPECT_GE(at_us(lines, "!move"), 900'000 - kInitAfterPlayerUs);
     // The answers went to the recorded host; the playback prints none of them.
     EXPECT_EQ(read_file(output_), "");
 }
