@@ -73,6 +73,22 @@ TEST(CheckLayers, APlantedTreeInOrderIsClean) {
     EXPECT_EQ(result.status, 0) << result.output;
 }
 
+// A program's own Win32 windows live in its ui/win32/ folder; its main.cpp may start them.
+TEST(CheckLayers, AProgramsWin32WindowsMayIncludeWindowsH) {
+    test_support::ScratchFolder root("check-layers");
+    plant_clean_tree(root.path());
+    fs::create_directories(root.path() / "apps/lumadex/ui/win32");
+    test_support::write_file(root.path() / "apps/lumadex/ui/win32/exit_window.h",
+                             "#pragma once\n#include <windows.h>\n");
+    test_support::write_file(root.path() / "apps/lumadex/ui/win32/exit_window.cpp",
+                             "#include \"apps/lumadex/ui/win32/exit_window.h\"\n"
+                             "#include <windows.h>\n");
+    test_support::write_file(root.path() / "apps/lumadex/main.cpp",
+                             "#include \"apps/lumadex/ui/win32/exit_window.h\"\n");
+    const auto result = check(root.path());
+    EXPECT_EQ(result.status, 0) << result.output;
+}
+
 TEST(CheckLayers, EveryPlantedFaultFailsTheCheckAndIsNamed) {
     struct Case {
         const char* what;
@@ -128,6 +144,23 @@ TEST(CheckLayers, EveryPlantedFaultFailsTheCheckAndIsNamed) {
          "apps/lumadex/CMakeLists.txt: names a folder of tools/ or tests/"},
         {"a program includes the window system", "apps/lumadex/console.cpp", "#include <FL/x.H>\n",
          "apps/lumadex/console.cpp:5: includes the window system directly: <FL/x.H>"},
+        {"a program's core includes <windows.h>", "apps/lumadex/console.cpp",
+         "#include <windows.h>\n",
+         "apps/lumadex/console.cpp:5: includes the window system directly: <windows.h>"},
+        {"a program's portable window code includes <windows.h>", "apps/lumadex/ui/exit_window.cpp",
+         "#include <windows.h>\n",
+         "apps/lumadex/ui/exit_window.cpp:1: includes the window system directly: <windows.h>"},
+        {"a program's Win32 window code includes Xlib", "apps/lumadex/ui/win32/exit_window.cpp",
+         "#include <windows.h>\n#include <X11/Xlib.h>\n",
+         "apps/lumadex/ui/win32/exit_window.cpp:2: includes the window system directly: "
+         "<X11/Xlib.h>"},
+        {"a module includes <windows.h> from a win32 folder", "modules/frame/ui/win32/frame.cpp",
+         "#include <windows.h>\n",
+         "modules/frame/ui/win32/frame.cpp:1: includes the window system directly: <windows.h>"},
+        {"a program's core includes its Win32 windows", "apps/lumadex/console.cpp",
+         "#include \"apps/lumadex/ui/win32/exit_window.h\"\n",
+         "apps/lumadex/console.cpp:5: a program's core includes Win32 window code: "
+         "\"apps/lumadex/ui/win32/exit_window.h\""},
         {"a module includes Xlib", "modules/frame/module_frame.h", "#include <X11/Xlib.h>\n",
          "modules/frame/module_frame.h:3: includes the window system directly: <X11/Xlib.h>"},
         {"a window interface includes one platform", "platform/window/tool_window.h",
