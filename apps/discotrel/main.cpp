@@ -13,9 +13,9 @@
 #include "apps/discotrel/ui/player_window.h"
 #include "platform/cd_audio/disc_image_check.h"
 #include "platform/cd_audio/system_cd_audio.h"
-#include "platform/fltk/window_icon.h"
 #include "platform/os/program_options.h"
 #include "platform/os/shutdown_signals.h"
+#include "platform/window/window_icon.h"
 #include "shared/cd_audio/cd_audio.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // quillon: the IDE for the outside PureBasic compiler.
 #include "apps/quillon/ui/ide_program.h"
-#include "platform/fltk/window_icon.h"
 #include "platform/os/program_options.h"
+#include "platform/window/window_icon.h"
 
 namespace {
 

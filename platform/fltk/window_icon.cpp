@@ -1,4 +1,4 @@
-#include "platform/fltk/window_icon.h"
+#include "platform/window/window_icon.h"
 
 #include <FL/Fl_RGB_Image.H>
 #include <FL/Fl_Window.H>

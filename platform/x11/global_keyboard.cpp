@@ -1,4 +1,4 @@
-#include "platform/x11/global_keyboard.h"
+#include "platform/window/global_keyboard.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>

@@ -10,7 +10,7 @@
 #include <X11/keysym.h>
 // clang-format on
 
-#include "platform/x11/global_keyboard.h"
+#include "platform/window/global_keyboard.h"
 
 #include <thread>
 

@@ -6,8 +6,9 @@
 
 namespace platform {
 
-// Makes all sizes of the program's icon the icon of every FLTK window the program shows from
-// now on. Returns the number of sizes set (0 when the program has no icon).
+// Makes all sizes of the program's icon the icon of every window the program shows from now
+// on (FLTK's windows; on Windows the tool windows and message boxes). Returns the number of
+// sizes set (0 when the program has no icon).
 int use_program_icon(std::string_view program);
 
 }  // namespace platform

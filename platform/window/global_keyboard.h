@@ -1,10 +1,12 @@
-// A snapshot of the keys held down on the X server's keyboard, and of the keys pressed since
+// A snapshot of the keys held down on the desktop's keyboard, and of the keys pressed since
 // the last one: global, not tied to a window or to the focus. Keys are named by the symbol
 // they carry in the active layout (X keysym names such as "a", "7", "space", "Return",
 // "Left"), so the key that the layout labels Y is found as "y" whatever its position.
 //
-// The presses come from the server's raw key events (the X input extension, version 2), so a
-// key tapped between two snapshots is not lost; a server without them gives held keys only.
+// On X the presses come from the server's raw key events (the X input extension, version 2),
+// so a key tapped between two snapshots is not lost; a server without them gives held keys
+// only. On Windows they come from the system's own record of the keys pressed since it was last
+// asked (GetAsyncKeyState), and letters are found through the active layout (VkKeyScan).
 #pragma once
 
 #include <memory>
@@ -15,8 +17,8 @@ namespace platform {
 
 class GlobalKeyboard {
   public:
-    // Opens a connection of its own to the X display ($DISPLAY). Throws std::runtime_error
-    // when there is none.
+    // X: opens a connection of its own to the X display ($DISPLAY). Throws std::runtime_error
+    // when there is none. Windows: always succeeds.
     GlobalKeyboard();
     ~GlobalKeyboard();
     GlobalKeyboard(const GlobalKeyboard&) = delete;
@@ -34,11 +36,12 @@ class GlobalKeyboard {
     // a time.
     Reading read(const std::vector<std::string>& key_names);
 
-    // The width of the X screen in pixels.
+    // The width of the screen in pixels (X: the X screen; Windows: the primary monitor).
     int screen_width() const;
 
     // Called, on whichever thread noticed it, when the X server goes away under any of the
-    // process's connections. It must end the process; Xlib cannot go on after that.
+    // process's connections. It must end the process; Xlib cannot go on after that. Windows has
+    // no such loss and never calls it.
     static void on_display_lost(void (*last_words)());
 
   private:
