@@ -9,6 +9,8 @@
 #include <future>
 #include <mutex>
 
+#include "apps/lumadex/ui/exit_window_layout.h"
+
 namespace lumadex {
 
 namespace {
@@ -44,13 +46,15 @@ void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_los
     display_lost = on_display_lost;
     Fl::fatal = fltk_fatal;  // FLTK's answer to a lost X server
     Fl::lock();              // lets other threads hand work to this one with Fl::awake
-    Fl_Window window(0, 0, 50, 30, "MainKonsole");
+    const platform::ToolWindowLayout& layout = kExitWindowLayout;
+    Fl_Window window(layout.x, layout.y, layout.width, layout.height, layout.title);
     window.border(0);
     struct ExitButton {
         const std::function<void()>& on_exit;
         bool clicked = false;
     } exit_button{on_exit};
-    Fl_Button button(0, 0, 50, 30, "EXIT");
+    const platform::ControlPlace& place = layout.controls[kExitButton];
+    Fl_Button button(place.x, place.y, place.width, place.height, place.text);
     // The click ends the console right here, also when it comes inside a message box's loop.
     button.callback(
         [](Fl_Widget*, void* data) {
