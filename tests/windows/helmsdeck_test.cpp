@@ -34,7 +34,8 @@ void place_library(const fs::path& folder, Library library) {
     fs::create_directory(folder / L"Vantrel Emulator");
     const fs::path to = folder / L"Vantrel Emulator" / L"Fennick.dll";
     if (library == Library::Placeholder)
-        fs::copy_file(WideScratchFolder::programs_folder() / L"Fennick.dll", to);
+        fs::copy_file(WideScratchFolder::programs_folder() / L"Fennick.dll", to,
+                      fs::copy_options::overwrite_existing);
     else
         std::ofstream(to) << "not a library";
 }
@@ -76,8 +77,11 @@ class StubRun {
 TEST(Helmsdeck, WithThePlaceholderBesideItLoadsAndUnloadsItWithoutABox) {
     StubRun run(Library::Placeholder, Library::None);
     ASSERT_TRUE(run.child().started());
-    EXPECT_EQ(run.child().exit_code(), 0u) << run.child().errors();
-    EXPECT_EQ(FindWindowW(nullptr, kBoxCaption), nullptr);
+    EXPECT_EQ(run.child().exit_code(), 0u);
+    // A box that came anyway is closed, so that the program can end.
+    const HWND box = FindWindowW(nullptr, kBoxCaption);
+    EXPECT_EQ(box, nullptr) << "the library was not found";
+    if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(run.trace(), "loaded\nunloaded\n");
 }
 
@@ -112,7 +116,7 @@ TEST(Helmsdeck, WithoutTheLibraryBesideItShowsTheBoxWithTheDownloadSite) {
         EXPECT_EQ(inner.bottom, 40);
         EXPECT_EQ(run.trace(), "") << "nothing of the placeholder was loaded";
         PostMessageW(box, WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(run.child().exit_code(), 0u) << run.child().errors();
+        EXPECT_EQ(run.child().exit_code(), 0u);
         EXPECT_TRUE(windows_test::wait_until([&] { return !IsWindow(window); }));
     }
 }
