@@ -117,7 +117,16 @@ Link read_link(const fs::path& file) {
 class Installer : public ::testing::Test {
   protected:
     void SetUp() override { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
-    void TearDown() override { CoUninitialize(); }
+    // An installation that a failed test left behind is removed, so that the next run starts
+    // from a machine without the family.
+    void TearDown() override {
+        if (uninstall_key_exists()) {
+            Child leftover(registry_text(L"QuietUninstallString"));
+            leftover.exit_code();
+            windows_test::wait_until([] { return !uninstall_key_exists(); }, kUninstallTime);
+        }
+        CoUninitialize();
+    }
 
     // Runs the installer silently, into the given folder or the default one.
     static DWORD install(const fs::path& folder = {}) {
