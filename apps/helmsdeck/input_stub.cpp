@@ -20,6 +20,10 @@ const platform::ToolWindowLayout& stub_window_spec() {
     return kWindow;
 }
 
+std::string library_path(std::string_view folder) {
+    return std::string(folder) + kLibraryPath;
+}
+
 std::string download_host(const char* setting) {
     std::string host = setting && *setting ? setting : kDefaultDownloadHost;
     while (!host.empty() && host.back() == '/') host.pop_back();
@@ -50,11 +54,12 @@ std::string missing_library_text(std::string_view host) {
            "Version 7 arbeiten";
 }
 
-int run_input_stub(platform::ToolWindowToolkit& toolkit, std::string_view host) {
+int run_input_stub(platform::ToolWindowToolkit& toolkit, std::string_view host,
+                   const std::string& library_file) {
     const auto window = toolkit.show(kWindow);
     std::unique_ptr<platform::SharedLibrary> library;
     try {
-        library = std::make_unique<platform::SharedLibrary>(kLibraryPath);
+        library = std::make_unique<platform::SharedLibrary>(library_file);
     } catch (const platform::LibraryError&) {
         toolkit.message_box("Fehler", missing_library_text(host), platform::BoxIcon::Error);
     }

@@ -9,8 +9,12 @@
 
 namespace helmsdeck {
 
-// The library, relative to the current folder.
+// The library, relative to the folder it is looked for in.
 inline constexpr const char* kLibraryPath = "Vantrel Emulator/Fennick.dll";
+
+// The library below a folder given with its trailing separator; below the current folder when
+// the folder is empty.
+std::string library_path(std::string_view folder);
 
 // The download site when no other is set (environment variable HELMSDECK_DOWNLOAD_HOST,
 // scheme and host, e.g. "https://downloads.example.org").
@@ -30,8 +34,9 @@ std::string archive_address(std::string_view host);
 // The error box's text (Windows-1252).
 std::string missing_library_text(std::string_view host);
 
-// Opens the window, tries the library, tells the user when it is missing, and unloads it.
-// Returns the program's exit code.
-int run_input_stub(platform::ToolWindowToolkit& toolkit, std::string_view host);
+// Opens the window, tries the library at its path, tells the user when it is missing, and
+// unloads it. Returns the program's exit code.
+int run_input_stub(platform::ToolWindowToolkit& toolkit, std::string_view host,
+                   const std::string& library);
 
 }  // namespace helmsdeck

@@ -1,11 +1,22 @@
-// helmsdeck: the input stub window. Loads "Vantrel Emulator/Fennick.dll" from the current
-// folder, or tells where to download it; ends with exit code 0 either way.
+// helmsdeck: the input stub window. Loads "Vantrel Emulator/Fennick.dll" (from the current
+// folder on Linux, from the program's own folder on Windows), or tells where to download it;
+// ends with exit code 0 either way.
 #include <cstdlib>
 
 #include "apps/helmsdeck/input_stub.h"
+#include "platform/os/program_entry.h"
 #include "platform/os/program_options.h"
+#include "platform/os/shared_library.h"
 
 namespace {
+
+#ifdef _WIN32
+// A Windows program finds the files it ships with beside itself, whatever folder it was
+// started in, and never through the library search path.
+#define HELMSDECK_LIBRARY_PLACE "\"Vantrel Emulator\\Fennick.dll\" im Ordner des Programms"
+#else
+#define HELMSDECK_LIBRARY_PLACE "\"Vantrel Emulator/Fennick.dll\" im aktuellen Ordner"
+#endif
 
 constexpr platform::ProgramAbout kAbout{
     "helmsdeck",
@@ -16,16 +27,26 @@ constexpr platform::ProgramAbout kAbout{
     "  helmsdeck --help     zeigt diese Hilfe\n"
     "  helmsdeck --version  zeigt die Version\n"
     "\n"
-    "Die Bibliothek ist \"Vantrel Emulator/Fennick.dll\" im aktuellen Ordner. Fehlt sie, nennt\n"
+    "Die Bibliothek ist " HELMSDECK_LIBRARY_PLACE
+    ". Fehlt sie, nennt\n"
     "ein Meldungsfenster die Download-Seite: $HELMSDECK_DOWNLOAD_HOST (Schema und Rechner),\n"
     "sonst eine eingebaute.\n"
     "\n"
     "Exit-Status: 0, ob die Bibliothek geladen werden konnte oder nicht.\n"};
 
+std::string library_folder() {
+#ifdef _WIN32
+    return platform::program_folder();
+#else
+    return {};
+#endif
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, kAbout)) return 0;
     const std::string host = helmsdeck::download_host(std::getenv("HELMSDECK_DOWNLOAD_HOST"));
-    return helmsdeck::run_input_stub(platform::fltk_toolkit(), host);
+    return helmsdeck::run_input_stub(platform::platform_toolkit(), host,
+                                     helmsdeck::library_path(library_folder()));
 }

@@ -118,6 +118,23 @@ std::wstring title_of(HWND window) {
     return std::wstring(text, static_cast<size_t>(n));
 }
 
+HWND wait_for_window(const std::wstring& title, std::chrono::milliseconds limit) {
+    HWND found = nullptr;
+    wait_until([&] { return (found = FindWindowW(nullptr, title.c_str())) != nullptr; }, limit);
+    return found;
+}
+
+std::wstring box_text(HWND box) {
+    // The system's message box gives its text control the identifier 0xFFFF.
+    constexpr int kBoxTextControl = 0xFFFF;
+    HWND text = GetDlgItem(box, kBoxTextControl);
+    if (!text) return {};
+    std::wstring shown(static_cast<size_t>(GetWindowTextLengthW(text)) + 1, L'\0');
+    shown.resize(
+        static_cast<size_t>(GetWindowTextW(text, shown.data(), static_cast<int>(shown.size()))));
+    return shown;
+}
+
 int windows_titled(const std::wstring& part) {
     struct Search {
         std::wstring part;

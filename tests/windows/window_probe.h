@@ -60,6 +60,12 @@ picture::RgbPicture expected_picture(vantrel::BoardDevice& board,
 std::wstring title_of(HWND window);
 // Top-level windows of this process whose caption contains the text.
 int windows_titled(const std::wstring& part);
+// A top-level window of any process with exactly this caption, waited for; null when none
+// came in the time.
+HWND wait_for_window(const std::wstring& title,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10));
+// A message box's text, as the box shows it (the system's box keeps it in its static control).
+std::wstring box_text(HWND box);
 // The thread that serves the window (its display thread), opened to wait for its end; null
 // when the window is gone. The caller closes it.
 HANDLE window_thread(HWND window);

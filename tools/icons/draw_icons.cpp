@@ -1,5 +1,6 @@
 // Draws the programs' icons for the desktop's menu (hicolor theme) at 16, 32 and 48 pixels and
-// writes them as <folder>/<N>x<N>/<program>.png. Each icon is a stack of shapes in unit
+// writes them as <folder>/<N>x<N>/<program>.png, and all three sizes as the Windows icon
+// <folder>/windows/<program>.ico. Each icon is a stack of shapes in unit
 // coordinates (0..1, origin top left), sampled 4 × 4 times per pixel, so every size is drawn
 // from the same picture. The files are kept in assets/icons/; run this again (target
 // vantrel-icons) after changing a drawing. The IDE embeds its icon for its windows.
@@ -9,11 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/picture_codecs/png_file.h"
+#include "tools/icons/icon_file.h"
 
 namespace {
 
@@ -181,6 +184,9 @@ std::vector<uint8_t> render(const std::vector<Shape>& shapes, int size) {
 
 }  // namespace
 
+// The sizes of the desktop's menus, and of the Windows icon files.
+constexpr int kSizes[] = {16, 32, 48};
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "Usage: vantrel_draw_icons FOLDER\n");
@@ -194,7 +200,21 @@ int main(int argc, char** argv) {
         {"quillon", ide_icon()},
     };
     int failed = 0;
-    for (int size : {16, 32, 48}) {
+    for (const auto& [name, shapes] : icons) {
+        std::vector<platform::RgbaPicture> sizes;
+        for (int size : kSizes) sizes.push_back({size, size, render(shapes, size)});
+        const std::vector<std::uint8_t> bytes = icon_file::encode_icon(sizes);
+        std::filesystem::create_directories(folder + "/windows");
+        const std::string path = folder + "/windows/" + name + ".ico";
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (bytes.empty() || !out.flush()) {
+            std::fprintf(stderr, "vantrel_draw_icons: cannot write %s\n", path.c_str());
+            ++failed;
+        }
+    }
+    for (int size : kSizes) {
         const std::string dir = folder + "/" + std::to_string(size) + "x" + std::to_string(size);
         std::filesystem::create_directories(dir);
         for (const auto& [name, shapes] : icons) {

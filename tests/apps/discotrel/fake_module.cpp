@@ -9,24 +9,30 @@ namespace {
 void log_call(const char* what, const char* detail) {
     const char* path = std::getenv("DISCOTREL_FAKE_LOG");
     if (!path) return;
-    if (FILE* f = std::fopen(path, "a")) {
+    if (FILE* f = std::fopen(path, "ab")) {
         std::fprintf(f, "%s%s%s\n", what, detail ? " " : "", detail ? detail : "");
         std::fclose(f);
     }
 }
 }  // namespace
 
+#ifdef _WIN32
+#define FAKE_EXPORT __declspec(dllexport)
+#else
+#define FAKE_EXPORT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
 #ifndef FAKE_NO_INIT
-__attribute__((visibility("default"))) const char* init() {
+FAKE_EXPORT const char* init() {
     log_call("init", nullptr);
     return FAKE_INFO;
 }
 #endif
 
 #ifdef FAKE_START
-__attribute__((visibility("default"))) const char* start(int x, int y) {
+FAKE_EXPORT const char* start(int x, int y) {
     char where[32];
     std::snprintf(where, sizeof where, "%d %d", x, y);
     log_call("start", where);
@@ -34,12 +40,12 @@ __attribute__((visibility("default"))) const char* start(int x, int y) {
 }
 #endif
 
-__attribute__((visibility("default"))) const char* setcommand(const char* line) {
+FAKE_EXPORT const char* setcommand(const char* line) {
     log_call("setcommand", line);
     return "";
 }
 
-__attribute__((visibility("default"))) const char* stop() {
+FAKE_EXPORT const char* stop() {
     log_call("stop", nullptr);
     return "closed";
 }

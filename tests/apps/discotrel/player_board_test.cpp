@@ -2,8 +2,10 @@
 // the binding checks (in-process and against module libraries built for the test).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "apps/discotrel/bound_module.h"
 #include "apps/discotrel/pixel_array.h"
@@ -13,6 +15,18 @@ using namespace discotrel;
 using discotrel_test::RecordingModule;
 
 namespace {
+
+// The fake modules append their calls to the file this names; empty removes the setting.
+void set_fake_log(const std::string& path) {
+#ifdef _WIN32
+    _putenv_s("DISCOTREL_FAKE_LOG", path.c_str());
+#else
+    if (path.empty())
+        ::unsetenv("DISCOTREL_FAKE_LOG");
+    else
+        ::setenv("DISCOTREL_FAKE_LOG", path.c_str(), 1);
+#endif
+}
 
 std::vector<std::string> upload_of(const PixelArray& p) {
     std::vector<std::string> lines;
@@ -247,7 +261,7 @@ TEST(BoardBinding, LibrariesBuiltForTheTest) {
     };
     const auto log = std::filesystem::temp_directory_path() /
                      ("discotrel-fake-" + std::to_string(::getpid()) + ".log");
-    ::setenv("DISCOTREL_FAKE_LOG", log.c_str(), 1);
+    set_fake_log(log.string());
     for (const LibCase& c : cases) {
         std::filesystem::remove(log);
         auto module = load_board_module(dir + c.file);
@@ -264,7 +278,7 @@ TEST(BoardBinding, LibrariesBuiltForTheTest) {
         }
         EXPECT_EQ(seen, c.log_starts) << c.file;
     }
-    ::unsetenv("DISCOTREL_FAKE_LOG");
+    set_fake_log("");
     std::filesystem::remove(log);
     EXPECT_FALSE(load_board_module(dir + "no_such_module.dll"));
 }

@@ -141,7 +141,7 @@ class InputStubFlow : public ::testing::Test {
 };
 
 TEST_F(InputStubFlow, WithoutTheFolderTellsWhereToGetTheLibrary) {
-    EXPECT_EQ(helmsdeck::run_input_stub(toolkit, "http://h"), 0);
+    EXPECT_EQ(helmsdeck::run_input_stub(toolkit, "http://h", helmsdeck::kLibraryPath), 0);
     EXPECT_EQ(toolkit.shown_title, kTitle);
     ASSERT_EQ(toolkit.boxes.size(), 1u);
     EXPECT_EQ(toolkit.boxes[0], "Fehler|" + helmsdeck::missing_library_text("http://h"));
@@ -152,13 +152,13 @@ TEST_F(InputStubFlow, WithoutTheFolderTellsWhereToGetTheLibrary) {
 
 TEST_F(InputStubFlow, AFileThatIsNoLibraryCountsAsMissing) {
     folder.add_file("not a library");
-    EXPECT_EQ(helmsdeck::run_input_stub(toolkit, "http://h"), 0);
+    EXPECT_EQ(helmsdeck::run_input_stub(toolkit, "http://h", helmsdeck::kLibraryPath), 0);
     EXPECT_EQ(toolkit.boxes.size(), 1u);
 }
 
 TEST_F(InputStubFlow, WithThePlaceholderLoadsAndUnloadsIt) {
     folder.add_library(kBin + "/Fennick.dll");
-    EXPECT_EQ(helmsdeck::run_input_stub(toolkit, "http://h"), 0);
+    EXPECT_EQ(helmsdeck::run_input_stub(toolkit, "http://h", helmsdeck::kLibraryPath), 0);
     EXPECT_TRUE(toolkit.boxes.empty());
     EXPECT_EQ(folder.read_trace(), "loaded\nunloaded\n");
 }

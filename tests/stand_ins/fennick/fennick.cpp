@@ -9,7 +9,7 @@ namespace {
 void trace(const char* what) {
     const char* path = std::getenv("FENNICK_TRACE");
     if (!path || !*path) return;
-    if (std::FILE* f = std::fopen(path, "a")) {
+    if (std::FILE* f = std::fopen(path, "ab")) {
         std::fprintf(f, "%s\n", what);
         std::fclose(f);
     }
@@ -24,7 +24,13 @@ __attribute__((destructor)) void unloaded() {
 
 }  // namespace
 
+#ifdef _WIN32
+#define FENNICK_EXPORT __declspec(dllexport)
+#else
+#define FENNICK_EXPORT __attribute__((visibility("default")))
+#endif
+
 // The stand-in's one export, for hosts that want to tell it from the real library.
-extern "C" __attribute__((visibility("default"))) const char* fennick_version() {
+extern "C" FENNICK_EXPORT const char* fennick_version() {
     return "Fennick placeholder 0.0.0";
 }
