@@ -10,7 +10,7 @@
 
 #include "platform/cd_audio/system_cd_audio.h"
 #include "tests/platform/cd_audio/disc_image.h"
-#include "wide_scratch_folder.h"
+#include "tests/windows/wide_scratch_folder.h"
 
 using namespace cd_audio;
 using namespace std::chrono_literals;
