@@ -19,10 +19,6 @@ std::uint16_t le16(const unsigned char* p) {
     return std::uint16_t(p[0] | p[1] << 8);
 }
 
-struct AudioSpan {
-    std::int64_t offset = 0, bytes = 0;
-};
-
 // The PCM data of a RIFF WAVE file, which must hold CD audio: 44.1 kHz, 16 bits, 2 channels.
 std::variant<AudioSpan, std::string> wave_data(std::ifstream& in, std::int64_t file_size) {
     unsigned char head[12];
@@ -56,6 +52,12 @@ std::variant<AudioSpan, std::string> wave_data(std::ifstream& in, std::int64_t f
 
 }  // namespace
 
+std::variant<AudioSpan, std::string> audio_span(std::ifstream& in, std::int64_t file_size,
+                                                bool wave) {
+    if (!wave) return AudioSpan{0, file_size};
+    return wave_data(in, file_size);
+}
+
 std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path,
                                                    std::string_view sheet_text) {
     namespace fs = std::filesystem;
@@ -77,12 +79,9 @@ std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path,
         const auto size = fs::file_size(path, ec);
         std::ifstream in(path, std::ios::binary);
         if (ec || !in) return "its file " + f.name + " cannot be read";
-        AudioSpan span{0, std::int64_t(size)};
-        if (f.type == CueFileType::Wave) {
-            auto data = wave_data(in, std::int64_t(size));
-            if (auto* why = std::get_if<std::string>(&data)) return f.name + " " + *why;
-            span = std::get<AudioSpan>(data);
-        }
+        auto data = audio_span(in, std::int64_t(size), f.type == CueFileType::Wave);
+        if (auto* why = std::get_if<std::string>(&data)) return f.name + " " + *why;
+        const AudioSpan span = std::get<AudioSpan>(data);
         image.files.push_back({path, f.type, span.offset});
         // A partial sector at the end is no audio the disc could hold.
         sectors.push_back(span.bytes / kSectorBytes);
@@ -98,6 +97,10 @@ bool CueImageReader::read_sector(std::int32_t sector, std::int16_t* samples) {
     if (sector < 0 || sector >= image_.disc.toc.leadout || starts.empty()) return false;
     const size_t f =
         size_t(std::upper_bound(starts.begin(), starts.end(), sector) - starts.begin()) - 1;
+    if (image_.files[f].path.empty()) {  // silence, or a data track's place
+        std::fill(samples, samples + kSectorBytes / 2, std::int16_t(0));
+        return true;
+    }
     if (streams_.size() != image_.files.size()) streams_.resize(image_.files.size());
     auto& in = streams_[f];
     if (!in) in = std::make_unique<std::ifstream>(image_.files[f].path, std::ios::binary);

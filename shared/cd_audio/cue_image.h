@@ -15,10 +15,11 @@
 
 namespace cd_audio {
 
-// The sheet's disc and where each file's audio lies.
+// The sheet's disc and where each file's audio lies. A run of the disc may come from no file
+// (a .toc's silence and data tracks): its path is empty and it reads as silence.
 struct CueImage {
     struct Data {
-        std::string path;
+        std::string path;  // empty: silence
         CueFileType type;
         std::int64_t offset;  // of the first audio byte (after a WAVE file's header)
     };
@@ -28,6 +29,14 @@ struct CueImage {
 
 // A cue sheet or a .toc is a page of text; anything much bigger is no sheet.
 inline constexpr std::size_t kLargestSheet = 1 << 20;
+
+// Where the audio of a data file lies: the whole file, or a RIFF WAVE file's data chunk, which
+// must hold 44.1 kHz 16-bit stereo PCM. The error says what is wrong with the file.
+struct AudioSpan {
+    std::int64_t offset = 0, bytes = 0;
+};
+std::variant<AudioSpan, std::string> audio_span(std::ifstream& in, std::int64_t file_size,
+                                                bool wave);
 
 // The image of a sheet whose text the caller has read from cue_path: the sheet parsed, its
 // files found (beside the sheet unless it names a path) and measured. The error says why it

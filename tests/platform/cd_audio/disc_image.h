@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ inline std::string tone_bytes(size_t track, int seconds) {
     const long frames = seconds * 44100L;
     std::vector<std::int16_t> samples(size_t(frames) * 2);
     for (long i = 0; i < frames; ++i) {
-        const auto v = std::int16_t(6000 * std::sin(2 * M_PI * hz * double(i) / 44100.0));
+        const auto v =
+            std::int16_t(6000 * std::sin(2 * std::numbers::pi * hz * double(i) / 44100.0));
         samples[2 * i] = samples[2 * i + 1] = v;  // little-endian on this machine
     }
     return std::string(reinterpret_cast<const char*>(samples.data()), samples.size() * 2);
