@@ -10,12 +10,6 @@
 if(NOT WIN32)
   return()
 endif()
-find_program(VANTREL_MAKENSIS makensis)
-if(NOT VANTREL_MAKENSIS)
-  message(STATUS "makensis not found (Debian package nsis): no Windows installer")
-  return()
-endif()
-
 # <target> <menu entry's name or -> per program, in the Start menu's order.
 set(installer_programs
   lumadex "Lumadex"
@@ -24,6 +18,21 @@ set(installer_programs
   vantrel-send -)
 set(installer_libraries pelmora quistel)
 set(icon_dir ${PROJECT_SOURCE_DIR}/assets/icons/windows)
+
+# VANTREL_WINDOWS_FAMILY: the targets that make up an installation (the tests read their import
+# tables), whether or not makensis is here to pack them.
+set(VANTREL_WINDOWS_FAMILY ${installer_libraries})
+foreach(program ${installer_programs})
+  if(TARGET ${program})
+    list(APPEND VANTREL_WINDOWS_FAMILY ${program})
+  endif()
+endforeach()
+
+find_program(VANTREL_MAKENSIS makensis)
+if(NOT VANTREL_MAKENSIS)
+  message(STATUS "makensis not found (Debian package nsis): no Windows installer")
+  return()
+endif()
 
 # For the installer's test: the installed files' names and the menu entries, "|"-separated.
 set(VANTREL_INSTALLED_NAMES "")
