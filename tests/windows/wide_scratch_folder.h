@@ -15,11 +15,16 @@ namespace windows_test {
 class WideScratchFolder {
   public:
     explicit WideScratchFolder(const std::wstring& name) {
+        // Wine hands out the same process numbers run after run, so a folder left by a killed
+        // run may carry this name already: take the next number until the folder is new.
         static std::atomic<int> made{0};
-        path_ = std::filesystem::temp_directory_path() /
-                (L"vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                 std::to_wstring(++made)) /
-                name;
+        std::filesystem::path own;
+        do {
+            own = std::filesystem::temp_directory_path() /
+                  (L"vantrel-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                   std::to_wstring(++made));
+        } while (!std::filesystem::create_directory(own));
+        path_ = own / name;
         std::filesystem::create_directories(path_);
     }
     ~WideScratchFolder() {
