@@ -258,6 +258,34 @@ TEST_F(DiscotrelProgram, ATwoTrackImagePlaysPausesResumesAndStepsThroughTheWindo
     EXPECT_EQ(run.child().exit_code(), 0u);
 }
 
+// Opening and closing the drive list are events of the list as much as a choice is: each runs
+// its action (stop, the drive again, its disc read), so "Starten" then plays track 1.
+TEST_F(DiscotrelProgram, OpeningTheDriveListRunsItsAction) {
+    const std::string image = discotrel_test::write_cue_image(folder_.path(), {4, 2});
+    PlayerRun run({image});
+    ASSERT_TRUE(run.child().started());
+    const HWND player = run.window(kPlayerTitle);
+    ASSERT_NE(player, nullptr);
+    const HWND board = run.window(kBoardTitle);
+    ASSERT_NE(board, nullptr);
+    RECT inner{};
+    GetClientRect(board, &inner);
+    EXPECT_TRUE(windows_test::shows(board, board_picture("", "", inner.right, inner.bottom), 10s));
+
+    HWND list = FindWindowExW(player, nullptr, L"ComboBox", nullptr);
+    ASSERT_NE(list, nullptr);
+    DWORD_PTR ignored = 0;
+    ASSERT_NE(SendMessageTimeoutW(list, CB_SHOWDROPDOWN, TRUE, 0, SMTO_NORMAL, 5000, &ignored), 0);
+    ASSERT_NE(SendMessageTimeoutW(list, CB_SHOWDROPDOWN, FALSE, 0, SMTO_NORMAL, 5000, &ignored), 0);
+    EXPECT_TRUE(windows_test::shows(
+        board,
+        board_picture("", discotrel::status_text("Use Drive ", image), inner.right, inner.bottom)));
+    press(player, Control::Start);
+    EXPECT_TRUE(shown_second(board, 1, 4)) << "the disc was not read when the list opened";
+    PostMessageW(player, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.child().exit_code(), 0u);
+}
+
 TEST_F(DiscotrelProgram, WithoutADriveOrAnImageTheStartUpFailureBoxComesBeforeTheBoard) {
     PlayerRun run({});
     ASSERT_TRUE(run.child().started());
