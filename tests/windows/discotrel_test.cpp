@@ -193,7 +193,12 @@ TEST_F(DiscotrelProgram, ATwoTrackImagePlaysPausesResumesAndStepsThroughTheWindo
     ASSERT_NE(board, nullptr) << "the board module's window did not open";
     EXPECT_EQ(run.find_window(kBoxCaption), nullptr);
 
-    // The window: its inner size, fixed, with no minimise or maximise box.
+    // The window: its place (the outer window's corner, as Windows places a window), its inner
+    // size, fixed, with no minimise or maximise box.
+    RECT outer{};
+    GetWindowRect(player, &outer);
+    EXPECT_EQ(outer.left, discotrel::kWindowX);
+    EXPECT_EQ(outer.top, discotrel::kWindowY);
     RECT inner{};
     GetClientRect(player, &inner);
     EXPECT_EQ(inner.right, discotrel::kWindowWidth);
