@@ -1,7 +1,7 @@
 // Discotrel: plays audio CDs and shows track and time on the LCD matrix board.
-// Disc images (.cue/.bin, .toc) named on the command line or in DISCOTREL_IMAGES
-// (colon-separated) join the system's CD drives; what is no disc image is left out with a line
-// on standard error. DISCOTREL_PCM names the ALSA device.
+// Disc images (.cue/.bin, .toc) named on the command line or in DISCOTREL_IMAGES (parted as
+// PATH is: ':' on Linux, ';' on Windows) join the system's CD drives; what is no disc image is
+// left out with a line on standard error. DISCOTREL_PCM names the sound output.
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +13,8 @@
 #include "apps/discotrel/ui/player_window.h"
 #include "platform/cd_audio/disc_image_check.h"
 #include "platform/cd_audio/system_cd_audio.h"
+#include "platform/os/process_arguments.h"
+#include "platform/os/program_entry.h"
 #include "platform/os/program_options.h"
 #include "platform/os/shutdown_signals.h"
 #include "platform/window/window_icon.h"
@@ -23,6 +25,25 @@ namespace {
 // How long an ending signal waits for the player's orderly end.
 constexpr auto kOrderlyEndLimit = std::chrono::seconds(5);
 
+#ifdef _WIN32
+// A Windows program finds its module beside itself; paths hold a drive letter's colon, so a
+// list of them is parted by semicolons, as PATH is; the sound goes to the system's output.
+#define DISCOTREL_MODULE_PLACE                                                            \
+    "Das Modul Pelmora.dll wird im Ordner des Programms gesucht, danach in den Ordnern\n" \
+    "des Systems (nie im aktuellen Ordner).\n"
+#define DISCOTREL_IMAGE_LIST "  DISCOTREL_IMAGES  weitere CD-Abbilder, durch Semikolons getrennt\n"
+#define DISCOTREL_OUTPUT \
+    "  DISCOTREL_PCM     \"null\": ohne Tonausgabe nach der Uhr (sonst die des Systems)\n"
+#else
+#define DISCOTREL_MODULE_PLACE                                                                \
+    "Das Modul Pelmora.dll wird im Ordner des Programms gesucht, danach im Modulordner der\n" \
+    "Familie (lib/vantrel).\n"
+#define DISCOTREL_IMAGE_LIST \
+    "  DISCOTREL_IMAGES  weitere CD-Abbilder, durch Doppelpunkte getrennt\n"
+#define DISCOTREL_OUTPUT \
+    "  DISCOTREL_PCM     ALSA-Ger\xE4t f\xFCr die Wiedergabe (sonst \"default\")\n"
+#endif
+
 constexpr platform::ProgramAbout kAbout{
     discotrel::kProgramName,
     "Aufruf:\n"
@@ -30,15 +51,12 @@ constexpr platform::ProgramAbout kAbout{
     "  discotrel --help     zeigt diese Hilfe\n"
     "  discotrel --version  zeigt die Version\n"
     "\n"
-    "Spielt Audio-CDs und zeigt Titel und Zeit auf der LCD-Tafel. Das Modul Pelmora.dll wird\n"
-    "im Ordner des Programms gesucht, danach im Modulordner der Familie (lib/vantrel).\n"
+    "Spielt Audio-CDs und zeigt Titel und Zeit auf der LCD-Tafel.\n" DISCOTREL_MODULE_PLACE
     "CD-Abbilder (.cue/.bin, .toc) auf der Befehlszeile kommen als eigene Laufwerke hinzu;\n"
     "was fehlt oder kein CD-Abbild ist, nennt eine Zeile auf der Fehlerausgabe.\n"
     "Mit \"test\" zeigt das Modul beim Laden sein Testfenster.\n"
     "\n"
-    "Umgebung:\n"
-    "  DISCOTREL_IMAGES  weitere CD-Abbilder, durch Doppelpunkte getrennt\n"
-    "  DISCOTREL_PCM     ALSA-Ger\xE4t f\xFCr die Wiedergabe (sonst \"default\")\n"
+    "Umgebung:\n" DISCOTREL_IMAGE_LIST DISCOTREL_OUTPUT
     "\n"
     "Exit-Status: 0, auch wenn das Modul oder die CD-Steuerung fehlt (dann mit einer\n"
     "Meldung \"Fehler\").\n"};
@@ -65,7 +83,7 @@ std::vector<std::string> usable_images(const std::vector<std::string>& named,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, kAbout)) return 0;
     // First, before any other thread exists: an ending signal (Ctrl+C, kill) closes the player
     // as its close box does, so the drives stop and the board module is released in order
@@ -83,8 +101,11 @@ int main(int argc, char** argv) {
     });
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     discotrel::DiscotrelPorts ports;
-    const std::vector<std::string> images = usable_images(
-        cd_audio::disc_image_arguments(arguments, std::getenv("DISCOTREL_IMAGES")), ports);
+    const std::vector<std::string> images =
+        usable_images(cd_audio::disc_image_arguments(
+                          arguments, platform::environment_path("DISCOTREL_IMAGES").c_str(),
+                          platform::kPathListSeparator),
+                      ports);
     const char* pcm = std::getenv("DISCOTREL_PCM");
     auto cd = platform::cd::open_system_cd_audio(images, pcm && *pcm ? pcm : "default");
 

@@ -52,7 +52,8 @@ std::string status_text(std::string_view prefix, std::string_view root) {
     // Shown as "..": the name goes on beyond what the line can hold.
     constexpr std::string_view kCut = "..";
     if (prefix.size() + root.size() <= cells) return std::string(prefix) + std::string(root);
-    const size_t slash = root.find_last_of('/');
+    // A path's folders end at a slash, on Windows at a backslash as well.
+    const size_t slash = root.find_last_of("/\\");
     std::string_view name = slash == std::string_view::npos ? root : root.substr(slash + 1);
     if (prefix.size() >= cells) return std::string(prefix.substr(0, cells));
     const size_t room = cells - prefix.size();

@@ -77,9 +77,9 @@ inline constexpr std::string_view kInitAudioCdFailure =
     "Konnte Discotrel v1.00 nicht starten\r\n'InitAudioCD()' ist fehlgeschlagen";
 
 // The status line's text, prefix and drive root, made to fit the line's cells. A root too
-// long for it (a disc image's path) is shown by its file name, without its ending (".cue")
-// when that is still too long; a name that does not fit even so keeps its beginning and ends
-// in "..". Nothing ever runs into the frame.
+// long for it (a disc image's path, its folders parted by '/' or '\') is shown by its file
+// name, without its ending (".cue") when that is still too long; a name that does not fit
+// even so keeps its beginning and ends in "..". Nothing ever runs into the frame.
 std::string status_text(std::string_view prefix, std::string_view root);
 
 // A line for the user about a drive or a named disc image: "ROOT: why".

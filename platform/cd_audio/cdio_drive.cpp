@@ -63,23 +63,23 @@ constexpr int kSectorsPerRead = 8;
 
 }  // namespace
 
-// A cue sheet is read by this layer itself (cue_image.h): libcdio's reader takes the audio
-// from a file named like the sheet, whatever the sheet names. Other images and the drives go
-// through libcdio.
+// Disc images (a cue sheet, a .toc) are read by the family's own readers, the same on every
+// platform, with their files found beside the sheet: libcdio's cue reader takes the audio from
+// a file named like the sheet, whatever the sheet names, and its .toc reader looks for the
+// files from the current folder. The drives go through libcdio.
 struct CdioDrive::Source {
     std::string root;
     driver_id_t driver;
-    std::unique_ptr<CdioHandle> handle;     // none for a cue sheet
-    std::optional<cd_audio::CueImage> cue;  // the sheet as last read; none while unusable
+    std::unique_ptr<CdioHandle> handle;     // a drive's; none for an image
+    std::optional<cd_audio::CueImage> cue;  // an image as last read; none while unusable
     bool image() const { return driver != DRIVER_DEVICE; }
-    bool cue_sheet() const { return driver == DRIVER_BINCUE; }
 };
 
 std::shared_ptr<CdioDrive> CdioDrive::open(const std::string& root, const std::string& pcm) {
     auto source = std::make_unique<Source>();
     source->root = root;
     source->driver = driver_for(root);
-    if (source->cue_sheet()) {
+    if (source->image()) {
         // A sheet that is there is a drive; whether it can be played is its disc's affair.
         std::error_code ec;
         if (!std::filesystem::is_regular_file(root, ec)) return nullptr;
@@ -122,10 +122,9 @@ std::optional<cd_audio::Toc> CdioDrive::read_toc() {
 }
 
 std::optional<cd_audio::Toc> CdioDrive::read_image_toc() {
-    if (!source_->cue_sheet()) return toc_of(source_->handle->p);
     source_->cue.reset();
     why_not_playable_.clear();
-    auto image = read_cue_image(source_->root);
+    auto image = read_disc_image(source_->root);
     if (auto* why = std::get_if<std::string>(&image)) {
         // The drive reads as not ready; the player asks why and tells the user.
         why_not_playable_ = std::move(*why);
@@ -204,14 +203,14 @@ bool CdioDrive::move_tray(bool open) {
     return rc == DRIVER_OP_SUCCESS;
 }
 
-// The play thread: its own libcdio handle and paranoia reader (or its own cue image reader),
+// The play thread: its own libcdio handle and paranoia reader (or its own image reader),
 // so it shares nothing with the requests on the player's thread but the atomics.
 void CdioDrive::run_play(std::int32_t from, std::int32_t to,
                          std::optional<cd_audio::CueImage> cue) {
     std::optional<cd_audio::CueImageReader> cue_reader;
     if (cue) cue_reader.emplace(std::move(*cue));
     std::unique_ptr<CdioHandle> cdio;
-    if (!cue_reader) cdio = std::make_unique<CdioHandle>(source_->root, source_->driver);
+    if (!source_->image()) cdio = std::make_unique<CdioHandle>(source_->root, source_->driver);
     PcmOutput out(pcm_);
     audible_ = !out.silent();
 
@@ -221,10 +220,7 @@ void CdioDrive::run_play(std::int32_t from, std::int32_t to,
         drive = cdio_cddap_identify_cdio(cdio->p, CDDA_MESSAGE_FORGETIT, nullptr);
         if (drive && cdio_cddap_open(drive) == 0) {
             paranoia = cdio_paranoia_init(drive);
-            // An image reads back exactly; a drive gets the full checks.
-            cdio_paranoia_modeset(paranoia, source_->image()
-                                                ? PARANOIA_MODE_DISABLE
-                                                : PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
+            cdio_paranoia_modeset(paranoia, PARANOIA_MODE_FULL ^ PARANOIA_MODE_NEVERSKIP);
             cdio_paranoia_seek(paranoia, from, SEEK_SET);
         }
     }

@@ -1,8 +1,8 @@
-// A real drive or a disc image. The table of contents comes from libcdio, or for a cue sheet
-// from the sheet and its files; a play reads its audio with cdio-paranoia (or from the cue
-// sheet's files) on a thread of its own and writes it to the PCM output. The position is the frames
-// actually heard, never ahead of the clock, so a silent output or a device that takes data faster
-// than it plays still keeps real time.
+// A real drive or a disc image. The table of contents comes from libcdio, or for an image (a
+// cue sheet, a .toc) from the sheet and its files; a play reads its audio with cdio-paranoia
+// (or from the image's files) on a thread of its own and writes it to the PCM output. The position
+// is the frames actually heard, never ahead of the clock, so a silent output or a device that takes
+// data faster than it plays still keeps real time.
 #pragma once
 
 #include <atomic>
@@ -20,7 +20,7 @@ namespace platform::cd {
 
 class CdioDrive : public cd_audio::DiscTransport {
   public:
-    // nullptr when libcdio cannot open the root (no such drive, unreadable image).
+    // nullptr when libcdio cannot open the drive, or the image is no plain file.
     static std::shared_ptr<CdioDrive> open(const std::string& root, const std::string& pcm);
     ~CdioDrive() override;
 

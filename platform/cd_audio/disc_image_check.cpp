@@ -1,16 +1,12 @@
 #include "platform/cd_audio/disc_image_check.h"
 
-#include <cdio/cdio.h>
-#include <cdio/logging.h>
-
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <string_view>
 
 #include "platform/os/regular_file.h"
 #include "shared/cd_audio/cue_sheet.h"
-#include "shared/cd_audio/toc_files.h"
+#include "shared/cd_audio/toc_image.h"
 
 namespace platform::cd {
 
@@ -60,33 +56,22 @@ std::string_view as_text(const FileContents& file) {
     return {reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()};
 }
 
-std::variant<cd_audio::CueImage, std::string> image_of_sheet(const std::string& cue_path,
+// The image of a sheet whose text has been read; the error says why it cannot be played.
+std::variant<cd_audio::CueImage, std::string> image_of_sheet(ImageKind kind,
+                                                             const std::string& path,
                                                              std::string_view text) {
-    auto image = cd_audio::open_cue_image(cue_path, text);
+    auto image = kind == ImageKind::Toc ? cd_audio::open_toc_image(path, text)
+                                        : cd_audio::open_cue_image(path, text);
     if (auto* why = std::get_if<std::string>(&image)) return "cannot be played: " + *why;
     return image;
 }
 
-// Whether libcdio may open a .toc: each data file it names is there and a plain file. libcdio
-// looks for them from the current folder, whatever folder the .toc is in.
-ImageCheck check_toc_files(std::string_view text) {
-    for (const std::string& name : cd_audio::toc_data_files(text)) {
-        std::error_code ec;
-        const std::filesystem::file_status kind = std::filesystem::status(name, ec);
-        if (!std::filesystem::exists(kind))
-            return no_image("its data file " + name + " is missing from the current folder");
-        if (!std::filesystem::is_regular_file(kind))
-            return no_image("its data file " + name + " is no plain file");
-    }
-    return {};
-}
-
 }  // namespace
 
-std::variant<cd_audio::CueImage, std::string> read_cue_image(const std::string& cue_path) {
-    const FileContents sheet = read_regular_file(cue_path, cd_audio::kLargestSheet);
+std::variant<cd_audio::CueImage, std::string> read_disc_image(const std::string& path) {
+    const FileContents sheet = read_regular_file(path, cd_audio::kLargestSheet);
     if (!sheet) return unread_reason(sheet.status);
-    return image_of_sheet(cue_path, as_text(sheet));
+    return image_of_sheet(kind_of(path), path, as_text(sheet));
 }
 
 ImageCheck check_disc_image(const std::string& path) {
@@ -97,25 +82,11 @@ ImageCheck check_disc_image(const std::string& path) {
                                   ? read_regular_file(path, 0, OverCap::KeepFirst)
                                   : read_regular_file(path, cd_audio::kLargestSheet);
     if (!file) return {ImageVerdict::NoImage, unread_reason(file.status)};
-    switch (kind) {
-        case ImageKind::Other:
-            return no_image("only .cue sheets and .toc files are");
-        case ImageKind::Toc: {
-            if (ImageCheck files = check_toc_files(as_text(file));
-                files.verdict != ImageVerdict::Playable)
-                return files;
-            // libcdio reads the .toc; its warnings are no news here.
-            cdio_loglevel_default = CDIO_LOG_ERROR;
-            CdIo_t* toc = cdio_open(path.c_str(), DRIVER_CDRDAO);
-            if (!toc) return no_image("no .toc that libcdio can read");
-            cdio_destroy(toc);
-            return {};
-        }
-        case ImageKind::CueSheet:
-            break;
-    }
-    if (!cd_audio::looks_like_cue_sheet(as_text(file))) return no_image("no cue sheet");
-    auto image = image_of_sheet(path, as_text(file));
+    if (kind == ImageKind::Other) return no_image("only .cue sheets and .toc files are");
+    const bool sheet = kind == ImageKind::Toc ? cd_audio::looks_like_toc(as_text(file))
+                                              : cd_audio::looks_like_cue_sheet(as_text(file));
+    if (!sheet) return no_image(kind == ImageKind::Toc ? "no .toc" : "no cue sheet");
+    auto image = image_of_sheet(kind, path, as_text(file));
     if (auto* why = std::get_if<std::string>(&image)) return {ImageVerdict::NotPlayable, *why};
     return {};
 }

@@ -19,11 +19,13 @@ struct ImageCheck {
 };
 
 // Looks at the file under path: its kind by the name (.cue or .toc, in any case), whether it
-// is there and a plain file, and for a sheet its text and data files. Never waits on a pipe.
+// is there and a plain file, and for a sheet (a cue sheet or a .toc) its text and data files.
+// Never waits on a pipe.
 ImageCheck check_disc_image(const std::string& path);
 
-// A cue sheet's image, the sheet read through the family's plain-file reader; the error says
-// why it cannot be played, worded to follow the sheet's name.
-std::variant<cd_audio::CueImage, std::string> read_cue_image(const std::string& cue_path);
+// The image of a cue sheet or a .toc (by its name's ending), the sheet read through the
+// family's plain-file reader and its files found beside it; the error says why it cannot be
+// played, worded to follow the sheet's name.
+std::variant<cd_audio::CueImage, std::string> read_disc_image(const std::string& path);
 
 }  // namespace platform::cd

@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
-#include "shared/cd_audio/toc_image.h"
+#include "platform/cd_audio/disc_image_check.h"
 
 namespace platform::cd {
 
@@ -23,12 +21,6 @@ constexpr int kSectorsPerBuffer = 8;
 constexpr int kBuffers = 4;  // about 0.4 s queued at the sound output
 // How far ahead of the clock a play may write: a little more than what the output holds.
 constexpr long long kLeadFrames = kSampleRate / 2;
-
-bool ends_with(const std::string& path, std::string_view suffix) {
-    if (path.size() <= suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), path.end() - suffix.size(),
-                      [](char s, char p) { return s == char(std::tolower((unsigned char)p)); });
-}
 
 // The system's sound output for CD audio, or none: then every frame counts as heard at once.
 class WaveOutput {
@@ -93,26 +85,6 @@ class WaveOutput {
 };
 
 }  // namespace
-
-std::variant<cd_audio::CueImage, std::string> read_disc_image(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::u8path(path);
-    if (!std::filesystem::is_regular_file(file, ec)) return std::string("is no plain file");
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > cd_audio::kLargestSheet) return std::string("cannot be read as a sheet");
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) return std::string("cannot be read");
-    if (ends_with(path, ".toc")) {
-        auto image = cd_audio::open_toc_image(path, text.str());
-        if (auto* why = std::get_if<std::string>(&image)) return "cannot be played: " + *why;
-        return image;
-    }
-    auto image = cd_audio::open_cue_image(path, text.str());
-    if (auto* why = std::get_if<std::string>(&image)) return "cannot be played: " + *why;
-    return image;
-}
 
 std::shared_ptr<ImageDrive> ImageDrive::open(const std::string& path, bool audible) {
     std::error_code ec;

@@ -53,7 +53,4 @@ class ImageDrive : public cd_audio::DiscTransport {
     std::chrono::steady_clock::time_point started_{};
 };
 
-// Reads a .cue sheet or a .toc with the portable readers: its image, or why it cannot be played.
-std::variant<cd_audio::CueImage, std::string> read_disc_image(const std::string& path);
-
 }  // namespace platform::cd

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/activation_context.h"
+#include "platform/win32/served_tool_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_class.h"
 
@@ -19,7 +20,7 @@ namespace platform {
 namespace {
 
 constexpr wchar_t kClassName[] = L"VantrelToolWindow";
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr int kFirstControlId = 1000;
 
 // Whether a message that reached the window is one of the user's own doings (the console then
@@ -30,16 +31,37 @@ bool is_user_event(UINT message) {
            (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
 }
 
-class ToolWindow final : public ToolWindowView {
+// What a drop-down list tells its window of (WM_COMMAND's notification codes).
+bool is_list_event(int code, bool every_event) {
+    if (code == CBN_SELCHANGE) return true;
+    if (!every_event) return false;
+    switch (code) {
+        case CBN_SETFOCUS:
+        case CBN_KILLFOCUS:
+        case CBN_DROPDOWN:
+        case CBN_CLOSEUP:
+        case CBN_SELENDOK:
+        case CBN_SELENDCANCEL:
+        case CBN_DBLCLK:
+            return true;
+        default:
+            return false;
+    }
+}
+
+class ToolWindow final : public ServedToolWindow {
   public:
-    ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler) : handler_(handler) {
+    ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler,
+               const ServedWindowOptions& options = {})
+        : handler_(handler), options_(options) {
         const OwnManifestScope manifest;
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
 
+        const DWORD style = kFrameStyle | (options.minimize_box ? WS_MINIMIZEBOX : 0);
         RECT outer{0, 0, layout.width, layout.height};
-        AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
-        window_ = CreateWindowExW(0, kClassName, widen(layout.title).c_str(), kStyle, layout.x,
+        AdjustWindowRectEx(&outer, style, FALSE, 0);
+        window_ = CreateWindowExW(0, kClassName, widen(layout.title).c_str(), style, layout.x,
                                   layout.y, outer.right - outer.left, outer.bottom - outer.top,
                                   nullptr, nullptr, class_.instance(), this);
         if (!window_) return;
@@ -88,6 +110,38 @@ class ToolWindow final : public ToolWindowView {
         if (kinds_[control] == ControlKind::ProgressBar) SendMessageW(c, PBM_SETPOS, value, 0);
     }
 
+    void serve_one(std::optional<std::chrono::milliseconds> longest) override {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            const DWORD wait = longest ? static_cast<DWORD>(longest->count()) : INFINITE;
+            MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return;
+        }
+        if (message.message == WM_QUIT) {
+            // The thread is asked to end: the window's owner hears it as the close box, and
+            // the request stays for the loops outside this one.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            handler_.close_clicked();
+            return;
+        }
+        dispatch(message);
+    }
+
+    void add_item(int control, std::string_view text) override {
+        HWND c = at(control);
+        if (!c || kinds_[control] != ControlKind::DropDownList) return;
+        SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(text).c_str()));
+        SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    }
+
+    int chosen(int control) const override {
+        HWND c = at(control);
+        if (!c || kinds_[control] != ControlKind::DropDownList) return -1;
+        return static_cast<int>(SendMessageW(c, CB_GETCURSEL, 0, 0));
+    }
+
+    std::uintptr_t native_id() const override { return reinterpret_cast<std::uintptr_t>(window_); }
+
     // Serves the window until the handler has finished. A WM_QUIT ends this loop too and is
     // posted again with its code, as every inner loop does, so the host's own loop ends as well.
     void serve() {
@@ -96,18 +150,24 @@ class ToolWindow final : public ToolWindowView {
             const BOOL got = GetMessageW(&message, nullptr, 0, 0);
             if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
             if (got <= 0) break;
-            control_used_ = false;
-            const bool ours = message.hwnd == window_ || IsChild(window_, message.hwnd);
-            if (!IsDialogMessageW(window_, &message)) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-            if (ours && !control_used_ && is_user_event(message.message) && !handler_.finished())
-                handler_.other_event(*this);
+            dispatch(message);
         }
     }
 
   private:
+    // Hands one message to its window; what the user did that used no control is the
+    // handler's other event.
+    void dispatch(MSG& message) {
+        control_used_ = false;
+        const bool ours = message.hwnd == window_ || IsChild(window_, message.hwnd);
+        if (!IsDialogMessageW(window_, &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (ours && !control_used_ && is_user_event(message.message) && !handler_.finished())
+            handler_.other_event(*this);
+    }
+
     HWND at(int control) const {
         return control >= 0 && control < static_cast<int>(controls_.size()) ? controls_[control]
                                                                             : nullptr;
@@ -145,8 +205,14 @@ class ToolWindow final : public ToolWindowView {
                 return make(L"STATIC", SS_LEFT, 0, text.c_str());
             case ControlKind::CheckBox:
                 return make(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, text.c_str());
-            case ControlKind::DropDownList:
-                return make(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, L"");
+            case ControlKind::DropDownList: {
+                // A drop-down list's height is its place's and the list's below it together.
+                HWND list = make(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, L"");
+                if (options_.list_drop_height > 0)
+                    SetWindowPos(list, nullptr, 0, 0, c.width, c.height + options_.list_drop_height,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                return list;
+            }
         }
         return nullptr;
     }
@@ -175,7 +241,8 @@ class ToolWindow final : public ToolWindowView {
                 if (((kind == ControlKind::Button || kind == ControlKind::CheckBox) &&
                      code == BN_CLICKED) ||
                     (kind == ControlKind::TextEntry && code == EN_KILLFOCUS) ||
-                    (kind == ControlKind::DropDownList && code == CBN_SELCHANGE))
+                    (kind == ControlKind::DropDownList &&
+                     is_list_event(code, self->options_.every_list_event)))
                     self->used(control);
                 return 0;
             }
@@ -198,6 +265,7 @@ class ToolWindow final : public ToolWindowView {
     }
 
     ToolWindowHandler& handler_;
+    ServedWindowOptions options_;
     WindowClass class_{kClassName, procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     HWND window_ = nullptr;
     std::vector<HWND> controls_;
@@ -253,6 +321,14 @@ void message_box(const std::string& caption, const std::string& text, BoxIcon ic
     const OwnManifestScope manifest;
     MessageBoxW(nullptr, widen(text).c_str(), widen(caption).c_str(),
                 MB_OK | hold | box_icon(icon));
+}
+
+std::unique_ptr<ServedToolWindow> open_served_tool_window(const ToolWindowLayout& layout,
+                                                          ToolWindowHandler& handler,
+                                                          const ServedWindowOptions& options) {
+    auto window = std::make_unique<ToolWindow>(layout, handler, options);
+    if (!window->handle()) return nullptr;
+    return window;
 }
 
 ToolWindowToolkit& platform_toolkit() {

@@ -90,9 +90,10 @@ class CdAudio {
 };
 
 // The disc images named on a command line (every argument but a first "test", which asks for
-// the module's test window) and in a colon-separated list (for example an environment
-// variable), in that order. Whether each is a disc image at all is the caller's to check.
+// the module's test window) and in a list of paths parted by the separator (an environment
+// variable, parted as the system parts PATH), in that order; empty entries name nothing.
+// Whether each is a disc image at all is the caller's to check.
 std::vector<std::string> disc_image_arguments(const std::vector<std::string>& arguments,
-                                              const char* list);
+                                              const char* list, char separator);
 
 }  // namespace cd_audio

@@ -10,17 +10,17 @@ constexpr std::string_view kTestMode = "test";
 }  // namespace
 
 std::vector<std::string> disc_image_arguments(const std::vector<std::string>& arguments,
-                                              const char* list) {
+                                              const char* list, char separator) {
     std::vector<std::string> images;
     for (size_t i = 0; i < arguments.size(); ++i)
         if (i > 0 || arguments[i] != kTestMode) images.push_back(arguments[i]);
     std::string_view rest = list ? list : "";
     while (!rest.empty()) {
-        const size_t colon = rest.find(':');
-        const std::string_view item = rest.substr(0, colon);
+        const size_t end = rest.find(separator);
+        const std::string_view item = rest.substr(0, end);
         if (!item.empty()) images.emplace_back(item);
-        if (colon == std::string_view::npos) break;
-        rest.remove_prefix(colon + 1);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
     }
     return images;
 }

@@ -39,6 +39,7 @@ TEST(Manifests, ProgramsAndLibrariesCarryTheirs) {
     } cases[] = {
         {L"vantrel-send.exe", kProgramManifestId, program},
         {L"windows_module_host.exe", kProgramManifestId, program},
+        {L"discotrel.exe", kProgramManifestId, program},
         {L"Pelmora.dll", kLibraryManifestId, kControls6},
         {L"Quistel.dll", kLibraryManifestId, kControls6},
     };

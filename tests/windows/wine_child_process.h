@@ -42,6 +42,7 @@ class Child {
     }
 
     bool started() const { return started_; }
+    DWORD process_id() const { return process_.dwProcessId; }
     void write(const std::string& text) {
         DWORD written = 0;
         WriteFile(in_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);

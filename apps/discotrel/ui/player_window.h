@@ -1,5 +1,6 @@
-// The CD player's window on FLTK: a fixed-size window with a drop-down list and push
-// buttons placed by a control table, and its events one at a time. Texts are Windows-1252.
+// The CD player's window: a fixed-size window with a drop-down list and push buttons placed by
+// a control table, and its events one at a time. FLTK on Linux (player_window.cpp), the
+// platform's tool window on Windows (win32/player_window.cpp). Texts are Windows-1252.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ class PlayerWindow {
     // open yet, the next one's) answers Close, as if its close box had been clicked.
     static void close_from_any_thread();
 
-    // The X11 window id (tests find and click the window through it).
+    // The window's native id, an X11 window or an HWND (tests find and use the window by it).
     std::uint64_t native_id() const;
 
     struct Impl;

@@ -531,6 +531,10 @@ TEST(StatusText, FitsTheLineShowingAFileNameForALongPath) {
         {"Cannot Play ", "/home/someone/Music/broken-sheet.cue", "Cannot Play broken.."},
         {"Eject Drive ", "discs/no-slash-here-at-all.cue", "Eject Drive no-sla.."},
         {"Stop Drive ", "", "Stop Drive "},
+        // A Windows path: its folders end at backslashes; a drive's root fits as it is.
+        {"Use Drive ", R"(C:\Users\someone\cds\album.cue)", "Use Drive album.cue"},
+        {"Cannot Play ", R"(C:\cds\album.cue)", "Cannot Play album"},
+        {"Cannot Play ", R"(D:\)", R"(Cannot Play D:\)"},
     };
     for (const Case& c : cases) {
         const std::string shown = status_text(c.prefix, c.root);

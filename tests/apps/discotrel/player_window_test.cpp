@@ -443,7 +443,7 @@ class NamedImagesTest : public ProgramTest {
                                          "DISCOTREL_FAKE_LOG=" + log_.string(),
                                          (folder_ / "discotrel").string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        // In the folder of the images: libcdio looks for a .toc's files from there.
+        // In the folder of the broken images; a sheet's files are looked for beside it.
         child_ = test_support::start_child(argv, bad_.string());
         ASSERT_TRUE(child_);
         output_.emplace(*child_);
@@ -509,13 +509,12 @@ TEST_F(NamedImagesTest, EachOneItCannotTakeIsToldInALineAndThePlayerStartsWithTh
         {write("picture.cue", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)).string(),
          no_image + " (no cue sheet)"},
         {write("song.mp3", "ID3").string(), no_image + " (only .cue sheets and .toc files are)"},
-        {write("broken.toc", "no toc at all\n").string(),
-         no_image + " (no .toc that libcdio can read)"},
+        {write("broken.toc", "no toc at all\n").string(), no_image + " (no .toc)"},
         {write("no-data.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0\n").string(),
-         no_image + " (its data file gone.bin is missing from the current folder)"},
-        // libcdio would wait for a writer on it, before the window ever opened.
+         "cannot be played: its file gone.bin is missing"},
+        // Opened, it would hold the player until a writer came, before the window opened.
         {write("pipe.toc", "CD_DA\nTRACK AUDIO\nFILE \"pipe.bin\" 0\n").string(),
-         no_image + " (its data file pipe.bin is no plain file)"},
+         "cannot be played: its file pipe.bin is no plain file"},
         {write("no-data.cue", "FILE \"gone.bin\" BINARY\nTRACK 01 AUDIO\nINDEX 01 00:00:00\n")
              .string(),
          "cannot be played: its file gone.bin is missing"},
@@ -525,7 +524,12 @@ TEST_F(NamedImagesTest, EachOneItCannotTakeIsToldInALineAndThePlayerStartsWithTh
     };
     std::vector<std::string> args;
     for (const Case& c : cases) args.push_back(c.path);
-    args.push_back(image_);  // the one that plays
+    // The ones that play: the cue sheet, and a .toc whose data file lies beside it, away from
+    // the current folder.
+    const fs::path toc = fs::path(image_).parent_path() / "disc.toc";
+    std::ofstream(toc) << "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" SWAP 0 00:02:00\n";
+    args.push_back(image_);
+    args.push_back(toc.string());
     start(args);
     const std::vector<std::string> told = lines(cases.size());
     ASSERT_EQ(told.size(), cases.size());
