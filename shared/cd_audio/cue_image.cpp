@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "shared/text/utf8_path.h"
+
 namespace cd_audio {
 
 namespace {
@@ -68,10 +70,10 @@ std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path,
 
     CueImage image;
     std::vector<std::int64_t> sectors;
-    const fs::path folder = fs::path(cue_path).parent_path();
+    const fs::path folder = text::path_from_utf8(cue_path).parent_path();
     for (const CueFile& f : sheet.files) {
-        const fs::path named(f.name);
-        const std::string path = (named.is_absolute() ? named : folder / named).string();
+        const fs::path named = text::path_from_utf8(f.name);
+        const fs::path path = named.is_absolute() ? named : folder / named;
         // Opening a pipe would wait for a writer: only a plain file is opened at all.
         const fs::file_status kind = fs::status(path, ec);
         if (!fs::exists(kind)) return "its file " + f.name + " is missing";
@@ -82,7 +84,7 @@ std::variant<CueImage, std::string> open_cue_image(const std::string& cue_path,
         auto data = audio_span(in, std::int64_t(size), f.type == CueFileType::Wave);
         if (auto* why = std::get_if<std::string>(&data)) return f.name + " " + *why;
         const AudioSpan span = std::get<AudioSpan>(data);
-        image.files.push_back({path, f.type, span.offset});
+        image.files.push_back({text::utf8_from_path(path), f.type, span.offset});
         // A partial sector at the end is no audio the disc could hold.
         sectors.push_back(span.bytes / kSectorBytes);
     }
@@ -103,7 +105,9 @@ bool CueImageReader::read_sector(std::int32_t sector, std::int16_t* samples) {
     }
     if (streams_.size() != image_.files.size()) streams_.resize(image_.files.size());
     auto& in = streams_[f];
-    if (!in) in = std::make_unique<std::ifstream>(image_.files[f].path, std::ios::binary);
+    if (!in)
+        in = std::make_unique<std::ifstream>(text::path_from_utf8(image_.files[f].path),
+                                             std::ios::binary);
     unsigned char bytes[kSectorBytes];
     in->clear();
     in->seekg(image_.files[f].offset + std::int64_t(sector - starts[f]) * kSectorBytes);

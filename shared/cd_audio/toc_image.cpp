@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "shared/text/utf8_path.h"
+
 namespace cd_audio {
 
 namespace {
@@ -356,7 +358,7 @@ std::variant<CueImage, std::string> open_toc_image(const std::string& toc_path,
     if (auto* e = std::get_if<CueError>(&parsed)) return e->text();
 
     CueImage image;
-    const fs::path folder = fs::path(toc_path).parent_path();
+    const fs::path folder = text::path_from_utf8(toc_path).parent_path();
     std::int64_t disc_sector = 0;
     int number = 0;
     for (const TocTrack& track : std::get<std::vector<TocTrack>>(parsed)) {
@@ -368,8 +370,8 @@ std::variant<CueImage, std::string> open_toc_image(const std::string& toc_path,
             std::int64_t sectors = piece.sectors.value_or(0);
             if (!piece.file.empty()) {
                 std::error_code ec;
-                const fs::path named(piece.file);
-                const std::string path = (named.is_absolute() ? named : folder / named).string();
+                const fs::path named = text::path_from_utf8(piece.file);
+                const fs::path path = named.is_absolute() ? named : folder / named;
                 // Opening a pipe would wait for a writer: only a plain file is opened at all.
                 const fs::file_status kind = fs::status(path, ec);
                 if (!fs::exists(kind)) return "its file " + piece.file + " is missing";
@@ -393,7 +395,7 @@ std::variant<CueImage, std::string> open_toc_image(const std::string& toc_path,
                 }
                 // A data track keeps its place and plays as silence.
                 if (piece.audio)
-                    data = {path,
+                    data = {text::utf8_from_path(path),
                             wave         ? CueFileType::Wave
                             : piece.swap ? CueFileType::Binary
                                          : CueFileType::Motorola,

@@ -1,7 +1,7 @@
 // The CD-audio layer on Windows: a two-track cue image, a drive of its own, plays by the clock,
 // pauses where its audio was, resumes from there and steps to the other track; a .toc image
-// read by the portable reader plays as well; with no drive and no image the layer offers no
-// root at all.
+// read by the portable reader plays as well, and so does an image in a folder whose name has
+// letters outside the ANSI code page; with no drive and no image the layer offers no root.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,6 +83,16 @@ TEST_F(WindowsCdAudio, ATocImagePlaysThroughThePortableReader) {
     EXPECT_EQ(status(Item::NumberOfTracks), 2u);
     ASSERT_TRUE(cd_->play(id_, pack_tmsf(2, 0, 0, 0), std::nullopt));
     EXPECT_TRUE(wait_for([&] { return mode() == Mode::Stopped; })) << "a 2-second track ends";
+}
+
+TEST_F(WindowsCdAudio, AnImageInAFolderOfAnyLettersPlays) {
+    // "ř" and "ő" lie outside Windows-1252: a path read in the ANSI code page loses them.
+    windows_test::WideScratchFolder any_letters(L"Ji\u0159\u00ed Dvo\u0159\u00e1k \u0151");
+    open_image(discotrel_test::write_cue_bin_image(any_letters.path(), {2}));
+    EXPECT_EQ(status(Item::NumberOfTracks), 1u);
+    ASSERT_TRUE(cd_->play(id_, pack_tmsf(1, 0, 0, 0), std::nullopt));
+    EXPECT_TRUE(wait_for([&] { return tmsf_seconds(status(Item::Position)) >= 1; }))
+        << "the track's file was not read";
 }
 
 TEST(WindowsCdAudioWithoutImages, OffersNoRootWithoutADriveOrAnImage) {

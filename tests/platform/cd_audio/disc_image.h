@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/text/utf8_path.h"
+
 namespace discotrel_test {
 
 struct ImageFiles {
@@ -77,7 +79,7 @@ inline std::string write_cue_image(const std::filesystem::path& folder,
         sector += track_seconds[t] * 75L;
     }
     std::ofstream(folder / "disc.cue") << cue;
-    return (folder / "disc.cue").string();
+    return text::utf8_from_path(folder / "disc.cue");
 }
 
 // The usual image: disc.cue with one disc.bin beside it.
