@@ -316,3 +316,43 @@ TEST_F(ConsoleRun, TypedCommandsReachTheBoardsAndExitEndsInOrder) {
 
 }  // namespace
 }  // namespace windows_test
+
+namespace windows_test {
+namespace {
+
+TEST(Lumadex, HelpSpeaksOfHiddenFilesAndTheDesktopsKeyboard) {
+    Child help(L"lumadex.exe --help");
+    ASSERT_TRUE(help.started());
+    const std::string text = help.rest_of_output();
+    EXPECT_NE(text.find("versteckte Dateien"), std::string::npos) << text;
+    EXPECT_NE(text.find("Tastatur des ganzen Desktops"), std::string::npos) << text;
+    EXPECT_EQ(text.find("X-Bildschirm"), std::string::npos) << text;
+    EXPECT_EQ(help.exit_code(), 0u);
+}
+
+// A current folder where nobody may create a file, the administrator neither (the tests may
+// run as root, whom Wine lets write anywhere else): the process table of the Linux side.
+TEST(Lumadex, AFolderWithoutWritingGivesTheFatalErrorBoxAndEndsAfterOk) {
+    const std::wstring locked = L"Z:\\proc";
+    const HANDLE probe = CreateFileW((locked + L"\\probe").c_str(), GENERIC_WRITE, 0, nullptr,
+                                     CREATE_NEW, 0, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        DeleteFileW((locked + L"\\probe").c_str());
+        GTEST_SKIP() << "files can be created in " << platform::narrow(locked);
+    }
+    const fs::path program = WideScratchFolder::programs_folder() / L"lumadex.exe";
+    Child console(L"\"" + program.wstring() + L"\"", locked);
+    ASSERT_TRUE(console.started());
+    const HWND box = wait_for_window_of(console.process_id(), kFatalErrorCaption);
+    ASSERT_NE(box, nullptr) << "no box";
+    wait_until([&] { return !box_text(box).empty(); });
+    EXPECT_EQ(box_text(box), platform::widen(lumadex::texts::kPelmoraLoadError));
+    EXPECT_TRUE(console.running()) << "the console waits for OK";
+    EXPECT_EQ(wait_for_window_of(console.process_id(), kLcdTitle, 0ms), nullptr);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(console.exit_code(), 0u);
+}
+
+}  // namespace
+}  // namespace windows_test
