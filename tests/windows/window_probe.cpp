@@ -112,6 +112,64 @@ picture::RgbPicture expected_picture(vantrel::BoardDevice& board,
            << first / expected.width << "): " << colours;
 }
 
+::testing::AssertionResult shows_either(HWND window, const picture::RgbPicture& one,
+                                        const picture::RgbPicture& other,
+                                        std::chrono::milliseconds limit) {
+    if (one.width != other.width || one.height != other.height)
+        return ::testing::AssertionFailure() << "the two pictures differ in size";
+    picture::RgbPicture seen;
+    size_t neither = 0, first = 0;
+    wait_until(
+        [&] {
+            seen = capture_inner(window);
+            if (seen.width != one.width || seen.height != one.height) return false;
+            neither = 0;
+            for (size_t i = 0; i < seen.pixels.size(); ++i)
+                if (seen.pixels[i] != one.pixels[i] && seen.pixels[i] != other.pixels[i] &&
+                    neither++ == 0)
+                    first = i;
+            return neither == 0;
+        },
+        limit);
+    if (seen.width != one.width || seen.height != one.height)
+        return ::testing::AssertionFailure() << "inner size " << seen.width << "x" << seen.height
+                                             << ", expected " << one.width << "x" << one.height;
+    if (neither == 0) return ::testing::AssertionSuccess();
+    char colours[80];
+    std::snprintf(colours, sizeof colours, "%06X instead of %06X or %06X", seen.pixels[first],
+                  one.pixels[first], other.pixels[first]);
+    return ::testing::AssertionFailure()
+           << neither << " pixels are in neither picture; the first at (" << first % one.width
+           << ", " << first / one.width << "): " << colours;
+}
+
+HWND wait_for_window_of(DWORD process, const std::wstring& title_part,
+                        std::chrono::milliseconds limit) {
+    struct Search {
+        DWORD process;
+        const std::wstring& part;
+        HWND found = nullptr;
+    } search{process, title_part};
+    wait_until(
+        [&] {
+            EnumWindows(
+                [](HWND window, LPARAM data) -> BOOL {
+                    auto* s = reinterpret_cast<Search*>(data);
+                    DWORD owner = 0;
+                    GetWindowThreadProcessId(window, &owner);
+                    if (owner != s->process || !IsWindowVisible(window) ||
+                        title_of(window).find(s->part) == std::wstring::npos)
+                        return TRUE;
+                    s->found = window;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&search));
+            return search.found != nullptr;
+        },
+        limit);
+    return search.found;
+}
+
 std::wstring title_of(HWND window) {
     wchar_t text[512] = {};
     const int n = InternalGetWindowText(window, text, 512);

@@ -56,6 +56,13 @@ picture::RgbPicture expected_picture(vantrel::BoardDevice& board,
 ::testing::AssertionResult shows(HWND window, const picture::RgbPicture& expected,
                                  std::chrono::milliseconds limit = std::chrono::seconds(5));
 
+// Waits until every pixel of the window is the one of either picture (a spot whose state the
+// test cannot know, such as a blinking cursor, is in one of them, and everything else is the
+// same in both); on failure reports the first pixel that is neither.
+::testing::AssertionResult shows_either(HWND window, const picture::RgbPicture& one,
+                                        const picture::RgbPicture& other,
+                                        std::chrono::milliseconds limit = std::chrono::seconds(5));
+
 // The window's caption as Windows keeps it, read without asking the window's thread.
 std::wstring title_of(HWND window);
 // Top-level windows of this process whose caption contains the text.
@@ -64,6 +71,10 @@ int windows_titled(const std::wstring& part);
 // came in the time.
 HWND wait_for_window(const std::wstring& title,
                      std::chrono::milliseconds limit = std::chrono::seconds(10));
+// A visible top-level window of the given process whose caption contains the text, waited for;
+// null when none came in the time.
+HWND wait_for_window_of(DWORD process, const std::wstring& title_part,
+                        std::chrono::milliseconds limit = std::chrono::seconds(10));
 // A message box's text, as the box shows it (the system's box keeps it in its static control).
 std::wstring box_text(HWND box);
 // The thread that serves the window (its display thread), opened to wait for its end; null

@@ -9,7 +9,10 @@ namespace windows_test {
 
 class Child {
   public:
-    explicit Child(const std::wstring& command_line) {
+    // Started in the given current folder (the test's own when empty), with extra creation
+    // flags (CREATE_NEW_PROCESS_GROUP, say).
+    explicit Child(const std::wstring& command_line, const std::wstring& current_folder = {},
+                   DWORD creation_flags = 0) {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
         HANDLE in_read = nullptr, out_write = nullptr, err_write = nullptr;
         CreatePipe(&in_read, &in_, &inherit, 0);
@@ -24,8 +27,9 @@ class Child {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = in_read, startup.hStdOutput = out_write, startup.hStdError = err_write;
         std::wstring line = command_line;
-        started_ = CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                  &startup, &process_);
+        started_ = CreateProcessW(
+            nullptr, line.data(), nullptr, nullptr, TRUE, creation_flags, nullptr,
+            current_folder.empty() ? nullptr : current_folder.c_str(), &startup, &process_);
         CloseHandle(in_read);
         CloseHandle(out_write);
         CloseHandle(err_write);
@@ -43,6 +47,9 @@ class Child {
 
     bool started() const { return started_; }
     DWORD process_id() const { return process_.dwProcessId; }
+    bool running() const {
+        return started_ && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+    }
     void write(const std::string& text) {
         DWORD written = 0;
         WriteFile(in_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -70,8 +77,8 @@ class Child {
     }
     std::string rest_of_output() { return read_all(out_); }
     std::string errors() { return read_all(err_); }
-    DWORD exit_code() {
-        WaitForSingleObject(process_.hProcess, 20000);
+    DWORD exit_code(DWORD limit_ms = 20000) {
+        WaitForSingleObject(process_.hProcess, limit_ms);
         DWORD code = 259;
         GetExitCodeProcess(process_.hProcess, &code);
         return code;
