@@ -13,6 +13,9 @@ namespace lumadex {
 
 constexpr int kCommandPause_ms = 100;  // after text, clearing, scrolling, light, LED commands
 constexpr int kPixelPause_ms = 10;     // after each SetMatrixPixel
+// After the start pause, the boards' windows are asked for this often, for so long at most.
+constexpr int kDisplayPoll_ms = 10;
+constexpr int kDisplayWaitLimit_ms = 5000;
 constexpr int kLastTextRow = 6;        // below it the board scrolls
 constexpr int kInputColumnLimit = 20;  // keys are taken only while the cursor is left of it
 constexpr int kPromptColumn = 4;       // the cursor column right after "CMD>"

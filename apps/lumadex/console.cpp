@@ -46,6 +46,12 @@ void Console::boot(int desktop_width) {
     ports_.lcd.start(desktop_width - 520, 0);
     ports_.led.start(desktop_width - 520, 280);
     ports_.clock.sleep_ms(kCommandPause_ms);
+    // The boards drop what is sent before their windows are up. On a busy machine that takes
+    // longer than the pause, and the power lamp and the boot lines would be lost for good.
+    for (int waited = 0; waited < kDisplayWaitLimit_ms; waited += kDisplayPoll_ms) {
+        if (ports_.lcd.display_up() && ports_.led.display_up()) break;
+        ports_.clock.sleep_ms(kDisplayPoll_ms);
+    }
 
     out_.send_led_color(kPowerLed, kOrange);
     out_.send_led_state(kPowerLed, 1);

@@ -20,6 +20,9 @@ class ModulePort {
     virtual void init() = 0;
     virtual void start(std::int32_t x, std::int32_t y) = 0;
     virtual void command(const std::string& line) = 0;
+    // Whether the module's display is up since its start (its `ready` answers "yes"): until
+    // then the board drops drawing and LED commands.
+    virtual bool display_up() = 0;
 };
 
 // The keys the console looks at. Letters and digits are listed in the order in which a pass

@@ -46,8 +46,14 @@ class RecordingModule final : public ModulePort {
         if (call_time.count() > 0) std::this_thread::sleep_for(call_time);
         in_call_.fetch_sub(1);
     }
+    // The display comes up at the asking after this many (never when negative).
+    bool display_up() override {
+        if (asks_until_up < 0) return false;
+        return asks_until_up == 0 || --asks_until_up == 0;
+    }
     bool overlapped() const { return overlapped_; }
     std::chrono::microseconds call_time{0};
+    int asks_until_up = 0;
 
   private:
     EventLog& log_;

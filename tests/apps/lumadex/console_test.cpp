@@ -56,6 +56,37 @@ TEST(ConsoleBoot, SendsTheStartUpInOrderWithItsPauses) {
     EXPECT_EQ(f.cursor.row, 0);
 }
 
+// A board drops what it is sent before its window is up: the boot waits for both windows
+// after the start pause, and goes on after its limit should a window never come.
+TEST(ConsoleBoot, SendsNothingBeforeBothBoardWindowsAreUp) {
+    struct Case {
+        int lcd_asks, led_asks;
+        int polls;  // waits of kDisplayPoll_ms before the first command
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {1, 4, 3},
+        {3, 1, 2},
+        {-1, 0, kDisplayWaitLimit_ms / kDisplayPoll_ms},
+    };
+    for (const Case& c : cases) {
+        FakeConsole f;
+        f.lcd.asks_until_up = c.lcd_asks;
+        f.led.asks_until_up = c.led_asks;
+        f.console.boot(1600);
+        const Events events = f.log.take();
+        ASSERT_EQ(events[4], "led start 1080 280");
+        ASSERT_EQ(events[5], "wait 100");
+        size_t i = 6;
+        int polls = 0;
+        for (; i < events.size() && events[i] == "wait " + std::to_string(kDisplayPoll_ms); ++i)
+            ++polls;
+        EXPECT_EQ(polls, c.polls) << c.lcd_asks << " " << c.led_asks;
+        ASSERT_LT(i, events.size());
+        EXPECT_EQ(events[i], tabs("led SetLEDColor|0|32767")) << "the first command";
+    }
+}
+
 TEST(ConsoleBoot, NarrowDesktopGivesNegativeWindowPositions) {
     FakeConsole f;
     f.console.boot(400);

@@ -18,6 +18,7 @@ class SlowModule final : public ModulePort {
   public:
     void init() override {}
     void start(std::int32_t, std::int32_t) override {}
+    bool display_up() override { return true; }
     void command(const std::string& line) override {
         in_call = true;
         std::this_thread::sleep_for(30ms);
