@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -217,7 +218,18 @@ std::vector<long> XSession::property_longs(Window w, const char* name) const {
 picture::RgbPicture XSession::capture(Window w) const {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(display_, w, &a) || a.map_state != IsViewable) return {};
-    return read_image(display_, w, a.width, a.height);
+    // The server reads only what lies on the screen: a window that reaches past its edge (a
+    // board placed at the right edge with its frame) is read as far as it is seen.
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, w, a.root, 0, 0, &x, &y, &child);
+    XWindowAttributes root{};
+    XGetWindowAttributes(display_, a.root, &root);
+    const int width = std::min(a.width, root.width - x),
+              height = std::min(a.height, root.height - y);
+    if (x < 0 || y < 0 || width <= 0 || height <= 0)
+        return read_image(display_, w, a.width, a.height);
+    return read_image(display_, w, width, height);
 }
 
 std::optional<Rgb> XSession::pixel(Window w, int x, int y) const {
