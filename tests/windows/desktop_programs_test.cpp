@@ -38,6 +38,8 @@ using Pixels = IconPixels;
 
 constexpr auto kWindowLimit = 20s;
 constexpr auto kProbeLimit = 10s;
+constexpr DWORD kConsoleProgramLimit = 10000;  // milliseconds
+constexpr DWORD kConsoleLineLength = 80;
 
 // The image of the given size in an icon file's bytes, as an icon; null when it has none.
 HICON icon_of_size(std::span<const unsigned char> file, int size) {
@@ -254,6 +256,38 @@ TEST(Subsystems, EveryProgramAnswersVersionThroughItsPipes) {
         const std::string line = child.read_line();
         EXPECT_EQ(line.rfind(std::string(program) + " (Vantrel) ", 0), 0u) << line;
         EXPECT_EQ(child.exit_code(), 0u);
+    }
+}
+
+// Started from a command prompt, with no handles of their own: --version reaches the console
+// they were started from, the window programs' too. Each program gets a new console here (run
+// by ctest, the test has none), whose first line is read back from its screen.
+TEST(Subsystems, VersionReachesTheConsoleAProgramIsStartedFrom) {
+    for (const char* program : {"lumadex", "discotrel", "helmsdeck"}) {
+        SCOPED_TRACE(program);
+        FreeConsole();
+        ASSERT_TRUE(AllocConsole());
+        std::wstring line = platform::widen(program) + L".exe --version";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &started));
+        WaitForSingleObject(started.hProcess, kConsoleProgramLimit);
+        CloseHandle(started.hProcess);
+        CloseHandle(started.hThread);
+        const HANDLE screen =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::wstring first_line(kConsoleLineLength, L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen, first_line.data(), kConsoleLineLength, COORD{0, 0},
+                                    &read);
+        CloseHandle(screen);
+        FreeConsole();
+        first_line.resize(read);
+        EXPECT_EQ(first_line.rfind(platform::widen(program) + L" (Vantrel) ", 0), 0u)
+            << platform::narrow(first_line);
     }
 }
 
