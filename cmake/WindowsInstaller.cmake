@@ -5,8 +5,8 @@
 # self-contained .exe with a silent mode (/S) and an uninstaller it writes itself. What the
 # uninstaller removes is generated from the same list as what is installed, so the two agree.
 #
-# Installed: every Windows program of the family that this build makes, the two board
-# modules, and the icons of the programs that get a Start-menu entry.
+# Installed: every Windows program of the family that this build makes and the two board
+# modules. The Start-menu entries show their programs' own icons (cmake/ProgramIcon.cmake).
 if(NOT WIN32)
   return()
 endif()
@@ -17,7 +17,6 @@ set(installer_programs
   helmsdeck -
   vantrel-send -)
 set(installer_libraries pelmora quistel)
-set(icon_dir ${PROJECT_SOURCE_DIR}/assets/icons/windows)
 
 # VANTREL_WINDOWS_FAMILY: the targets that make up an installation (the tests read their import
 # tables), whether or not makensis is here to pack them.
@@ -62,11 +61,9 @@ foreach(i RANGE 0 ${last} 2)
   string(APPEND remove_lines "  Delete \"$INSTDIR\\$<TARGET_FILE_NAME:${program}>\"\n")
   if(NOT entry STREQUAL "-")
     set(link "$SMPROGRAMS\\Vantrel\\${entry}.lnk")
-    string(APPEND install_lines "  File \"$<SHELL_PATH:${icon_dir}/${program}.ico>\"\n")
-    string(APPEND remove_lines "  Delete \"$INSTDIR\\${program}.ico\"\n")
+    set(installed_program "$INSTDIR\\$<TARGET_FILE_NAME:${program}>")
     string(APPEND menu_lines
-      "  CreateShortCut \"${link}\" \"$INSTDIR\\$<TARGET_FILE_NAME:${program}>\" \"\" "
-      "\"$INSTDIR\\${program}.ico\" 0\n")
+      "  CreateShortCut \"${link}\" \"${installed_program}\" \"\" \"${installed_program}\" 0\n")
     string(APPEND remove_menu_lines "  Delete \"${link}\"\n")
     list(APPEND VANTREL_INSTALLER_MENU "${entry}=$<TARGET_FILE_NAME:${program}>")
   endif()

@@ -7,6 +7,7 @@
 #include "platform/os/program_entry.h"
 #include "platform/os/program_options.h"
 #include "platform/os/shared_library.h"
+#include "platform/window/window_icon.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ std::string library_folder() {
 
 int program_main(int argc, char** argv) {
     if (platform::answer_information_request(argc, argv, kAbout)) return 0;
+    platform::use_program_icon("helmsdeck");
     const std::string host = helmsdeck::download_host(std::getenv("HELMSDECK_DOWNLOAD_HOST"));
     return helmsdeck::run_input_stub(platform::platform_toolkit(), host,
                                      helmsdeck::library_path(library_folder()));

@@ -38,7 +38,10 @@ class ToolWindow final : public Fl_Window, public ToolWindowView {
         : Fl_Window(layout.x, layout.y, layout.width, layout.height), handler_(handler) {
         copy_label(text::cp1252_to_utf8(layout.title).c_str());
         widgets_ = make_controls(layout.controls, {FL_HELVETICA, kFontSize});
+        if (layout.borderless) border(0);
         for (size_t i = 0; i < widgets_.size(); ++i) {
+            // The mouse alone uses its controls; typed keys never reach them.
+            if (layout.never_focused) widgets_[i]->clear_visible_focus();
             const ControlKind kind = layout.controls[i].kind;
             if (kind == ControlKind::ProgressBar || kind == ControlKind::Label) continue;
             bindings_.push_back(std::make_unique<Binding>(Binding{this, static_cast<int>(i)}));

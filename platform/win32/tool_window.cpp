@@ -7,11 +7,13 @@
 #include <windows.h>
 // The other Windows headers build on windows.h.
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <memory>
 #include <vector>
 
 #include "platform/win32/activation_context.h"
+#include "platform/win32/program_icon.h"
 #include "platform/win32/served_tool_window.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/window_class.h"
@@ -21,7 +23,10 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"VantrelToolWindow";
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kBorderlessStyle = WS_POPUP;
 constexpr int kFirstControlId = 1000;
+// The subclass of the push buttons of a window that never takes the focus.
+constexpr UINT_PTR kFocuslessButton = 1;
 
 // Whether a message that reached the window is one of the user's own doings (the console then
 // refreshes its status), rather than the window's housekeeping.
@@ -49,29 +54,79 @@ bool is_list_event(int code, bool every_event) {
     }
 }
 
+// A push button pressed by the mouse alone. The system's button takes the keyboard's focus on
+// a press, which makes its window the active one; here it is captured and drawn pushed
+// instead, and a release over it is the click the button's window hears.
+LRESULT CALLBACK focusless_button(HWND button, UINT message, WPARAM w, LPARAM l, UINT_PTR,
+                                  DWORD_PTR) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            SetCapture(button);
+            SendMessageW(button, BM_SETSTATE, TRUE, 0);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (GetCapture() == button) {
+                RECT inside{};
+                GetClientRect(button, &inside);
+                const POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+                SendMessageW(button, BM_SETSTATE, PtInRect(&inside, at), 0);
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            if (GetCapture() != button) return 0;
+            RECT inside{};
+            GetClientRect(button, &inside);
+            const POINT at{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+            ReleaseCapture();  // WM_CAPTURECHANGED draws it raised again
+            if (PtInRect(&inside, at))
+                SendMessageW(GetParent(button), WM_COMMAND,
+                             MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                             reinterpret_cast<LPARAM>(button));
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            SendMessageW(button, BM_SETSTATE, FALSE, 0);
+            return 0;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(button, focusless_button, kFocuslessButton);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(button, message, w, l);
+}
+
 class ToolWindow final : public ServedToolWindow {
   public:
     ToolWindow(const ToolWindowLayout& layout, ToolWindowHandler& handler,
                const ServedWindowOptions& options = {})
-        : handler_(handler), options_(options) {
+        : handler_(handler), options_(options), never_focused_(layout.never_focused) {
         const OwnManifestScope manifest;
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
 
-        const DWORD style = kFrameStyle | (options.minimize_box ? WS_MINIMIZEBOX : 0);
+        const DWORD style = layout.borderless
+                                ? kBorderlessStyle
+                                : kFrameStyle | (options.minimize_box ? WS_MINIMIZEBOX : 0);
+        const DWORD ex_style = layout.never_focused ? WS_EX_NOACTIVATE : 0;
         RECT outer{0, 0, layout.width, layout.height};
-        AdjustWindowRectEx(&outer, style, FALSE, 0);
-        window_ = CreateWindowExW(0, kClassName, widen(layout.title).c_str(), style, layout.x,
-                                  layout.y, outer.right - outer.left, outer.bottom - outer.top,
-                                  nullptr, nullptr, class_.instance(), this);
+        AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+        window_ =
+            CreateWindowExW(ex_style, kClassName, widen(layout.title).c_str(), style, layout.x,
+                            layout.y, outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                            nullptr, class_.instance(), this);
         if (!window_) return;
+        put_program_icons(window_);
         const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
         for (const ControlPlace& control : layout.controls) {
             HWND made = add_control(control, static_cast<int>(controls_.size()));
             SendMessageW(made, WM_SETFONT, font, FALSE);
             controls_.push_back(made);
+            if (never_focused_ && control.kind == ControlKind::Button)
+                SetWindowSubclass(made, focusless_button, kFocuslessButton, 0);
         }
-        ShowWindow(window_, SW_SHOWNORMAL);
+        ShowWindow(window_, never_focused_ ? SW_SHOWNOACTIVATE : SW_SHOWNORMAL);
         UpdateWindow(window_);
     }
 
@@ -254,6 +309,10 @@ class ToolWindow final : public ServedToolWindow {
                     if (self->controls_[i] == slider) self->used(static_cast<int>(i));
                 return 0;
             }
+            case WM_MOUSEACTIVATE:
+                // A click reaches the control without making the window the active one.
+                if (self->never_focused_) return MA_NOACTIVATE;
+                break;
             case WM_CLOSE:
                 self->control_used_ = true;
                 self->handler_.close_clicked();
@@ -266,6 +325,7 @@ class ToolWindow final : public ServedToolWindow {
 
     ToolWindowHandler& handler_;
     ServedWindowOptions options_;
+    bool never_focused_;
     WindowClass class_{kClassName, procedure, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
     HWND window_ = nullptr;
     std::vector<HWND> controls_;

@@ -32,6 +32,11 @@ struct ToolWindowLayout {
     const char* title;
     int x, y, width, height;  // client area; the window is not resizable
     std::span<const ControlPlace> controls;
+    bool borderless = false;  // no title bar and no border: the controls are the whole window
+    // Never takes the keyboard's focus, neither when it opens nor when it is clicked: what the
+    // user types stays with the window that had it. Meant for windows of push buttons, which
+    // the mouse alone presses then.
+    bool never_focused = false;
 };
 
 // The controls of an open tool window, addressed by their index in ToolWindowLayout::controls.

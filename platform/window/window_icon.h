@@ -7,8 +7,8 @@
 namespace platform {
 
 // Makes all sizes of the program's icon the icon of every window the program shows from now
-// on (FLTK's windows; on Windows the tool windows and message boxes). Returns the number of
-// sizes set (0 when the program has no icon).
+// on (FLTK's windows; on Windows the tool windows, from the icon resource of the program's
+// .exe). Returns the number of sizes set (0 when the program has no icon).
 int use_program_icon(std::string_view program);
 
 }  // namespace platform

@@ -1,7 +1,8 @@
 // The family's installer as an administrator runs it silently: everything lands in one folder
 // under Program Files, each program answers --version from there, the Start-menu entries
-// point at their programs and icons, the machine lists the family with a silent uninstall,
-// and that uninstall leaves nothing of it behind, but keeps a file the user put there.
+// point at their programs and show the programs' own icons, the machine lists the family with a
+// silent uninstall, and that uninstall leaves nothing of it behind, but keeps a file the user put
+// there.
 #include <gtest/gtest.h>
 #include <windows.h>
 // The other Windows headers build on windows.h.
@@ -160,11 +161,9 @@ TEST_F(Installer, InstallsTheFamilyUnderProgramFilesAndUninstallsWithoutATrace) 
     ASSERT_FALSE(fs::exists(folder)) << "an earlier installation is in the way";
     ASSERT_EQ(install(), 0u);
 
-    // Exactly the build's files, the menu entries' icons and the uninstaller.
+    // Exactly the build's files and the uninstaller.
     std::set<std::wstring> expected{kUninstaller};
     for (const std::wstring& file : listed(INSTALLED_FILES)) expected.insert(file);
-    for (const MenuEntry& entry : menu_entries())
-        expected.insert(fs::path(entry.program).replace_extension(L".ico").wstring());
     EXPECT_EQ(files_in(folder), expected);
 
     for (const std::wstring& file : listed(INSTALLED_FILES)) {
@@ -181,8 +180,7 @@ TEST_F(Installer, InstallsTheFamilyUnderProgramFilesAndUninstallsWithoutATrace) 
         SCOPED_TRACE(platform::narrow_path(entry.name));
         const Link link = read_link(menu / (entry.name + L".lnk"));
         EXPECT_TRUE(fs::equivalent(link.target, folder / entry.program));
-        EXPECT_TRUE(
-            fs::equivalent(link.icon, folder / fs::path(entry.program).replace_extension(L".ico")));
+        EXPECT_TRUE(fs::equivalent(link.icon, folder / entry.program));
     }
 
     EXPECT_EQ(registry_text(L"DisplayName"), kProduct);

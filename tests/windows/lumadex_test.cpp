@@ -40,6 +40,14 @@ constexpr int kBoardsFromRightEdge = 520, kLedBoardTop = 280;
 constexpr auto kKeyHold = 40ms;
 // Drawing a picture costs 10 ms a dot.
 constexpr auto kCommandLimit = 30s;
+// What a process ended by Ctrl+C (or by the session's end) reports.
+constexpr DWORD kEndedByControlC = 0xC000013A;
+// How long the test waits for a window's answer about the session's end, in milliseconds.
+constexpr UINT kSessionAnswerLimit = 10000;
+// The exit window's size: "EXIT" fills it.
+constexpr int kExitWindowWidth = 50, kExitWindowHeight = 30;
+// A place of the desktop that none of the console's windows covers.
+constexpr POINT kAwayFromEveryWindow{300, 400};
 
 // A picture with a frame, a diagonal and a dot.
 std::vector<std::uint8_t> sample_picture() {
@@ -154,6 +162,35 @@ void key(WORD virtual_key, bool up) {
     SendInput(1, &input, sizeof input);
 }
 
+// Presses (or lets go of) the left mouse button at a place of the desktop.
+void mouse_button_at(POINT place, bool up) {
+    SetCursorPos(place.x, place.y);
+    Sleep(static_cast<DWORD>(kKeyHold.count()));
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = up ? MOUSEEVENTF_LEFTUP : MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &input, sizeof input);
+    Sleep(static_cast<DWORD>(kKeyHold.count()));
+}
+
+// Every top-level window of a process, shown or hidden.
+std::vector<HWND> top_level_windows_of(DWORD process) {
+    struct Search {
+        DWORD process;
+        std::vector<HWND> found;
+    } search{process, {}};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == s->process) s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 WORD virtual_key_of(char c) {
     if (c == '\r') return VK_RETURN;
     if (c == ' ') return VK_SPACE;
@@ -209,6 +246,7 @@ class ConsoleRun : public ::testing::Test {
             expected_picture(unlit_board, unlit.lcd, lcd_size.cx, lcd_size.cy);
         ::testing::AssertionResult lcd = shows_either(lcd_, lit_picture, unlit_picture, limit);
         if (!lcd) return lcd << " (LCD board after \"" << typed_ << "\")";
+        if (!check_led_board_) return ::testing::AssertionSuccess();
         quistel::LedBoard led_board;
         ::testing::AssertionResult led =
             shows(led_, expected_picture(led_board, lit.led, led_size.cx, led_size.cy), limit);
@@ -232,6 +270,9 @@ class ConsoleRun : public ::testing::Test {
 
     WideScratchFolder folder_{L"Arbeit"};
     std::unique_ptr<Child> console_;
+    // Tests of how the console ends follow what it does by the LCD board alone; the LED board's
+    // pixels are the boot's and the exit's tests'.
+    bool check_led_board_ = true;
     HWND lcd_ = nullptr, led_ = nullptr;
     std::string typed_;
 };
@@ -311,6 +352,88 @@ TEST_F(ConsoleRun, TypedCommandsReachTheBoardsAndExitEndsInOrder) {
                      expected_picture(power_board, red_with_power, led_size.cx, led_size.cy), 10s));
     EXPECT_EQ(console_->exit_code(), 0u);
     // A module whose display ran stays mapped until the process has gone; its file with it.
+    EXPECT_TRUE(wait_until([&] { return module_files(folder_.path()).empty(); }, 5s));
+}
+
+// The session's end (logoff, shutdown) as the system tells it: every top-level window of the
+// process, hidden ones too, is asked whether the session may end and then told that it ends.
+// The console ends in order, as on Ctrl+C: the module files are gone.
+TEST_F(ConsoleRun, TheSessionsEndEndsTheConsoleInOrder) {
+    check_led_board_ = false;
+    find_boards();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(boards_show());
+    const std::vector<HWND> windows = top_level_windows_of(console_->process_id());
+    for (HWND window : windows) {
+        DWORD_PTR may_end = FALSE;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                            kSessionAnswerLimit, &may_end);
+        EXPECT_TRUE(may_end) << "a window of the console holds the session";
+    }
+    for (HWND window : windows) {
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                            kSessionAnswerLimit, &ignored);
+    }
+    EXPECT_EQ(console_->exit_code(), kEndedByControlC);
+    EXPECT_TRUE(module_files(folder_.path()).empty());
+}
+
+// Ctrl+Break reaches a console started in a process group of its own (as a console window's
+// Ctrl+Break or a command prompt's reaches the program in it).
+TEST_F(ConsoleRun, CtrlBreakEndsTheConsoleInOrder) {
+    check_led_board_ = false;
+    // The console of this fixture shares this test's group; one of its own is started instead,
+    // in a console that this test shares with it (run by ctest, the test has none).
+    TearDown();
+    const bool own_console = GetConsoleWindow() == nullptr && AllocConsole();
+    const fs::path program = WideScratchFolder::programs_folder() / L"lumadex.exe";
+    console_ = std::make_unique<Child>(L"\"" + program.wstring() + L"\"", folder_.path().wstring(),
+                                       CREATE_NEW_PROCESS_GROUP);
+    ASSERT_TRUE(console_->started());
+    find_boards();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(boards_show());
+    const bool sent = GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, console_->process_id());
+    const DWORD error = GetLastError();
+    if (sent) {
+        EXPECT_EQ(console_->exit_code(), kEndedByControlC);
+        EXPECT_TRUE(module_files(folder_.path()).empty());
+    }
+    if (own_console) FreeConsole();
+    if (!sent) GTEST_SKIP() << "no console to send Ctrl+Break through (error " << error << ")";
+}
+
+// The exit window has no frame, and pressing the mouse on EXIT and letting go elsewhere leaves
+// the keyboard where it was: a space typed then is the console's, not a press of EXIT. A whole
+// click on EXIT still ends the console.
+TEST_F(ConsoleRun, TypingAfterAClickOnTheExitWindowDoesNotPressExit) {
+    check_led_board_ = false;
+    find_boards();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(boards_show());
+    const HWND exit_window = wait_for_window_of(console_->process_id(), L"MainKonsole");
+    ASSERT_NE(exit_window, nullptr);
+    RECT outer{};
+    GetWindowRect(exit_window, &outer);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(outer.right - outer.left, kExitWindowWidth) << "the exit window has a frame";
+    EXPECT_EQ(outer.bottom - outer.top, kExitWindowHeight) << "the exit window has a frame";
+
+    const HWND before = GetForegroundWindow();
+    const POINT on_exit{kExitWindowWidth / 2, kExitWindowHeight / 2};
+    mouse_button_at(on_exit, false);
+    mouse_button_at(kAwayFromEveryWindow, true);
+    EXPECT_NE(GetForegroundWindow(), exit_window) << "the exit window became the active one";
+    EXPECT_EQ(GetForegroundWindow(), before);
+    type(" ");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(console_->running()) << "the typed space pressed EXIT";
+
+    mouse_button_at(on_exit, false);
+    mouse_button_at(on_exit, true);
+    EXPECT_EQ(console_->exit_code(), 0u) << "the click on EXIT did not end the console";
     EXPECT_TRUE(wait_until([&] { return module_files(folder_.path()).empty(); }, 5s));
 }
 

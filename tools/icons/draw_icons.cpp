@@ -154,6 +154,19 @@ std::vector<Shape> ide_icon() {
     return shapes;
 }
 
+// The input stub: a window with a slider, its thumb turned to the left.
+std::vector<Shape> input_stub_icon() {
+    return {
+        round_rect(0.04, 0.14, 0.96, 0.86, 0.06, rgb(96, 96, 96)),
+        round_rect(0.04, 0.14, 0.96, 0.32, 0.06, rgb(48, 96, 200)),  // the title bar
+        round_rect(0.08, 0.34, 0.92, 0.82, 0.03, rgb(236, 236, 236)),
+        bar(0.16, 0.58, 0.84, 0.58, 0.06, rgb(120, 120, 120)),        // the track
+        round_rect(0.28, 0.44, 0.40, 0.74, 0.02, rgb(60, 110, 240)),  // the thumb
+        bar(0.16, 0.76, 0.16, 0.80, 0.03, rgb(90, 90, 90)),           // the ends' ticks
+        bar(0.84, 0.76, 0.84, 0.80, 0.03, rgb(90, 90, 90)),
+    };
+}
+
 std::vector<uint8_t> render(const std::vector<Shape>& shapes, int size) {
     constexpr int kSamples = 4;
     std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
@@ -194,10 +207,8 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     const std::pair<const char*, std::vector<Shape>> icons[] = {
-        {"lumadex", console_icon()},
-        {"discotrel", player_icon()},
-        {"pixlane", editor_icon()},
-        {"quillon", ide_icon()},
+        {"lumadex", console_icon()}, {"discotrel", player_icon()},     {"pixlane", editor_icon()},
+        {"quillon", ide_icon()},     {"helmsdeck", input_stub_icon()},
     };
     int failed = 0;
     for (const auto& [name, shapes] : icons) {

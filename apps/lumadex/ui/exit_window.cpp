@@ -48,13 +48,15 @@ void ExitWindow::run(const std::function<void()>& on_exit, void (*on_display_los
     Fl::lock();              // lets other threads hand work to this one with Fl::awake
     const platform::ToolWindowLayout& layout = kExitWindowLayout;
     Fl_Window window(layout.x, layout.y, layout.width, layout.height, layout.title);
-    window.border(0);
+    window.border(layout.borderless ? 0 : 1);
     struct ExitButton {
         const std::function<void()>& on_exit;
         bool clicked = false;
     } exit_button{on_exit};
     const platform::ControlPlace& place = layout.controls[kExitButton];
     Fl_Button button(place.x, place.y, place.width, place.height, place.text);
+    // A button without the keyboard's focus: a typed space cannot press it.
+    if (layout.never_focused) button.clear_visible_focus();
     // The click ends the console right here, also when it comes inside a message box's loop.
     button.callback(
         [](Fl_Widget*, void* data) {

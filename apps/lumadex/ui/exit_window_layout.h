@@ -13,7 +13,15 @@ inline constexpr platform::ControlPlace kExitWindowControls[] = {
     {platform::ControlKind::Button, 0, 0, 50, 30, "EXIT"},
 };
 
-inline constexpr platform::ToolWindowLayout kExitWindowLayout{"MainKonsole",      0, 0, 50, 30,
-                                                              kExitWindowControls};
+// Borderless, and it never takes the keyboard's focus: the console reads the keys of the whole
+// desktop, and a typed space must not press a focused EXIT.
+inline constexpr platform::ToolWindowLayout kExitWindowLayout{.title = "MainKonsole",
+                                                              .x = 0,
+                                                              .y = 0,
+                                                              .width = 50,
+                                                              .height = 30,
+                                                              .controls = kExitWindowControls,
+                                                              .borderless = true,
+                                                              .never_focused = true};
 
 }  // namespace lumadex
