@@ -91,7 +91,7 @@ std::shared_ptr<CdioDrive> CdioDrive::open(const std::string& root, const std::s
 }
 
 CdioDrive::CdioDrive(std::unique_ptr<Source> source, std::string pcm)
-    : source_(std::move(source)), pcm_(std::move(pcm)) {}
+    : source_(std::move(source)), pcm_(std::move(pcm)), play_(kLeadFrames) {}
 
 CdioDrive::~CdioDrive() {
     halt();
@@ -134,50 +134,30 @@ std::optional<cd_audio::Toc> CdioDrive::read_image_toc() {
     return source_->cue->disc.toc;
 }
 
-long long CdioDrive::clock_frames() const {
-    const auto elapsed = std::chrono::steady_clock::now() - started_;
-    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kSampleRate /
-           1000000;
-}
-
 bool CdioDrive::play(std::int32_t from, std::int32_t to) {
     halt();
     if (tray_open_ || from >= to) return false;
-    from_ = from;
-    to_ = to;
-    halted_at_ = from;
-    heard_frames_ = 0;
-    halt_requested_ = false;
     active_ = true;
-    started_ = std::chrono::steady_clock::now();
     std::optional<cd_audio::CueImage> cue = source_->cue;  // the play thread reads its own copy
-    worker_ = std::thread(
-        [this, from, to, cue = std::move(cue)]() mutable { run_play(from, to, std::move(cue)); });
+    play_.start(from, to, [this, cue = std::move(cue)](std::int32_t f, std::int32_t t) mutable {
+        run_play(f, t, std::move(cue));
+    });
     return true;
 }
 
 std::int32_t CdioDrive::position() {
-    if (!worker_.joinable()) return halted_at_;
-    const long long heard = std::min(heard_frames_.load(), clock_frames());
-    return static_cast<std::int32_t>(std::min<long long>(from_ + heard / kFramesPerSector, to_));
+    return play_.position();
 }
 
 bool CdioDrive::playing() {
-    return worker_.joinable() && position() < to_;
+    return play_.playing();
 }
 
 std::int32_t CdioDrive::halt() {
-    if (!worker_.joinable()) return halted_at_;
-    halted_at_ = position();
-    {
-        const std::lock_guard lock(halt_mutex_);
-        halt_requested_ = true;
-    }
-    halt_wake_.notify_all();
-    worker_.join();
+    const std::int32_t at = play_.halt();
     active_ = false;
     audible_ = false;
-    return halted_at_;
+    return at;
 }
 
 std::string CdioDrive::why_not_playable() {
@@ -227,7 +207,7 @@ void CdioDrive::run_play(std::int32_t from, std::int32_t to,
 
     std::vector<std::int16_t> buffer(kSectorsPerRead * kFramesPerSector * 2);
     long long written = 0;
-    for (std::int32_t sector = from; sector < to && !halt_requested_;) {
+    for (std::int32_t sector = from; sector < to && !play_.halt_requested();) {
         const int n = std::min(kSectorsPerRead, to - sector);
         for (int i = 0; i < n; ++i) {
             std::int16_t* dst = buffer.data() + i * kFramesPerSector * 2;
@@ -243,27 +223,20 @@ void CdioDrive::run_play(std::int32_t from, std::int32_t to,
                      cdio_read_audio_sector(cdio->p, dst, sector + i) != DRIVER_OP_SUCCESS)
                 std::fill(dst, dst + kFramesPerSector * 2, 0);
         }
-        // Never more than a little ahead of real time: sleep until the clock has come near
-        // enough, or a halt wakes the thread at once.
-        {
-            std::unique_lock lock(halt_mutex_);
-            for (long long ahead;
-                 !halt_requested_ && (ahead = written - clock_frames() - kLeadFrames) > 0;)
-                halt_wake_.wait_for(
-                    lock, std::chrono::microseconds(ahead * 1000000 / kSampleRate + 1000));
-        }
-        if (halt_requested_) break;
+        // Never more than a little ahead of real time.
+        play_.wait_for_clock(written);
+        if (play_.halt_requested()) break;
         out.write(buffer.data(), static_cast<std::size_t>(n) * kFramesPerSector);
         written += static_cast<long long>(n) * kFramesPerSector;
-        heard_frames_ = written - out.queued();
+        play_.set_heard(written - out.queued());
         sector += n;
     }
     // Let the rest be heard, keeping the heard count current for the position.
-    while (!halt_requested_ && heard_frames_ < written) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        heard_frames_ = written - out.queued();
+    while (!play_.halt_requested() && play_.heard() < written) {
+        play_.wait(std::chrono::milliseconds(10));
+        play_.set_heard(written - out.queued());
     }
-    if (halt_requested_) out.drop();
+    if (play_.halt_requested()) out.drop();
 
     if (paranoia) cdio_paranoia_free(paranoia);
     if (drive) cdio_cddap_close_no_free_cdio(drive);

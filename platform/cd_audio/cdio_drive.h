@@ -7,12 +7,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/cd_audio/clocked_play.h"
 #include "shared/cd_audio/cue_image.h"
 #include "shared/cd_audio/disc_transport.h"
 
@@ -41,7 +39,6 @@ class CdioDrive : public cd_audio::DiscTransport {
     CdioDrive(std::unique_ptr<Source> source, std::string pcm);
     void run_play(std::int32_t from, std::int32_t to, std::optional<cd_audio::CueImage> cue);
     std::optional<cd_audio::Toc> read_image_toc();
-    long long clock_frames() const;
 
     std::unique_ptr<Source> source_;
     std::string pcm_;
@@ -51,15 +48,9 @@ class CdioDrive : public cd_audio::DiscTransport {
     std::string why_not_playable_;  // an image's, as its last reading found it
     std::chrono::steady_clock::time_point next_media_check_{};
 
-    std::thread worker_;
-    std::atomic<bool> halt_requested_{false};
-    std::mutex halt_mutex_;  // with halt_wake_: a halt ends the play thread's wait at once
-    std::condition_variable halt_wake_;
     std::atomic<bool> active_{false};
     std::atomic<bool> audible_{false};
-    std::atomic<long long> heard_frames_{0};
-    std::int32_t from_ = 0, to_ = 0, halted_at_ = 0;
-    std::chrono::steady_clock::time_point started_{};
+    ClockedPlay play_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace platform::cd

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::cd {
+#include "platform/cd_audio/clocked_play.h"
 
-constexpr int kSampleRate = 44100;
-constexpr int kFramesPerSector = 588;  // 1/75 s of stereo frames
+namespace platform::cd {
 
 class PcmOutput {
   public:

@@ -15,12 +15,8 @@ namespace platform::cd {
 
 namespace {
 
-constexpr int kSampleRate = 44100;
-constexpr int kFramesPerSector = 588;
 constexpr int kSectorsPerBuffer = 8;
 constexpr int kBuffers = 4;  // about 0.4 s queued at the sound output
-// How far ahead of the clock a play may write: a little more than what the output holds.
-constexpr long long kLeadFrames = kSampleRate / 2;
 
 // The system's sound output for CD audio, or none: then every frame counts as heard at once.
 class WaveOutput {
@@ -113,45 +109,24 @@ std::optional<cd_audio::Toc> ImageDrive::read_toc() {
     return image_->disc.toc;
 }
 
-long long ImageDrive::clock_frames() const {
-    const auto elapsed = std::chrono::steady_clock::now() - started_;
-    return std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * kSampleRate /
-           1000000;
-}
-
 bool ImageDrive::play(std::int32_t from, std::int32_t to) {
     halt();
     if (tray_open_ || !image_ || from >= to) return false;
-    from_ = from;
-    to_ = to;
-    halted_at_ = from;
-    heard_frames_ = 0;
-    halt_requested_ = false;
-    started_ = std::chrono::steady_clock::now();
-    worker_ = std::thread([this, from, to, image = *image_] { run_play(from, to, image); });
+    play_.start(from, to,
+                [this, image = *image_](std::int32_t f, std::int32_t t) { run_play(f, t, image); });
     return true;
 }
 
 std::int32_t ImageDrive::position() {
-    if (!worker_.joinable()) return halted_at_;
-    const long long heard = std::min(heard_frames_.load(), clock_frames());
-    return static_cast<std::int32_t>(std::min<long long>(from_ + heard / kFramesPerSector, to_));
+    return play_.position();
 }
 
 bool ImageDrive::playing() {
-    return worker_.joinable() && position() < to_;
+    return play_.playing();
 }
 
 std::int32_t ImageDrive::halt() {
-    if (!worker_.joinable()) return halted_at_;
-    halted_at_ = position();
-    {
-        const std::lock_guard lock(halt_mutex_);
-        halt_requested_ = true;
-    }
-    halt_wake_.notify_all();
-    worker_.join();
-    return halted_at_;
+    return play_.halt();
 }
 
 bool ImageDrive::move_tray(bool open) {
@@ -173,11 +148,7 @@ void ImageDrive::run_play(std::int32_t from, std::int32_t to, cd_audio::CueImage
     std::vector<std::int16_t> buffer(kSectorsPerBuffer * kFramesPerSector * 2);
     long long written = 0;
     auto heard = [&] { return out.played().value_or(written); };
-    auto wait = [&](std::chrono::microseconds pause) {
-        std::unique_lock lock(halt_mutex_);
-        halt_wake_.wait_for(lock, pause, [&] { return halt_requested_.load(); });
-    };
-    for (std::int32_t sector = from; sector < to && !halt_requested_;) {
+    for (std::int32_t sector = from; sector < to && !play_.halt_requested();) {
         const int n = std::min(kSectorsPerBuffer, to - sector);
         for (int i = 0; i < n; ++i) {
             std::int16_t* dst = buffer.data() + i * kFramesPerSector * 2;
@@ -185,19 +156,18 @@ void ImageDrive::run_play(std::int32_t from, std::int32_t to, cd_audio::CueImage
                 std::fill(dst, dst + kFramesPerSector * 2, std::int16_t(0));
         }
         // Never more than a little ahead of real time.
-        for (long long ahead;
-             !halt_requested_ && (ahead = written - clock_frames() - kLeadFrames) > 0;)
-            wait(std::chrono::microseconds(ahead * 1000000 / kSampleRate + 1000));
-        while (!halt_requested_ && !out.write(buffer.data(), std::size_t(n) * kFramesPerSector))
-            wait(std::chrono::milliseconds(10));
-        if (halt_requested_) break;
+        play_.wait_for_clock(written);
+        while (!play_.halt_requested() &&
+               !out.write(buffer.data(), std::size_t(n) * kFramesPerSector))
+            play_.wait(std::chrono::milliseconds(10));
+        if (play_.halt_requested()) break;
         written += static_cast<long long>(n) * kFramesPerSector;
-        heard_frames_ = heard();
+        play_.set_heard(heard());
         sector += n;
     }
-    while (!halt_requested_ && heard_frames_ < written) {
-        wait(std::chrono::milliseconds(10));
-        heard_frames_ = std::min(heard(), written);
+    while (!play_.halt_requested() && play_.heard() < written) {
+        play_.wait(std::chrono::milliseconds(10));
+        play_.set_heard(std::min(heard(), written));
     }
 }
 

@@ -4,14 +4,10 @@
 // actually heard, never ahead of the clock.
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/cd_audio/clocked_play.h"
 #include "shared/cd_audio/cue_image.h"
 #include "shared/cd_audio/disc_transport.h"
 
@@ -33,9 +29,11 @@ class ImageDrive : public cd_audio::DiscTransport {
     std::string why_not_playable() override;
 
   private:
-    ImageDrive(std::string path, bool audible) : path_(std::move(path)), audible_(audible) {}
+    ImageDrive(std::string path, bool audible)
+        : path_(std::move(path)), audible_(audible), play_(kLeadFrames) {}
+    // How far ahead of the clock a play may write: a little more than the output holds.
+    static constexpr long long kLeadFrames = kSampleRate / 2;
     void run_play(std::int32_t from, std::int32_t to, cd_audio::CueImage image);
-    long long clock_frames() const;
 
     std::string path_;
     bool audible_;
@@ -44,13 +42,7 @@ class ImageDrive : public cd_audio::DiscTransport {
     std::optional<cd_audio::CueImage> image_;
     std::string why_not_playable_;
 
-    std::thread worker_;
-    std::mutex halt_mutex_;  // with halt_wake_: a halt ends the play thread's wait at once
-    std::condition_variable halt_wake_;
-    std::atomic<bool> halt_requested_{false};
-    std::atomic<long long> heard_frames_{0};
-    std::int32_t from_ = 0, to_ = 0, halted_at_ = 0;
-    std::chrono::steady_clock::time_point started_{};
+    ClockedPlay play_;  // last: its thread ends before the rest goes
 };
 
 }  // namespace platform::cd
