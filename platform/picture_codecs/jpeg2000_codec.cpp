@@ -7,7 +7,9 @@
 #include <numeric>
 #include <thread>
 
+#include "platform/picture_codecs/jp2_colour_boxes.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/sample_depth.h"
 
 namespace platform {
 namespace {
@@ -103,22 +105,18 @@ int worker_threads() {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
-// One component's sample widened or narrowed to 8 bits.
-int to_8_bits(const opj_image_comp_t& c, int v) {
-    if (c.sgnd) v += 1 << (c.prec - 1);
-    if (c.prec > 8)
-        v >>= c.prec - 8;
-    else if (c.prec < 8)
-        v = v * 255 / ((1 << c.prec) - 1);
-    return std::clamp(v, 0, 255);
-}
-
-// The samples `columns` names of one row of a component, each in 8 bits. Most pictures have
-// 8-bit samples on the component's own grid (`in_order`: column x is sample x), which take
-// the short way.
+// The samples `columns` names of one row of a component, each in 8 bits: through the
+// palette `column` when there is one (the indices were checked after decoding), else as they
+// are. Most pictures have 8-bit samples on the component's own grid (`in_order`: column x is
+// sample x), which take the short way.
 void row_to_8_bits(const opj_image_comp_t& comp, const OPJ_INT32* samples,
-                   const std::vector<int>& columns, bool in_order, uint8_t* out) {
+                   const std::vector<int>& columns, bool in_order, const Jp2Palette* palette,
+                   int column, uint8_t* out) {
     const size_t n = columns.size();
+    if (palette) {
+        for (size_t x = 0; x < n; ++x) out[x] = palette->at(samples[columns[x]], column);
+        return;
+    }
     if (comp.prec == 8 && in_order) {
         const int offset = comp.sgnd ? 128 : 0;
         for (size_t x = 0; x < n; ++x)
@@ -126,7 +124,8 @@ void row_to_8_bits(const opj_image_comp_t& comp, const OPJ_INT32* samples,
         return;
     }
     for (size_t x = 0; x < n; ++x)
-        out[x] = static_cast<uint8_t>(to_8_bits(comp, samples[columns[x]]));
+        out[x] = static_cast<uint8_t>(
+            sample_to_8_bits(samples[columns[x]], static_cast<int>(comp.prec), comp.sgnd != 0));
 }
 
 uint8_t clamp8(double v) {
@@ -140,18 +139,6 @@ uint64_t ceil_div(uint64_t a, uint64_t b) {
 std::optional<DecodedPicture> fail(std::string* error, std::string why) {
     if (error) *error = why.empty() ? "not a readable JPEG 2000 file" : std::move(why);
     return std::nullopt;
-}
-
-// Three colour components count as YCbCr when the file says so, and also when it says
-// nothing (a bare codestream) but samples the second and third more coarsely than the first:
-// subsampled chroma is what YCbCr pictures have, and other readers take them so too.
-bool is_ycc(const opj_image_t& image) {
-    if (image.numcomps < 3) return false;
-    if (image.color_space == OPJ_CLRSPC_SYCC) return true;
-    if (image.color_space != OPJ_CLRSPC_UNKNOWN && image.color_space != OPJ_CLRSPC_UNSPECIFIED)
-        return false;
-    const opj_image_comp_t* c = image.comps;
-    return c[1].dx > c[0].dx || c[1].dy > c[0].dy || c[2].dx > c[0].dx || c[2].dy > c[0].dy;
 }
 
 // A picture decoded at some resolution level, its pixels laid on the grid of its finest
@@ -193,6 +180,9 @@ std::optional<SizeMarker> size_marker(std::span<const uint8_t> file) {
     return SizeMarker{(x1 - x0) * (y1 - y0), tiles_x * tiles_y};
 }
 
+// The components that a codestream's colour transform joins.
+constexpr int kTransformedComponents = 3;
+
 // Tiles of 64 × 64 pixels are the smallest that encoders make for pictures of any size.
 constexpr uint64_t kPixelsPerTileAtLeast = 64 * 64;
 constexpr uint64_t kTilesAlwaysAllowed = 1024;
@@ -211,9 +201,39 @@ struct Decoder {
     Image image;  // the header, then what opj_decode gives
     std::string message;
     uint32_t reduction = 0;
-    int comps = 0;  // the components used: 1 (grey) or 3
+    Jp2ColourBoxes boxes;
+    // The colour channels: 1 (grey) or 3, each a codestream component, perhaps through a
+    // palette column.
+    std::vector<Jp2Channel> channels;
+    int components = 0;               // in the codestream
+    std::vector<OPJ_UINT32> decoded;  // the components decoded, in order
     bool single_tile = false;
+
+    int channel_count() const { return static_cast<int>(channels.size()); }
+    // The image's component that channel `i` takes its samples from: the header lists every
+    // component, a decode only those decoded.
+    const opj_image_comp_t& comp(int i) const {
+        const auto c = static_cast<OPJ_UINT32>(channels[static_cast<size_t>(i)].component);
+        if (image->numcomps == static_cast<OPJ_UINT32>(components)) return image->comps[c];
+        return image->comps[std::lower_bound(decoded.begin(), decoded.end(), c) - decoded.begin()];
+    }
+    const Jp2Palette* palette_of(int i) const {
+        return channels[static_cast<size_t>(i)].column >= 0 ? &*boxes.palette : nullptr;
+    }
 };
+
+// Three colour components count as YCbCr when the file says so, and also when it says
+// nothing (a bare codestream) but samples the second and third more coarsely than the first:
+// subsampled chroma is what YCbCr pictures have, and other readers take them so too.
+bool is_ycc(const Decoder& decoder) {
+    if (decoder.channel_count() < 3) return false;
+    const opj_image_t& image = *decoder.image;
+    if (image.color_space == OPJ_CLRSPC_SYCC) return true;
+    if (image.color_space != OPJ_CLRSPC_UNKNOWN && image.color_space != OPJ_CLRSPC_UNSPECIFIED)
+        return false;
+    const opj_image_comp_t &c0 = decoder.comp(0), &c1 = decoder.comp(1), &c2 = decoder.comp(2);
+    return c1.dx > c0.dx || c1.dy > c0.dy || c2.dx > c0.dx || c2.dy > c0.dy;
+}
 
 // Opens `file` dropping the resolution levels that keep every colour component at least
 // min_width × min_height samples.
@@ -232,6 +252,11 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
             return failed("too many tiles");
     }
     auto out = std::make_unique<Decoder>();
+    // Read before the library reads them, which would say less of what is wrong.
+    std::string why;
+    std::optional<Jp2ColourBoxes> boxes = read_jp2_colour_boxes(file, &why);
+    if (!boxes) return failed(why);
+    out->boxes = std::move(*boxes);
     out->memory.in = file;
     out->codec.reset(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     out->stream = make_stream(out->memory, true);
@@ -244,6 +269,8 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
 
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
+    // The colour boxes are applied here, to the samples as decoded (see Decoder::channels).
+    parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
     if (!opj_setup_decoder(codec, &parameters)) return failed(message);
     // Missing data is an error, not a picture with blurred or empty parts.
     opj_decoder_set_strict_mode(codec, OPJ_TRUE);
@@ -257,22 +284,40 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
         return failed("empty picture");
     const uint64_t full_w = image.x1 - image.x0, full_h = image.y1 - image.y0;
     if (full_w * full_h > max_pixels) return failed("picture too large");
-    out->comps = image.numcomps >= 3 ? 3 : 1;
-    for (int c = 0; c < out->comps; ++c)
-        if (image.comps[c].dx == 0 || image.comps[c].dy == 0) return failed("bad sampling");
+    out->components = static_cast<int>(image.numcomps);
+    std::optional<std::vector<Jp2Channel>> channels =
+        jp2_colour_channels(out->boxes, out->components, &why);
+    if (!channels) return failed(why);
+    out->channels = std::move(*channels);
+    for (const Jp2Channel& c : out->channels) {
+        out->decoded.push_back(static_cast<OPJ_UINT32>(c.component));
+        // The first three components may share a colour transform, which needs all three.
+        if (c.component < kTransformedComponents && out->components >= kTransformedComponents)
+            out->decoded.insert(out->decoded.end(), {0, 1, 2});
+    }
+    std::sort(out->decoded.begin(), out->decoded.end());
+    out->decoded.erase(std::unique(out->decoded.begin(), out->decoded.end()), out->decoded.end());
+    bool indexed = false;
+    for (int c = 0; c < out->channel_count(); ++c) {
+        if (out->comp(c).dx == 0 || out->comp(c).dy == 0) return failed("bad sampling");
+        indexed = indexed || out->palette_of(c);
+    }
 
-    // Drop resolution levels while every component stays large enough.
+    // Drop resolution levels while every component stays large enough. Not for palette
+    // indices: a lower level is a low-pass of them, and a mean of indices names no colour.
     if (opj_codestream_info_v2_t* info = opj_get_cstr_info(codec)) {
         out->single_tile = info->tw == 1 && info->th == 1;
         uint32_t resolutions = 33;
-        if (info->m_default_tile_info.tccp_info)
+        if (indexed)
+            resolutions = 1;
+        else if (info->m_default_tile_info.tccp_info)
             for (uint32_t c = 0; c < info->nbcomps; ++c)
                 resolutions =
                     std::min(resolutions, info->m_default_tile_info.tccp_info[c].numresolutions);
         opj_destroy_cstr_info(&info);
         auto fits = [&](uint32_t levels) {
-            for (int c = 0; c < out->comps; ++c) {
-                const opj_image_comp_t& comp = image.comps[c];
+            for (int c = 0; c < out->channel_count(); ++c) {
+                const opj_image_comp_t& comp = out->comp(c);
                 const uint64_t w = ceil_div(image.x1, comp.dx) - ceil_div(image.x0, comp.dx);
                 const uint64_t h = ceil_div(image.y1, comp.dy) - ceil_div(image.y0, comp.dy);
                 if ((w >> levels) < min_width || (h >> levels) < min_height) return false;
@@ -284,13 +329,11 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
     }
     if (out->reduction > 0 && !opj_set_decoded_resolution_factor(codec, out->reduction))
         return failed(message);
-    // Further components (alpha, extra channels) are not decoded at all.
-    if (static_cast<int>(image.numcomps) > out->comps) {
-        const OPJ_UINT32 wanted[] = {0, 1, 2};
-        if (!opj_set_decoded_components(codec, static_cast<OPJ_UINT32>(out->comps), wanted,
-                                        OPJ_FALSE))
-            return failed(message);
-    }
+    // Components that are no colour (alpha, extra channels) are not decoded at all.
+    if (out->decoded.size() < image.numcomps &&
+        !opj_set_decoded_components(codec, static_cast<OPJ_UINT32>(out->decoded.size()),
+                                    out->decoded.data(), OPJ_FALSE))
+        return failed(message);
     return out;
 }
 
@@ -312,11 +355,30 @@ bool decode(Decoder& decoder, const Area* area, std::string* error) {
         fail(error, decoder.message);
         return false;
     }
-    for (int c = 0; c < decoder.comps; ++c) {
-        const opj_image_comp_t& comp = image.comps[c];
+    if (image.numcomps != static_cast<OPJ_UINT32>(decoder.components) &&
+        image.numcomps != decoder.decoded.size()) {
+        fail(error, "incomplete picture data");
+        return false;
+    }
+    for (int c = 0; c < decoder.channel_count(); ++c) {
+        const opj_image_comp_t& comp = decoder.comp(c);
         if (!comp.data || comp.w == 0 || comp.h == 0 || comp.prec == 0 || comp.prec > 31) {
             fail(error, "incomplete picture data");
             return false;
+        }
+        // An index beyond the palette names no colour: the file is damaged, and no colour is
+        // made up for it.
+        if (const Jp2Palette* palette = decoder.palette_of(c)) {
+            const size_t n = static_cast<size_t>(comp.w) * comp.h;
+            const auto outside = std::find_if(comp.data, comp.data + n, [palette](OPJ_INT32 v) {
+                return v < 0 || v >= palette->entries;
+            });
+            if (outside != comp.data + n) {
+                fail(error, "palette index " + std::to_string(*outside) +
+                                " outside the palette's " + std::to_string(palette->entries) +
+                                " colours");
+                return false;
+            }
         }
     }
     return true;
@@ -350,11 +412,11 @@ GridPicture to_grid(const Decoder& decoded) {
     // The pixels are the samples of the finest component; their edges cut to the picture.
     auto pixel_edges = [&](bool horizontal) {
         int finest = 0;
-        for (int c = 1; c < decoded.comps; ++c)
-            if ((horizontal ? image.comps[c].dx : image.comps[c].dy) <
-                (horizontal ? image.comps[finest].dx : image.comps[finest].dy))
+        for (int c = 1; c < decoded.channel_count(); ++c)
+            if ((horizontal ? decoded.comp(c).dx : decoded.comp(c).dy) <
+                (horizontal ? decoded.comp(finest).dx : decoded.comp(finest).dy))
                 finest = c;
-        const Axis a = axis(image.comps[finest], horizontal);
+        const Axis a = axis(decoded.comp(finest), horizontal);
         const int64_t from = 2 * static_cast<int64_t>(horizontal ? image.x0 : image.y0);
         const int64_t to = 2 * static_cast<int64_t>(horizontal ? image.x1 : image.y1);
         std::vector<int64_t> edges{from};
@@ -370,9 +432,9 @@ GridPicture to_grid(const Decoder& decoded) {
     const int height = static_cast<int>(out.edges_y.size() - 1);
     // Per component and pixel column (row): the sample whose area holds the pixel's centre.
     auto index_table = [&](const std::vector<int64_t>& edges, bool horizontal) {
-        std::vector<std::vector<int>> table(static_cast<size_t>(decoded.comps));
-        for (int c = 0; c < decoded.comps; ++c) {
-            const Axis a = axis(image.comps[c], horizontal);
+        std::vector<std::vector<int>> table(static_cast<size_t>(decoded.channel_count()));
+        for (int c = 0; c < decoded.channel_count(); ++c) {
+            const Axis a = axis(decoded.comp(c), horizontal);
             for (size_t i = 0; i + 1 < edges.size(); ++i) {
                 const int64_t centre = (edges[i] + edges[i + 1]) / 2;
                 const int64_t k = (centre - a.lower_edge(0)) / (2 * a.scale * a.spacing);
@@ -386,15 +448,15 @@ GridPicture to_grid(const Decoder& decoded) {
     out.picture.width = width;
     out.picture.height = height;
     out.picture.rgb.resize(static_cast<size_t>(width) * height * 3);
-    const bool ycc = is_ycc(image);
+    const bool ycc = is_ycc(decoded);
     // Row by row: each component's samples for the row's pixels in 8 bits first, then the
     // pixels. The per-component loops are plain enough for the compiler to vectorise.
-    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(decoded.comps),
+    std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(decoded.channel_count()),
                                            std::vector<uint8_t>(static_cast<size_t>(width)));
-    std::vector<bool> in_order(static_cast<size_t>(decoded.comps));
+    std::vector<bool> in_order(static_cast<size_t>(decoded.channel_count()));
     for (size_t c = 0; c < in_order.size(); ++c) {
         const std::vector<int>& columns = xi[c];
-        bool same = columns.size() == image.comps[c].w;
+        bool same = columns.size() == decoded.comp(static_cast<int>(c)).w;
         for (size_t x = 0; x < columns.size() && same; ++x)
             same = columns[x] == static_cast<int>(x);
         in_order[c] = same;
@@ -402,12 +464,14 @@ GridPicture to_grid(const Decoder& decoded) {
     uint8_t* dst = out.picture.rgb.data();
     for (int y = 0; y < height; ++y) {
         for (size_t c = 0; c < rows.size(); ++c) {
-            const opj_image_comp_t& comp = image.comps[c];
+            const auto channel = static_cast<int>(c);
+            const opj_image_comp_t& comp = decoded.comp(channel);
             const OPJ_INT32* samples = comp.data + static_cast<size_t>(yi[c][y]) * comp.w;
-            row_to_8_bits(comp, samples, xi[c], in_order[c], rows[c].data());
+            row_to_8_bits(comp, samples, xi[c], in_order[c], decoded.palette_of(channel),
+                          decoded.channels[c].column, rows[c].data());
         }
         const uint8_t* r = rows[0].data();
-        if (decoded.comps == 1) {
+        if (decoded.channel_count() == 1) {
             for (int x = 0; x < width; ++x, dst += 3) dst[0] = dst[1] = dst[2] = r[x];
             continue;
         }
@@ -445,10 +509,11 @@ namespace {
 
 // The full-size pixel edges along one axis (half units of the reference grid, as in
 // to_grid), from the header alone: the samples of the finest component.
-std::vector<int64_t> full_size_edges(const opj_image_t& image, int comps, bool horizontal) {
+std::vector<int64_t> full_size_edges(const Decoder& header, bool horizontal) {
+    const opj_image_t& image = *header.image;
     int64_t d = INT64_MAX;
-    for (int c = 0; c < comps; ++c)
-        d = std::min<int64_t>(d, horizontal ? image.comps[c].dx : image.comps[c].dy);
+    for (int c = 0; c < header.channel_count(); ++c)
+        d = std::min<int64_t>(d, horizontal ? header.comp(c).dx : header.comp(c).dy);
     const auto from = static_cast<int64_t>(horizontal ? image.x0 : image.y0);
     const auto to = static_cast<int64_t>(horizontal ? image.x1 : image.y1);
     std::vector<int64_t> edges{2 * from};
@@ -498,18 +563,18 @@ class PartDecoder {
         decoder_ = open_decoder(file_, UINT64_MAX, UINT64_MAX, max_pixels_, nullptr);
         if (!decoder_ || decoder_->reduction != 0) return false;
         const opj_image_t& header = *decoder_->image;
-        comps_ = decoder_->comps;
+
         whole_ = {header.x0, header.y0, header.x1, header.y1};
-        ex_ = full_size_edges(header, comps_, true);
-        ey_ = full_size_edges(header, comps_, false);
+        ex_ = full_size_edges(*decoder_, true);
+        ey_ = full_size_edges(*decoder_, false);
         xs_ = axis_shares(ex_, width_);
         ys_ = axis_shares(ey_, height_);
         x_ranges_ = share_ranges(xs_, width_);
         y_ranges_ = share_ranges(ys_, height_);
         // Areas widened to whole samples of every component.
-        for (int c = 0; c < comps_; ++c) {
-            step_x_ = std::lcm(step_x_, static_cast<int64_t>(header.comps[c].dx));
-            step_y_ = std::lcm(step_y_, static_cast<int64_t>(header.comps[c].dy));
+        for (int c = 0; c < decoder_->channel_count(); ++c) {
+            step_x_ = std::lcm(step_x_, static_cast<int64_t>(decoder_->comp(c).dx));
+            step_y_ = std::lcm(step_y_, static_cast<int64_t>(decoder_->comp(c).dy));
         }
         return true;
     }
@@ -590,7 +655,6 @@ class PartDecoder {
     int width_, height_;
     std::unique_ptr<Decoder> decoder_;
     bool used_ = false;
-    int comps_ = 0;
     Area whole_{};
     std::vector<int64_t> ex_, ey_;
     std::vector<AxisShare> xs_, ys_;
@@ -685,9 +749,10 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     // Components as YCbCr (JPEG's formulas) or RGB, each averaged over its sampling cells.
     const int dx[3] = {layout.luma_dx, layout.chroma_dx, layout.chroma_dx};
     const int dy[3] = {layout.luma_dy, layout.chroma_dy, layout.chroma_dy};
+    const int components = layout.grey ? 1 : 3;
     opj_image_cmptparm_t parts[3];
     std::memset(parts, 0, sizeof parts);
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < components; ++c) {
         parts[c].dx = static_cast<OPJ_UINT32>(dx[c]);
         parts[c].dy = static_cast<OPJ_UINT32>(dy[c]);
         parts[c].w = static_cast<OPJ_UINT32>((picture.width + dx[c] - 1) / dx[c]);
@@ -695,7 +760,10 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
         parts[c].prec = 8;
         parts[c].sgnd = 0;
     }
-    Image image(opj_image_create(3, parts, layout.ycc ? OPJ_CLRSPC_SYCC : OPJ_CLRSPC_SRGB));
+    const OPJ_COLOR_SPACE space = layout.grey  ? OPJ_CLRSPC_GRAY
+                                  : layout.ycc ? OPJ_CLRSPC_SYCC
+                                               : OPJ_CLRSPC_SRGB;
+    Image image(opj_image_create(static_cast<OPJ_UINT32>(components), parts, space));
     if (!image) return {};
     image->x0 = image->y0 = 0;
     image->x1 = static_cast<OPJ_UINT32>(picture.width);
@@ -708,7 +776,7 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
         if (c == 1) return -0.168736 * r - 0.331264 * g + 0.5 * b + 128;
         return 0.5 * r - 0.418688 * g - 0.081312 * b + 128;
     };
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < components; ++c) {
         opj_image_comp_t& comp = image->comps[c];
         for (OPJ_UINT32 cy = 0; cy < comp.h; ++cy)
             for (OPJ_UINT32 cx = 0; cx < comp.w; ++cx) {
@@ -732,12 +800,13 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     parameters.cp_disto_alloc = 1;
     parameters.irreversible = compression_ratio > 0 ? 1 : 0;
     // The colour transform needs equal components and RGB; YCbCr is already decorrelated.
-    parameters.tcp_mct =
-        layout.ycc || layout.chroma_dx != layout.luma_dx || layout.chroma_dy != layout.luma_dy ? 0
-                                                                                               : 1;
+    parameters.tcp_mct = layout.grey || layout.ycc || layout.chroma_dx != layout.luma_dx ||
+                                 layout.chroma_dy != layout.luma_dy
+                             ? 0
+                             : 1;
     // Small pictures cannot hold the default number of resolution levels.
     int smaller_side = INT_MAX;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < components; ++c)
         smaller_side = std::min({smaller_side, static_cast<int>(image->comps[c].w),
                                  static_cast<int>(image->comps[c].h)});
     if (layout.tile_size > 0) {

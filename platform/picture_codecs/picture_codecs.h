@@ -95,15 +95,17 @@ enum class Jpeg2000Container { Codestream, Jp2 };
 
 // How a JPEG 2000 file is laid out: RGB or YCbCr components, each component's sample
 // spacing on the picture's grid (luma: the first, chroma: the other two), and the size of
-// its square tiles (0: the whole picture is one tile).
+// its square tiles (0: the whole picture is one tile). `grey`: one component alone, the
+// picture's red samples (which may as well be palette indices).
 struct Jpeg2000Layout {
     bool ycc = false;
     int luma_dx = 1, luma_dy = 1;
     int chroma_dx = 1, chroma_dy = 1;
     int tile_size = 0;
+    bool grey = false;
 };
 
-// Three components; compression_ratio 0 is lossless, otherwise the target ratio (e.g. 20).
+// Three components (or one); compression_ratio 0 is lossless, otherwise the target ratio (e.g. 20).
 // A codestream (no JP2 boxes) says nothing of its colours. Empty when encoding fails.
 std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Container container,
                                      float compression_ratio, const Jpeg2000Layout& layout = {});

@@ -13,6 +13,7 @@
 #include "platform/os/regular_file.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "platform/picture_codecs/png_file.h"
+#include "tests/apps/pixlane/jp2_files.h"
 
 namespace {
 
@@ -82,6 +83,21 @@ int main(int argc, char** argv) {
     ok &= write_seed(j2k, "codestream-spaced-3x2", codestream(0, {false, 3, 2, 3, 2}), 4, 0);
     ok &= write_seed(j2k, "jp2-lossless", jp2(0, {}), 12, 1);
     ok &= write_seed(j2k, "jp2-ycc-420", jp2(6, {true, 1, 1, 2, 2}), 12, 1);
+    // A palette of colours indexed by one component, mapped by the mapping box, its columns
+    // placed by channel definitions.
+    platform::Jpeg2000Layout grey;
+    grey.grey = true;
+    std::vector<std::vector<uint32_t>> palette;
+    for (uint32_t i = 0; i < 256; ++i) palette.push_back({i, (i * 57) % 256, 255 - i});
+    ok &= write_seed(j2k, "jp2-palette",
+                     pixlane::jp2::file_around(
+                         codestream(0, grey), picture.width, picture.height, 1, pixlane::jp2::kSrgb,
+                         {pixlane::jp2::palette_box(palette, 8),
+                          pixlane::jp2::mapping_box({{0, 0}, {0, 1}, {0, 2}}),
+                          pixlane::jp2::definition_box({{0, pixlane::jp2::kColour, 3},
+                                                        {1, pixlane::jp2::kColour, 2},
+                                                        {2, pixlane::jp2::kColour, 1}})}),
+                     12, 1);
 
     const auto bmp = root / "fuzz_pixlane_bmp";
     pixlane::RgbImage image(picture.width, picture.height);

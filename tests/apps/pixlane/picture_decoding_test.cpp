@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "apps/pixlane/area_scale.h"
@@ -14,6 +15,7 @@
 #include "apps/pixlane/picture_files.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "platform/picture_codecs/png_file.h"
+#include "tests/apps/pixlane/jp2_files.h"
 #include "tests/apps/pixlane/test_pictures.h"
 
 namespace pixlane {
@@ -537,6 +539,177 @@ TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
             load_picture(FileKind::Jpeg, j2k_of(img, Jpeg2000Container::Codestream, 0, layout));
         ASSERT_TRUE(p);
         EXPECT_EQ(*p, BwPicture{});
+    }
+}
+
+// Palette indices in the red samples of a picture: what a one-component codestream of
+// indices is made from.
+RgbImage index_picture(int w, int h, const std::function<int(int x, int y)>& index) {
+    RgbImage img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.pixel(x, y)[0] = static_cast<uint8_t>(index(x, y));
+    return img;
+}
+
+// A palette whose neighbouring entries are far apart: a mean of indices names a colour
+// unlike the mean of their colours.
+std::vector<std::vector<uint32_t>> scrambled_palette(int entries, uint32_t scale) {
+    std::vector<std::vector<uint32_t>> out;
+    for (int i = 0; i < entries; ++i)
+        out.push_back({(i * 97u + 13) % 256 * scale, (i * 57u + 100) % 256 * scale,
+                       (i * 151u + 40) % 256 * scale});
+    return out;
+}
+
+std::vector<uint8_t> index_codestream(const RgbImage& indices, int tile_size = 0) {
+    platform::Jpeg2000Layout layout;
+    layout.grey = true;
+    layout.tile_size = tile_size;
+    return j2k_of(indices, platform::Jpeg2000Container::Codestream, 0, layout);
+}
+
+TEST(Exactness, Jpeg2000PaletteAsTheFullDecode) {
+    // Every board pixel as the means of the palette's colours over it: the indices map to
+    // colours before anything is averaged, at every size and in tiles. The expected picture
+    // is the palette applied here to the indices the lossless codestream holds.
+    const auto text = [](int w, int h) {
+        const RgbImage marks = text_like(w, h);
+        return index_picture(w, h, [&](int x, int y) { return marks.pixel(x, y)[0] ? 10 : 200; });
+    };
+    const auto stripes = [](int w, int h) {  // the highest frequency, across and down
+        return index_picture(w, h, [](int x, int y) { return (x + y) % 2 ? 200 : 10; });
+    };
+    const auto ramp = [](int w, int h) {
+        return index_picture(w, h, [w](int x, int y) { return (x * 255 / w + y / 7) % 256; });
+    };
+    struct Case {
+        const char* name;
+        RgbImage indices;
+        int bits;                    // of the palette's values
+        std::array<int, 3> columns;  // the palette column of red, green and blue
+        int tile_size;
+    };
+    const std::vector<Case> cases = {
+        {"text 1601 x 479", text(1601, 479), 8, {0, 1, 2}, 0},
+        {"stripes 1601 x 479", stripes(1601, 479), 8, {0, 1, 2}, 0},
+        {"ramp 1601 x 479, columns in another order", ramp(1601, 479), 8, {2, 0, 1}, 0},
+        {"text 3202 x 958 in tiles, 16-bit colours", text(3202, 958), 16, {0, 1, 2}, 512},
+        {"stripes 97 x 29", stripes(97, 29), 8, {1, 1, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t scale = c.bits == 16 ? 257 : 1;  // 16-bit v·257 is 8-bit v
+        const auto palette = scrambled_palette(256, scale);
+        const std::vector<uint8_t> file = jp2::file_around(
+            index_codestream(c.indices, c.tile_size), c.indices.width, c.indices.height, 1,
+            jp2::kSrgb,
+            {jp2::palette_box(palette, c.bits),
+             jp2::mapping_box({{0, c.columns[0]}, {0, c.columns[1]}, {0, c.columns[2]}})});
+        RgbImage expected(c.indices.width, c.indices.height);
+        for (size_t i = 0; i < expected.rgb.size(); ++i) {
+            const auto& entry = palette[c.indices.rgb[i / 3 * 3]];
+            expected.rgb[i] = static_cast<uint8_t>(entry[c.columns[i % 3]] / scale);
+        }
+        for (bool reduced : {false, true}) {
+            const std::optional<RgbImage> decoded = decode_picture(file, reduced);
+            ASSERT_TRUE(decoded) << reduced;
+            EXPECT_TRUE(decoded->rgb == expected.rgb) << "reduced " << reduced;
+        }
+        expect_as_full_decode(file, full_decode_of(expected));
+    }
+}
+
+TEST(Exactness, Jpeg2000ChannelDefinitionsAsTheFullDecode) {
+    // The colours where the channel definitions put them, opacities left out, with and
+    // without a palette.
+    const RgbImage photo = noisy_checker(1601, 479);
+    const std::vector<uint8_t> rgb = j2k_of(photo, platform::Jpeg2000Container::Codestream);
+    const RgbImage indices =
+        index_picture(1601, 479, [](int x, int y) { return (x / 3 + y / 5) % 2 ? 200 : 10; });
+    const auto palette = scrambled_palette(256, 1);
+    using jp2::kColour, jp2::kOpacity, jp2::kNoType;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::function<uint8_t(size_t pixel, int channel)> expected;
+    };
+    const std::vector<Case> cases = {
+        {"blue, green, red",
+         jp2::file_around(
+             rgb, 1601, 479, 3, jp2::kSrgb,
+             {jp2::definition_box({{0, kColour, 3}, {1, kColour, 2}, {2, kColour, 1}})}),
+         [&](size_t i, int ch) { return photo.rgb[i * 3 + 2 - ch]; }},
+        {"an opacity first, then grey",
+         jp2::file_around(
+             rgb, 1601, 479, 3, jp2::kGrey,
+             {jp2::definition_box({{0, kOpacity, 0}, {1, kColour, 1}, {2, kNoType, kNoType}})}),
+         [&](size_t i, int) { return photo.rgb[i * 3 + 1]; }},
+        {"a palette's columns defined in reverse",
+         jp2::file_around(
+             index_codestream(indices), 1601, 479, 1, jp2::kSrgb,
+             {jp2::palette_box(palette, 8), jp2::mapping_box({{0, 0}, {0, 1}, {0, 2}}),
+              jp2::definition_box({{0, kColour, 3}, {1, kColour, 2}, {2, kColour, 1}})}),
+         [&](size_t i, int ch) {
+             return static_cast<uint8_t>(palette[indices.rgb[i * 3]][static_cast<size_t>(2 - ch)]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbImage expected(1601, 479);
+        for (size_t i = 0; i < expected.rgb.size(); ++i)
+            expected.rgb[i] = c.expected(i / 3, static_cast<int>(i % 3));
+        const std::optional<RgbImage> full = decode_picture(c.file, false);
+        ASSERT_TRUE(full);
+        EXPECT_TRUE(full->rgb == expected.rgb);
+        expect_as_full_decode(c.file, full_decode_of(expected));
+    }
+}
+
+TEST(Loading, Jpeg2000ColourBoxesThatCannotBeAppliedAreRefused) {
+    // An index beyond the palette names no colour, so the file is refused rather than shown
+    // with a colour made up for it; so are boxes that name what is not there.
+    const RgbImage indices =
+        index_picture(300, 200, [](int x, int y) { return (x / 10 + y / 10) % 2 ? 3 : 9; });
+    const std::vector<uint8_t> codestream = index_codestream(indices);
+    const auto four_colours = scrambled_palette(4, 1);
+    const auto file = [&](uint32_t space, std::initializer_list<std::vector<uint8_t>> boxes) {
+        return jp2::file_around(codestream, 300, 200, 1, space, boxes);
+    };
+    std::vector<uint8_t> cut_palette = jp2::palette_box(four_colours, 8);
+    cut_palette.resize(cut_palette.size() - 2);
+    cut_palette[3] = static_cast<uint8_t>(cut_palette.size());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"index 9 of 4 colours",
+         file(jp2::kSrgb,
+              {jp2::palette_box(four_colours, 8), jp2::mapping_box({{0, 0}, {0, 1}, {0, 2}})}),
+         "palette index 9 outside the palette's 4 colours"},
+        {"a palette cut short",
+         file(jp2::kSrgb, {cut_palette, jp2::mapping_box({{0, 0}, {0, 1}, {0, 2}})}),
+         "damaged palette box"},
+        {"a mapping to a second component",
+         file(jp2::kSrgb, {jp2::palette_box(scrambled_palette(256, 1), 8),
+                           jp2::mapping_box({{0, 0}, {1, 1}, {0, 2}})}),
+         "the component mapping names a component or palette column that is not there"},
+        {"a mapping to a fourth column",
+         file(jp2::kSrgb, {jp2::palette_box(scrambled_palette(256, 1), 8),
+                           jp2::mapping_box({{0, 0}, {0, 1}, {0, 3}})}),
+         "the component mapping names a component or palette column that is not there"},
+        {"definitions of an opacity alone",
+         file(jp2::kGrey, {jp2::definition_box({{0, jp2::kOpacity, 0}})}),
+         "the channel definitions name no colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(load_picture(FileKind::Jpeg, c.file, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(decode_picture(c.file, true, &error));
+        EXPECT_EQ(error, c.error);
     }
 }
 
