@@ -144,12 +144,15 @@ std::nullopt_t fail(std::string* error, const char* why) {
 
 }  // namespace
 
+bool is_jp2_file(std::span<const uint8_t> file) {
+    return file.size() >= sizeof kJp2Signature &&
+           std::memcmp(file.data(), kJp2Signature, sizeof kJp2Signature) == 0;
+}
+
 std::optional<Jp2ColourBoxes> read_jp2_colour_boxes(std::span<const uint8_t> file,
                                                     std::string* error) {
     Jp2ColourBoxes out;
-    if (file.size() < sizeof kJp2Signature ||
-        std::memcmp(file.data(), kJp2Signature, sizeof kJp2Signature) != 0)
-        return out;
+    if (!is_jp2_file(file)) return out;
     // The header box comes before the codestream; what follows that is not looked at. A file
     // whose boxes do not add up is left to the codec, which says what is wrong.
     std::vector<Box> top;

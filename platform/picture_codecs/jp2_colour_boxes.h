@@ -47,6 +47,9 @@ struct Jp2ColourBoxes {
     std::vector<Jp2ChannelDefinition> definitions;  // empty: no definition box
 };
 
+// Whether `file` starts as a JP2 file does (not a bare codestream).
+bool is_jp2_file(std::span<const uint8_t> file);
+
 // The colour boxes of a JP2 file (none of them for a bare codestream). Nothing, with the
 // reason in `error`, when a box is damaged.
 std::optional<Jp2ColourBoxes> read_jp2_colour_boxes(std::span<const uint8_t> file,

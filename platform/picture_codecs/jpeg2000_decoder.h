@@ -1,0 +1,77 @@
+// The JPEG 2000 decoder's pieces that the whole-picture decode and the area means share: a
+// file opened with its colour channels chosen and its resolution level set, decoded whole or
+// in parts, and the decoded samples laid out as an RGB picture.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/picture_codecs/jp2_colour_boxes.h"
+#include "platform/picture_codecs/jpeg2000_stream.h"
+#include "platform/picture_codecs/picture_codecs.h"
+
+namespace platform::jpeg2000 {
+
+// A picture decoded at some resolution level, its pixels laid on the grid of its finest
+// component, with each pixel edge's position on the picture's reference grid (in half
+// units, so the edge pixels, which the picture may cut, count by their true size).
+struct GridPicture {
+    DecodedPicture picture;
+    std::vector<int64_t> edges_x, edges_y;
+};
+
+// A part of the picture on its reference grid.
+struct Area {
+    int64_t x0, y0, x1, y1;
+};
+
+// A file opened for decoding: its header read, the components to decode chosen, and the
+// resolution level set. Not movable: the library's stream points at `memory`.
+struct Decoder {
+    MemoryStream memory;
+    Codec codec;
+    Stream stream;
+    Image image;  // the header, then what opj_decode gives
+    std::string message;
+    uint32_t reduction = 0;
+    Jp2ColourBoxes boxes;
+    // The colour channels: 1 (grey) or 3, each a codestream component, perhaps through a
+    // palette column.
+    std::vector<Jp2Channel> channels;
+    int components = 0;               // in the codestream
+    std::vector<OPJ_UINT32> decoded;  // the components decoded, in order
+    bool single_tile = false;
+
+    int channel_count() const { return static_cast<int>(channels.size()); }
+    // The image's component that channel `i` takes its samples from: the header lists every
+    // component, a decode only those decoded.
+    const opj_image_comp_t& comp(int i) const {
+        const auto c = static_cast<OPJ_UINT32>(channels[static_cast<size_t>(i)].component);
+        if (image->numcomps == static_cast<OPJ_UINT32>(components)) return image->comps[c];
+        return image->comps[std::lower_bound(decoded.begin(), decoded.end(), c) - decoded.begin()];
+    }
+    const Jp2Palette* palette_of(int i) const {
+        return channels[static_cast<size_t>(i)].column >= 0 ? &*boxes.palette : nullptr;
+    }
+};
+
+// Opens `file` dropping the resolution levels that keep every colour component at least
+// min_width × min_height samples (none for a palette's indices). Nothing, with the reason in
+// `error`, when the file cannot be decoded.
+std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t min_width,
+                                      uint64_t min_height, uint64_t max_pixels, std::string* error);
+
+// Decodes the whole picture, or just `area` of it. On a picture of one tile, one decoder may
+// decode several areas one after the other (the library keeps what it has read); otherwise
+// it decodes once.
+bool decode(Decoder& decoder, const Area* area, std::string* error);
+
+// The decoded channels as one RGB picture on the grid of the finest component, each pixel
+// converted on its own (so clamping happens per pixel, as in any full-size decode).
+GridPicture to_grid(const Decoder& decoded);
+
+}  // namespace platform::jpeg2000
