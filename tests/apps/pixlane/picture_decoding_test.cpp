@@ -17,6 +17,7 @@
 #include "platform/picture_codecs/png_file.h"
 #include "tests/apps/pixlane/jp2_files.h"
 #include "tests/apps/pixlane/test_pictures.h"
+#include "tests/support/picture_layouts.h"
 
 namespace pixlane {
 namespace {
@@ -26,12 +27,12 @@ platform::DecodedPicture as_decoded(const RgbImage& img) {
 }
 
 std::vector<uint8_t> jpeg_of(const RgbImage& img, int quality = 95,
-                             const platform::JpegLayout& layout = {}) {
-    return platform::encode_jpeg(as_decoded(img), quality, layout);
+                             const test_support::JpegLayout& layout = {}) {
+    return test_support::encode_jpeg(as_decoded(img), quality, layout);
 }
-std::vector<uint8_t> j2k_of(const RgbImage& img, platform::Jpeg2000Container c, float ratio = 0,
-                            const platform::Jpeg2000Layout& layout = {}) {
-    return platform::encode_jpeg2000(as_decoded(img), c, ratio, layout);
+std::vector<uint8_t> j2k_of(const RgbImage& img, test_support::Jpeg2000Container c, float ratio = 0,
+                            const test_support::Jpeg2000Layout& layout = {}) {
+    return test_support::encode_jpeg2000(as_decoded(img), c, ratio, layout);
 }
 
 // A 400 × 112 picture (four times the board) with a frame and a block: sharp edges that fall
@@ -81,7 +82,7 @@ std::vector<uint8_t> png_of(const RgbImage& img, const std::vector<uint8_t>& alp
 
 TEST(PictureKind, FoundByContent) {
     const RgbImage img = board_like_picture();
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     EXPECT_EQ(picture_kind(write_bmp(img)), PictureKind::Bmp);
     EXPECT_EQ(picture_kind(jpeg_of(img)), PictureKind::Jpeg);
     EXPECT_EQ(picture_kind(png_of(img)), PictureKind::Png);
@@ -93,7 +94,7 @@ TEST(PictureKind, FoundByContent) {
 
 TEST(Loading, EveryKindThroughBothPictureItems) {
     const RgbImage img = board_like_picture();
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
@@ -264,7 +265,7 @@ std::vector<uint8_t> progressive_cut_after(const std::vector<uint8_t>& file, int
 }
 
 TEST(Exactness, JpegAsTheFullDecode) {
-    using platform::JpegLayout;
+    using test_support::JpegLayout;
     RgbImage striped = photo_like(1601, 463);
     for (int y = 0; y < striped.height; ++y)
         for (int x = 0; x < striped.width; ++x)
@@ -379,7 +380,7 @@ std::vector<std::pair<std::string, RgbImage>> hard_pictures(int w, int h) {
 TEST(Exactness, Jpeg2000ReductionStaysWithinItsBound) {
     // 1601 × 479: 16.7 × 17.1 pixels per board pixel, so dropping one, two and three levels
     // leaves about 8, 4 and 2 samples per board pixel.
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     std::map<int, double> worst;
     for (const auto& [name, img] : hard_pictures(1601, 479))
         for (float ratio : {0.0f, 12.0f}) {
@@ -417,8 +418,8 @@ RgbImage on_reference_grid(const RgbImage& samples, int width, int height, int d
 }
 
 TEST(Exactness, Jpeg2000AsTheFullDecode) {
-    using platform::Jpeg2000Container;
-    using platform::Jpeg2000Layout;
+    using test_support::Jpeg2000Container;
+    using test_support::Jpeg2000Layout;
     RgbImage striped = photo_like(1601, 463);
     for (int y = 0; y < striped.height; ++y)
         for (int x = 0; x < striped.width; ++x)
@@ -470,8 +471,8 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
     // Cells picked one by one and in blocks, at the picture's edges and inside, get the means
     // of the full decode from a decode of just their part; the others keep the reduced ones.
     // (3202 × 958 leaves even subsampled chroma enough samples to drop a level.)
-    using platform::Jpeg2000Container;
-    using platform::Jpeg2000Layout;
+    using test_support::Jpeg2000Container;
+    using test_support::Jpeg2000Layout;
     const std::vector<int> picked = {0,           1,       95,          96 * 5 + 40, 96 * 5 + 41,
                                      96 * 6 + 40, 96 * 27, 96 * 28 - 1, 96 * 13 + 77};
     for (const auto& [name, layout] :
@@ -510,7 +511,7 @@ TEST(Exactness, Jpeg2000EveryCellPickedGetsTheFullDecodesMeans) {
     // Every cell picked, on a picture large enough that a part may not take a whole row of
     // cells: the parts split rows and columns, and still every cell gets its exact means.
     const std::vector<uint8_t> file =
-        j2k_of(text_like(4800, 1600), platform::Jpeg2000Container::Jp2, 20);
+        j2k_of(text_like(4800, 1600), test_support::Jpeg2000Container::Jp2, 20);
     const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
     const auto refined =
         platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr,
@@ -525,14 +526,15 @@ TEST(Exactness, Jpeg2000EveryCellPickedGetsTheFullDecodesMeans) {
 TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
     // Light blue (150, 150, 255) is white on the board; its Cr (113) read as blue would make
     // it black.
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     RgbImage img(801, 233);
     for (size_t i = 0; i < img.rgb.size(); i += 3) {
         img.rgb[i] = img.rgb[i + 1] = 150;
         img.rgb[i + 2] = 255;
     }
-    for (const platform::Jpeg2000Layout& layout :
-         {platform::Jpeg2000Layout{true, 1, 1, 2, 1}, platform::Jpeg2000Layout{true, 1, 1, 2, 2}}) {
+    for (const test_support::Jpeg2000Layout& layout :
+         {test_support::Jpeg2000Layout{true, 1, 1, 2, 1},
+          test_support::Jpeg2000Layout{true, 1, 1, 2, 2}}) {
         SCOPED_TRACE(testing::Message()
                      << "chroma " << layout.chroma_dx << " x " << layout.chroma_dy);
         const std::optional<BwPicture> p =
@@ -562,10 +564,10 @@ std::vector<std::vector<uint32_t>> scrambled_palette(int entries, uint32_t scale
 }
 
 std::vector<uint8_t> index_codestream(const RgbImage& indices, int tile_size = 0) {
-    platform::Jpeg2000Layout layout;
+    test_support::Jpeg2000Layout layout;
     layout.grey = true;
     layout.tile_size = tile_size;
-    return j2k_of(indices, platform::Jpeg2000Container::Codestream, 0, layout);
+    return j2k_of(indices, test_support::Jpeg2000Container::Codestream, 0, layout);
 }
 
 TEST(Exactness, Jpeg2000PaletteAsTheFullDecode) {
@@ -623,7 +625,7 @@ TEST(Exactness, Jpeg2000ChannelDefinitionsAsTheFullDecode) {
     // The colours where the channel definitions put them, opacities left out, with and
     // without a palette.
     const RgbImage photo = noisy_checker(1601, 479);
-    const std::vector<uint8_t> rgb = j2k_of(photo, platform::Jpeg2000Container::Codestream);
+    const std::vector<uint8_t> rgb = j2k_of(photo, test_support::Jpeg2000Container::Codestream);
     const RgbImage indices =
         index_picture(1601, 479, [](int x, int y) { return (x / 3 + y / 5) % 2 ? 200 : 10; });
     const auto palette = scrambled_palette(256, 1);
@@ -717,7 +719,7 @@ TEST(Loading, JpegScanFloodIsRefused) {
     // A progressive file with its first AC scan repeated: 120 scans in all, past the limit of
     // 100 (the decoder only warns about each repeat).
     const std::vector<uint8_t> good =
-        jpeg_of(photo_like(300, 200), 90, platform::JpegLayout{2, 2, true});
+        jpeg_of(photo_like(300, 200), 90, test_support::JpegLayout{2, 2, true});
     auto marker_at = [&good](size_t i, uint8_t code) {
         return good[i] == 0xFF && good[i + 1] == code;
     };
@@ -752,7 +754,7 @@ TEST(Loading, SmallPicturesAreDecodedWhole) {
 }
 
 TEST(Loading, BrokenFilesFailWithoutHarm) {
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     const RgbImage img = photo_like(300, 200);
     const std::vector<uint8_t> png = png_of(img);
     const std::vector<uint8_t> bmp = write_bmp(img), jpeg = jpeg_of(img),

@@ -1,21 +1,83 @@
-// JPEG 2000 files of a picture, for the tests and the benchmarks: RGB or YCbCr components,
-// subsampled, in tiles, lossless or lossy.
+#include "tests/support/picture_layouts.h"
+
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/picture_codecs/jpeg2000_stream.h"
-#include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/jpeg_errors.h"
 
-namespace platform {
+namespace test_support {
+namespace {
 
-using jpeg2000::Codec;
-using jpeg2000::Image;
-using jpeg2000::MemoryStream;
-using jpeg2000::Stream;
+bool encode_into(const platform::DecodedPicture& picture, int quality, const JpegLayout& layout,
+                 jpeg_compress_struct& cinfo, platform::JpegErrors& err, unsigned char*& buffer,
+                 unsigned long& size, std::vector<uint8_t>& line) {
+    if (setjmp(err.jump)) return false;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
+    cinfo.input_components = layout.cmyk ? 4 : 3;
+    cinfo.in_color_space = layout.cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (layout.grey) {
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    } else {
+        cinfo.comp_info[0].h_samp_factor = layout.luma_h;
+        cinfo.comp_info[0].v_samp_factor = layout.luma_v;
+    }
+    cinfo.restart_interval = static_cast<unsigned>(layout.restart_interval);
+    jpeg_scan_info one_per_component[MAX_COMPONENTS];  // read until jpeg_finish_compress
+    if (layout.progressive) {
+        jpeg_simple_progression(&cinfo);
+    } else if (layout.scan_per_component) {
+        for (int c = 0; c < cinfo.num_components; ++c)
+            one_per_component[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
+        cinfo.scan_info = one_per_component;
+        cinfo.num_scans = cinfo.num_components;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    line.resize(static_cast<size_t>(picture.width) * 4);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const uint8_t* rgb =
+            picture.rgb.data() + static_cast<size_t>(cinfo.next_scanline) * picture.width * 3;
+        JSAMPROW row = const_cast<uint8_t*>(rgb);
+        if (layout.cmyk) {
+            for (int x = 0; x < picture.width; ++x) {
+                std::copy_n(rgb + x * 3, 3, &line[static_cast<size_t>(x) * 4]);
+                line[static_cast<size_t>(x) * 4 + 3] = x % 4 == 3 ? 128 : 255;
+            }
+            row = line.data();
+        }
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
 
-std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Container container,
-                                     float compression_ratio, const Jpeg2000Layout& layout) {
+}  // namespace
+
+std::vector<uint8_t> encode_jpeg(const platform::DecodedPicture& picture, int quality,
+                                 const JpegLayout& layout) {
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_compress_struct cinfo;
+    platform::JpegErrors err;
+    platform::create_compress(err, cinfo);
+    std::vector<uint8_t> line;
+    const bool ok = encode_into(picture, quality, layout, cinfo, err, buffer, size, line);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> out;
+    if (ok) out.assign(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+std::vector<uint8_t> encode_jpeg2000(const platform::DecodedPicture& picture,
+                                     Jpeg2000Container container, float compression_ratio,
+                                     const Jpeg2000Layout& layout) {
     // Components as YCbCr (JPEG's formulas) or RGB, each averaged over its sampling cells.
     const int dx[3] = {layout.luma_dx, layout.chroma_dx, layout.chroma_dx};
     const int dy[3] = {layout.luma_dy, layout.chroma_dy, layout.chroma_dy};
@@ -33,7 +95,8 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     const OPJ_COLOR_SPACE space = layout.grey  ? OPJ_CLRSPC_GRAY
                                   : layout.ycc ? OPJ_CLRSPC_SYCC
                                                : OPJ_CLRSPC_SRGB;
-    Image image(opj_image_create(static_cast<OPJ_UINT32>(components), parts, space));
+    platform::jpeg2000::Image image(
+        opj_image_create(static_cast<OPJ_UINT32>(components), parts, space));
     if (!image) return {};
     image->x0 = image->y0 = 0;
     image->x1 = static_cast<OPJ_UINT32>(picture.width);
@@ -88,17 +151,17 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     while (resolutions < 6 && (smaller_side >> resolutions) >= 4) ++resolutions;
     parameters.numresolution = resolutions;
 
-    Codec codec(
+    platform::jpeg2000::Codec codec(
         opj_create_compress(container == Jpeg2000Container::Jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     std::vector<uint8_t> out;
-    MemoryStream memory{{}, &out};
-    Stream stream = jpeg2000::make_stream(memory, false);
+    platform::jpeg2000::MemoryStream memory{{}, &out};
+    platform::jpeg2000::Stream stream = platform::jpeg2000::make_stream(memory, false);
     if (!codec || !stream) return {};
-    opj_set_error_handler(codec.get(), jpeg2000::quiet, nullptr);
-    opj_set_warning_handler(codec.get(), jpeg2000::quiet, nullptr);
-    opj_set_info_handler(codec.get(), jpeg2000::quiet, nullptr);
+    opj_set_error_handler(codec.get(), platform::jpeg2000::quiet, nullptr);
+    opj_set_warning_handler(codec.get(), platform::jpeg2000::quiet, nullptr);
+    opj_set_info_handler(codec.get(), platform::jpeg2000::quiet, nullptr);
     if (!opj_setup_encoder(codec.get(), &parameters, image.get())) return {};
-    opj_codec_set_threads(codec.get(), jpeg2000::worker_threads());
+    opj_codec_set_threads(codec.get(), platform::jpeg2000::worker_threads());
     if (!opj_start_compress(codec.get(), image.get(), stream.get()) ||
         !opj_encode(codec.get(), stream.get()) || !opj_end_compress(codec.get(), stream.get()))
         return {};
@@ -106,4 +169,4 @@ std::vector<uint8_t> encode_jpeg2000(const DecodedPicture& picture, Jpeg2000Cont
     return out;
 }
 
-}  // namespace platform
+}  // namespace test_support
