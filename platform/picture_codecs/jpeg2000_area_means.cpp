@@ -149,7 +149,7 @@ class PartDecoder {
                 for (int ch = 0; ch < 3; ++ch) {
                     out.rgb[i * 3 + ch] =
                         static_cast<float>(static_cast<double>(sums[ch]) / area_units);
-                    out.bound[i * 3 + ch] = 0;
+                    out.below[i * 3 + ch] = out.above[i * 3 + ch] = 0;
                 }
             }
         return true;
@@ -183,8 +183,8 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
     AreaMeans out;
     uint64_t cells_in_part = 1;  // the most cells that one part may hold
     {
-        const GridPicture grid = jpeg2000::to_grid(*decoder);
-        decoder.reset();  // its samples are not needed any more
+        jpeg2000::ClampedValues clamped;
+        const GridPicture grid = jpeg2000::to_grid(*decoder, reduction > 0 ? &clamped : nullptr);
         out.width = width;
         out.height = height;
         const std::vector<uint64_t> sums =
@@ -197,9 +197,22 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
         out.rgb.resize(sums.size());
         for (size_t i = 0; i < sums.size(); ++i)
             out.rgb[i] = static_cast<float>(static_cast<double>(sums[i]) / area);
+        // The share of each cell's area whose values may have been clamped, either way.
+        auto share = [&](const std::vector<uint8_t>& mask) {
+            std::vector<double> out(sums.size());
+            if (mask.empty()) return out;
+            const std::vector<uint64_t> marked =
+                area_sums(mask.data(), grid.edges_x, grid.edges_y, width, height);
+            for (size_t i = 0; i < sums.size(); ++i)
+                out[i] = static_cast<double>(marked[i]) / area / 255.0;
+            return out;
+        };
+        jpeg2000::CellBounds bounds =
+            jpeg2000::cell_bounds(*decoder, width, height, share(clamped.high), share(clamped.low));
+        out.below = std::move(bounds.below);
+        out.above = std::move(bounds.above);
+        decoder.reset();  // its samples are not needed any more
     }
-    out.bound.assign(out.rgb.size(),
-                     reduction == 0 ? 0.0f : jpeg2000_reduction_bound(samples_per_cell));
     if (reduction == 0 || !needs_exact) return out;
     // The cells that need their exact means, in blocks: runs along a row, each joined to a
     // block of the rows just above that it overlaps or nearly does. Each block's part of the
@@ -211,7 +224,7 @@ std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int 
         for (int x = 0; x < width; ++x) {
             const size_t i =
                 static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-            if (!needs_exact(&out.rgb[i * 3], &out.bound[i * 3])) continue;
+            if (!needs_exact(&out.rgb[i * 3], &out.below[i * 3], &out.above[i * 3])) continue;
             picked[i] = true;
             if (blocks.size() > row_start && x - blocks.back().x1 <= kLargestGapInPart &&
                 static_cast<uint64_t>(x - blocks.back().x0 + 1) <= cells_in_part)

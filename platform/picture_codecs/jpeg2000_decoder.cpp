@@ -38,6 +38,33 @@ uint64_t ceil_div(uint64_t a, uint64_t b) {
     return (a + b - 1) / b;
 }
 
+bool at_limit(uint8_t v) {
+    return v == 0 || v == 255;
+}
+
+// Marks the channels of one row whose samples may have been clamped: those at 255 in `high`,
+// those at 0 in `low`. When the channels are converted from YCbCr, a clamped sample moves
+// each of the pixel's channels either way: all three are marked in both. (The conversion's
+// own clamping is marked by the caller, from the converted pixels.)
+void mark_clamped(const std::vector<std::vector<uint8_t>>& rows, bool ycc, int width, uint8_t* high,
+                  uint8_t* low) {
+    for (int x = 0; x < width; ++x, high += 3, low += 3) {
+        bool any = false;
+        for (size_t c = 0; c < rows.size(); ++c) {
+            const uint8_t v = rows[c][static_cast<size_t>(x)];
+            any = any || at_limit(v);
+            const size_t ch = rows.size() == 1 ? 0 : c;
+            if (v == 255) high[ch] = 255;
+            if (v == 0) low[ch] = 255;
+        }
+        if (rows.size() == 1) {
+            high[1] = high[2] = high[0];
+            low[1] = low[2] = low[0];
+        }
+        if (ycc && any) high[0] = high[1] = high[2] = low[0] = low[1] = low[2] = 255;
+    }
+}
+
 std::optional<DecodedPicture> fail(std::string* error, std::string why) {
     if (error) *error = why.empty() ? "not a readable JPEG 2000 file" : std::move(why);
     return std::nullopt;
@@ -53,13 +80,18 @@ struct SizeMarker {
     uint64_t tiles;
 };
 
-std::optional<SizeMarker> size_marker(std::span<const uint8_t> file) {
-    // The codestream starts with SOC, SIZ; in a JP2 file it is the content of the jp2c box.
+// Where the codestream starts, with SOC, SIZ; in a JP2 file it is the content of the jp2c box.
+size_t codestream_start(std::span<const uint8_t> file) {
     size_t at = 0;
     for (; at + 4 <= file.size(); ++at)
         if (file[at] == 0xFF && file[at + 1] == 0x4F && file[at + 2] == 0xFF &&
             file[at + 3] == 0x51)
             break;
+    return at;
+}
+
+std::optional<SizeMarker> size_marker(std::span<const uint8_t> file) {
+    const size_t at = codestream_start(file);
     if (at + 4 + 38 > file.size()) return std::nullopt;
     auto u32 = [&](size_t offset) {
         const uint8_t* p = &file[at + 4 + offset];
@@ -74,6 +106,28 @@ std::optional<SizeMarker> size_marker(std::span<const uint8_t> file) {
     return SizeMarker{(x1 - x0) * (y1 - y0), tiles_x * tiles_y};
 }
 
+// Whether a tile-part header sets the coding style (COD or COC marker) anew, which may give a
+// tile another wavelet filter than the main header says. Walks the codestream's markers
+// from the start of the codestream `at`: the main header's segments, then the tile-parts.
+bool tile_parts_set_coding(std::span<const uint8_t> file, size_t at) {
+    constexpr uint8_t kSot = 0x90, kSod = 0x93, kCod = 0x52, kCoc = 0x53;
+    auto u16 = [&](size_t i) { return size_t{file[i]} << 8 | file[i + 1]; };
+    auto u32 = [&](size_t i) { return u16(i) << 16 | u16(i + 2); };
+    size_t i = at + 2;  // after SOC
+    while (i + 4 <= file.size() && file[i] == 0xFF && file[i + 1] != kSot) i += 2 + u16(i + 2);
+    while (i + 12 <= file.size() && file[i] == 0xFF && file[i + 1] == kSot) {
+        const size_t part = u32(i + 6);
+        for (size_t m = i + 2 + u16(i + 2); m + 4 <= file.size() && file[m] == 0xFF;
+             m += 2 + u16(m + 2)) {
+            if (file[m + 1] == kSod) break;
+            if (file[m + 1] == kCod || file[m + 1] == kCoc) return true;
+        }
+        if (part < 14) break;  // the last tile-part runs to the end, or the length is damaged
+        i += part;
+    }
+    return false;
+}
+
 // The components that a codestream's colour transform joins.
 constexpr int kTransformedComponents = 3;
 
@@ -84,6 +138,8 @@ constexpr uint64_t kTilesAlwaysAllowed = 1024;
 // Three colour components count as YCbCr when the file says so, and also when it says
 // nothing (a bare codestream) but samples the second and third more coarsely than the first:
 // subsampled chroma is what YCbCr pictures have, and other readers take them so too.
+}  // namespace
+
 bool is_ycc(const Decoder& decoder) {
     if (decoder.channel_count() < 3) return false;
     const opj_image_t& image = *decoder.image;
@@ -93,8 +149,6 @@ bool is_ycc(const Decoder& decoder) {
     const opj_image_comp_t &c0 = decoder.comp(0), &c1 = decoder.comp(1), &c2 = decoder.comp(2);
     return c1.dx > c0.dx || c1.dy > c0.dy || c2.dx > c0.dx || c2.dy > c0.dy;
 }
-
-}  // namespace
 
 std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t min_width,
                                       uint64_t min_height, uint64_t max_pixels,
@@ -165,6 +219,15 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
     // indices: a lower level is a low-pass of them, and a mean of indices names no colour.
     if (opj_codestream_info_v2_t* info = opj_get_cstr_info(codec)) {
         out->single_tile = info->tw == 1 && info->th == 1;
+        out->tiling = {info->tx0, info->ty0, std::max<int64_t>(info->tdx, 1),
+                       std::max<int64_t>(info->tdy, 1)};
+        out->colour_transform = info->m_default_tile_info.mct != 0;
+        out->tiles_recode = tile_parts_set_coding(file, codestream_start(file));
+        for (uint32_t c = 0; c < info->nbcomps; ++c)
+            out->filters.push_back(info->m_default_tile_info.tccp_info &&
+                                           info->m_default_tile_info.tccp_info[c].qmfbid == 1
+                                       ? WaveletFilter::Reversible5x3
+                                       : WaveletFilter::Irreversible9x7);
         uint32_t resolutions = 33;
         if (indexed)
             resolutions = 1;
@@ -239,65 +302,77 @@ bool decode(Decoder& decoder, const Area* area, std::string* error) {
     return true;
 }
 
-GridPicture to_grid(const Decoder& decoded) {
+GridAxis grid_axis(const Decoder& decoded, uint32_t reduction, bool horizontal) {
     const opj_image_t& image = *decoded.image;
-    const int64_t scale = int64_t{1} << decoded.reduction;
+    const int64_t scale = int64_t{1} << reduction;
+    const auto origin = static_cast<uint64_t>(horizontal ? image.x0 : image.y0);
+    const auto end = static_cast<uint64_t>(horizontal ? image.x1 : image.y1);
     // Positions in half units of the reference grid. A full-size sample j of a component
     // spaced d covers [j·d, (j+1)·d); a sample k of a lower level is the low-pass centred on
     // full-size sample k·2^r, so it stands for the 2^r samples around that one, half of them
     // before it: [(k·2^r + ½ - 2^r/2)·d, (k·2^r + ½ + 2^r/2)·d). (At the full size, r = 0,
     // both are the same.)
     struct Axis {
-        int64_t spacing, first, count;
+        int64_t spacing, first, count, scale;
         int64_t lower_edge(int64_t k) const {
             return spacing * (2 * scale * (first + k) + 1 - scale);
         }
-        int64_t scale;
     };
-    auto axis = [&](const opj_image_comp_t& comp, bool horizontal) {
-        const int64_t d = horizontal ? comp.dx : comp.dy;
-        const auto origin = static_cast<int64_t>(horizontal ? image.x0 : image.y0);
-        const auto first = static_cast<int64_t>(
-            ceil_div(ceil_div(static_cast<uint64_t>(origin), static_cast<uint64_t>(d)),
-                     static_cast<uint64_t>(scale)));
-        return Axis{d, first, static_cast<int64_t>(horizontal ? comp.w : comp.h), scale};
+    auto axis = [&](int channel) {
+        const opj_image_comp_t& comp = decoded.comp(channel);
+        const auto d = static_cast<uint64_t>(horizontal ? comp.dx : comp.dy);
+        const auto s = static_cast<uint64_t>(scale);
+        const auto first = static_cast<int64_t>(ceil_div(ceil_div(origin, d), s));
+        const auto last = static_cast<int64_t>(ceil_div(ceil_div(end, d), s));
+        return Axis{static_cast<int64_t>(d), first, last - first, scale};
     };
     // The pixels are the samples of the finest component; their edges cut to the picture.
-    auto pixel_edges = [&](bool horizontal) {
-        int finest = 0;
-        for (int c = 1; c < decoded.channel_count(); ++c)
-            if ((horizontal ? decoded.comp(c).dx : decoded.comp(c).dy) <
-                (horizontal ? decoded.comp(finest).dx : decoded.comp(finest).dy))
-                finest = c;
-        const Axis a = axis(decoded.comp(finest), horizontal);
-        const int64_t from = 2 * static_cast<int64_t>(horizontal ? image.x0 : image.y0);
-        const int64_t to = 2 * static_cast<int64_t>(horizontal ? image.x1 : image.y1);
-        std::vector<int64_t> edges{from};
-        for (int64_t k = 1; k < a.count; ++k)
-            edges.push_back(std::clamp(a.lower_edge(k), edges.back(), to));
-        edges.push_back(to);
-        return edges;
-    };
+    int finest = 0;
+    for (int c = 1; c < decoded.channel_count(); ++c)
+        if (axis(c).spacing < axis(finest).spacing) finest = c;
+    GridAxis out;
+    const Axis pixels = axis(finest);
+    out.edges.push_back(2 * static_cast<int64_t>(origin));
+    for (int64_t k = 1; k < pixels.count; ++k)
+        out.edges.push_back(
+            std::clamp(pixels.lower_edge(k), out.edges.back(), 2 * static_cast<int64_t>(end)));
+    out.edges.push_back(2 * static_cast<int64_t>(end));
+    // Per channel and pixel: the sample whose area holds the pixel's centre.
+    for (int c = 0; c < decoded.channel_count(); ++c) {
+        const Axis a = axis(c);
+        out.first.push_back(a.first);
+        std::vector<int>& samples = out.sample.emplace_back();
+        for (size_t i = 0; i + 1 < out.edges.size(); ++i) {
+            const int64_t centre = (out.edges[i] + out.edges[i + 1]) / 2;
+            const int64_t k = (centre - a.lower_edge(0)) / (2 * a.scale * a.spacing);
+            samples.push_back(static_cast<int>(std::clamp<int64_t>(k, 0, a.count - 1)));
+        }
+    }
+    return out;
+}
+
+GridPicture to_grid(const Decoder& decoded, ClampedValues* clamped) {
+    const GridAxis ax = grid_axis(decoded, decoded.reduction, true);
+    const GridAxis ay = grid_axis(decoded, decoded.reduction, false);
     GridPicture out;
-    out.edges_x = pixel_edges(true);
-    out.edges_y = pixel_edges(false);
+    out.edges_x = ax.edges;
+    out.edges_y = ay.edges;
     const int width = static_cast<int>(out.edges_x.size() - 1);
     const int height = static_cast<int>(out.edges_y.size() - 1);
-    // Per component and pixel column (row): the sample whose area holds the pixel's centre.
-    auto index_table = [&](const std::vector<int64_t>& edges, bool horizontal) {
-        std::vector<std::vector<int>> table(static_cast<size_t>(decoded.channel_count()));
-        for (int c = 0; c < decoded.channel_count(); ++c) {
-            const Axis a = axis(decoded.comp(c), horizontal);
-            for (size_t i = 0; i + 1 < edges.size(); ++i) {
-                const int64_t centre = (edges[i] + edges[i + 1]) / 2;
-                const int64_t k = (centre - a.lower_edge(0)) / (2 * a.scale * a.spacing);
-                table[static_cast<size_t>(c)].push_back(
-                    static_cast<int>(std::clamp<int64_t>(k, 0, a.count - 1)));
-            }
+    // The samples as decoded: a decode of an area holds no more than the area's.
+    auto within = [&](std::vector<std::vector<int>> table, bool horizontal) {
+        for (size_t c = 0; c < table.size(); ++c) {
+            const opj_image_comp_t& comp = decoded.comp(static_cast<int>(c));
+            const int count = static_cast<int>(horizontal ? comp.w : comp.h);
+            for (int& k : table[c]) k = std::min(k, count - 1);
         }
         return table;
     };
-    const auto xi = index_table(out.edges_x, true), yi = index_table(out.edges_y, false);
+    const auto xi = within(ax.sample, true), yi = within(ay.sample, false);
+    if (clamped) {
+        clamped->high.assign(static_cast<size_t>(width) * height * 3, 0);
+        clamped->low.assign(clamped->high.size(), 0);
+    }
     out.picture.width = width;
     out.picture.height = height;
     out.picture.rgb.resize(static_cast<size_t>(width) * height * 3);
@@ -324,6 +399,9 @@ GridPicture to_grid(const Decoder& decoded) {
                           decoded.channels[c].column, rows[c].data());
         }
         const uint8_t* r = rows[0].data();
+        const size_t row_start = static_cast<size_t>(y) * width * 3;
+        if (clamped)
+            mark_clamped(rows, ycc, width, &clamped->high[row_start], &clamped->low[row_start]);
         if (decoded.channel_count() == 1) {
             for (int x = 0; x < width; ++x, dst += 3) dst[0] = dst[1] = dst[2] = r[x];
             continue;
@@ -335,6 +413,13 @@ GridPicture to_grid(const Decoder& decoded) {
                 dst[0] = clamp8(luma + 1.402 * cr);
                 dst[1] = clamp8(luma - 0.344136 * cb - 0.714136 * cr);
                 dst[2] = clamp8(luma + 1.772 * cb);
+            }
+            if (clamped) {
+                const uint8_t* row = dst - static_cast<size_t>(width) * 3;
+                for (int i = 0; i < width * 3; ++i) {
+                    if (row[i] == 255) clamped->high[row_start + static_cast<size_t>(i)] = 255;
+                    if (row[i] == 0) clamped->low[row_start + static_cast<size_t>(i)] = 255;
+                }
             }
         } else {
             for (int x = 0; x < width; ++x, dst += 3) {

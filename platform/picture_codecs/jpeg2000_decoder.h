@@ -13,6 +13,7 @@
 #include "platform/picture_codecs/jp2_colour_boxes.h"
 #include "platform/picture_codecs/jpeg2000_stream.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/wavelet_bound.h"
 
 namespace platform::jpeg2000 {
 
@@ -45,6 +46,16 @@ struct Decoder {
     int components = 0;               // in the codestream
     std::vector<OPJ_UINT32> decoded;  // the components decoded, in order
     bool single_tile = false;
+    // The tile grid on the reference grid, as the main header gives it.
+    struct Tiling {
+        int64_t x0 = 0, y0 = 0, width = 1, height = 1;
+    } tiling;
+    // Per codestream component: the wavelet filter, from the main header. A tile-part header
+    // may give a tile another (`tiles_recode`).
+    std::vector<WaveletFilter> filters;
+    bool tiles_recode = false;
+    // The first three components pass through a colour transform inside the codec.
+    bool colour_transform = false;
 
     int channel_count() const { return static_cast<int>(channels.size()); }
     // The image's component that channel `i` takes its samples from: the header lists every
@@ -70,8 +81,41 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
 // it decodes once.
 bool decode(Decoder& decoder, const Area* area, std::string* error);
 
+// One axis of the pixel grid of a decode at resolution level `reduction` (0: full size),
+// from the picture's bounds and its components' spacing alone (the header suffices): the
+// pixel edges as in GridPicture, and per channel the absolute index, on its component's grid
+// at that level, of the first sample, and for each pixel the sample it shows, counted from
+// that one.
+struct GridAxis {
+    std::vector<int64_t> edges;
+    std::vector<int64_t> first;
+    std::vector<std::vector<int>> sample;
+};
+// Whether three channels are YCbCr, which to_grid converts to RGB.
+bool is_ycc(const Decoder& decoder);
+
+GridAxis grid_axis(const Decoder& decoded, uint32_t reduction, bool horizontal);
+
 // The decoded channels as one RGB picture on the grid of the finest component, each pixel
-// converted on its own (so clamping happens per pixel, as in any full-size decode).
-GridPicture to_grid(const Decoder& decoded);
+// converted on its own (so clamping happens per pixel, as in any full-size decode). With
+// `clamped`, also where a value may have been clamped on the way (the codec clamps each
+// sample, the YCbCr conversion each pixel).
+struct ClampedValues {
+    // Pictures of the same size, 255 where a channel's value may have been clamped down to
+    // 255 (`high`) or up to 0 (`low`), 0 elsewhere.
+    std::vector<uint8_t> high, low;
+};
+GridPicture to_grid(const Decoder& decoded, ClampedValues* clamped = nullptr);
+
+// Per cell of a `width` × `height` grid over the picture, and per channel: how far the cell's
+// mean from the decode at level `decoded.reduction` can lie from the full-size decode's (see
+// wavelet_bound.h), below and above. `high_share` and `low_share` give per cell and channel
+// the share of the cell's area whose reduced values may have been clamped down and up
+// (to_grid's `clamped`). Infinite where the codestream's geometry gives no bound.
+struct CellBounds {
+    std::vector<float> below, above;
+};
+CellBounds cell_bounds(const Decoder& decoded, int width, int height,
+                       std::span<const double> high_share, std::span<const double> low_share);
 
 }  // namespace platform::jpeg2000

@@ -52,26 +52,17 @@ std::optional<DecodedPicture> decode_jpeg2000(std::span<const uint8_t> file,
                                               std::string* error = nullptr);
 
 // Whether a cell with these three means and bounds needs its exact means.
-using CellTest = std::function<bool(const float* rgb, const float* bound)>;
+using CellTest = std::function<bool(const float* rgb, const float* below, const float* above)>;
 
 // The means of `width` × `height` equal cells over the whole picture, from a decode that
 // drops the resolution levels which keep every colour component at least `samples_per_cell`
-// samples per cell in each direction (0: the full decode, whose bounds are 0). The cells that
-// `needs_exact` picks are then decoded at full size, just the part of the picture they
-// cover, and get exact means (bound 0).
+// samples per cell in each direction (0: the full decode, whose bounds are 0), each cell
+// with the bounds that the wavelet filters give for its own place and size (see
+// wavelet_bound.h). The cells that `needs_exact` picks are then decoded at full size, just
+// the part of the picture they cover, and get exact means (bounds 0).
 std::optional<AreaMeans> jpeg2000_area_means(std::span<const uint8_t> file, int width, int height,
                                              int samples_per_cell, uint64_t max_pixels,
                                              std::string* error = nullptr,
                                              const CellTest& needs_exact = {});
-
-// How far a cell's means from such a reduced decode may lie from those of the full decode.
-// A lower resolution level is the wavelet low-pass of the picture, not its box mean: it
-// spreads each sample a few samples beyond the cell it lies in, so the error shrinks with
-// the number of samples a cell keeps. The figures are the worst seen on the hardest pictures
-// we could make (sharp black and white edges, stripes and checkers at and between the cell
-// edges, lossless and lossy: 13, 36 and 73 levels), with a margin; the tests check them.
-constexpr float jpeg2000_reduction_bound(int samples_per_cell) {
-    return samples_per_cell >= 8 ? 16.0f : samples_per_cell >= 4 ? 40.0f : 80.0f;
-}
 
 }  // namespace platform

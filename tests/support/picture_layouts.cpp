@@ -87,8 +87,13 @@ std::vector<uint8_t> encode_jpeg2000(const platform::DecodedPicture& picture,
     for (int c = 0; c < components; ++c) {
         parts[c].dx = static_cast<OPJ_UINT32>(dx[c]);
         parts[c].dy = static_cast<OPJ_UINT32>(dy[c]);
-        parts[c].w = static_cast<OPJ_UINT32>((picture.width + dx[c] - 1) / dx[c]);
-        parts[c].h = static_cast<OPJ_UINT32>((picture.height + dy[c] - 1) / dy[c]);
+        auto on_grid = [](int v, int d) { return (v + d - 1) / d; };
+        parts[c].x0 = static_cast<OPJ_UINT32>(on_grid(layout.origin, dx[c]));
+        parts[c].y0 = static_cast<OPJ_UINT32>(on_grid(layout.origin, dy[c]));
+        parts[c].w =
+            static_cast<OPJ_UINT32>(on_grid(layout.origin + picture.width, dx[c])) - parts[c].x0;
+        parts[c].h =
+            static_cast<OPJ_UINT32>(on_grid(layout.origin + picture.height, dy[c])) - parts[c].y0;
         parts[c].prec = 8;
         parts[c].sgnd = 0;
     }
@@ -98,9 +103,9 @@ std::vector<uint8_t> encode_jpeg2000(const platform::DecodedPicture& picture,
     platform::jpeg2000::Image image(
         opj_image_create(static_cast<OPJ_UINT32>(components), parts, space));
     if (!image) return {};
-    image->x0 = image->y0 = 0;
-    image->x1 = static_cast<OPJ_UINT32>(picture.width);
-    image->y1 = static_cast<OPJ_UINT32>(picture.height);
+    image->x0 = image->y0 = static_cast<OPJ_UINT32>(layout.origin);
+    image->x1 = static_cast<OPJ_UINT32>(layout.origin + picture.width);
+    image->y1 = static_cast<OPJ_UINT32>(layout.origin + picture.height);
     auto value = [&](int c, size_t i) {
         const uint8_t* p = &picture.rgb[i * 3];
         if (!layout.ycc) return static_cast<double>(p[c]);
@@ -115,10 +120,11 @@ std::vector<uint8_t> encode_jpeg2000(const platform::DecodedPicture& picture,
             for (OPJ_UINT32 cx = 0; cx < comp.w; ++cx) {
                 double sum = 0;
                 int count = 0;
-                for (int y = static_cast<int>(cy) * dy[c];
-                     y < std::min(picture.height, static_cast<int>(cy + 1) * dy[c]); ++y)
-                    for (int x = static_cast<int>(cx) * dx[c];
-                         x < std::min(picture.width, static_cast<int>(cx + 1) * dx[c]);
+                // The picture's pixels that the sample covers on the reference grid.
+                const int sx = static_cast<int>(comp.x0 + cx) * dx[c] - layout.origin;
+                const int sy = static_cast<int>(comp.y0 + cy) * dy[c] - layout.origin;
+                for (int y = std::max(sy, 0); y < std::min(picture.height, sy + dy[c]); ++y)
+                    for (int x = std::max(sx, 0); x < std::min(picture.width, sx + dx[c]);
                          ++x, ++count)
                         sum += value(c, static_cast<size_t>(y) * picture.width + x);
                 comp.data[cy * comp.w + cx] =
@@ -128,10 +134,11 @@ std::vector<uint8_t> encode_jpeg2000(const platform::DecodedPicture& picture,
 
     opj_cparameters_t parameters;
     opj_set_default_encoder_parameters(&parameters);
+    parameters.image_offset_x0 = parameters.image_offset_y0 = layout.origin;
     parameters.tcp_numlayers = 1;
     parameters.tcp_rates[0] = compression_ratio;
     parameters.cp_disto_alloc = 1;
-    parameters.irreversible = compression_ratio > 0 ? 1 : 0;
+    parameters.irreversible = compression_ratio > 0 && !layout.reversible ? 1 : 0;
     // The colour transform needs equal components and RGB; YCbCr is already decorrelated.
     parameters.tcp_mct = layout.grey || layout.ycc || layout.chroma_dx != layout.luma_dx ||
                                  layout.chroma_dy != layout.luma_dy

@@ -43,6 +43,11 @@ struct Jpeg2000Layout {
     int chroma_dx = 1, chroma_dy = 1;
     int tile_size = 0;
     bool grey = false;
+    // The reversible 5/3 wavelet even when lossy (otherwise lossy files take the 9/7).
+    bool reversible = false;
+    // Where the picture starts on the reference grid, across and down (the tiles' grid starts
+    // at 0, so the first tiles are cut).
+    int origin = 0;
 };
 
 // Three components (or one); compression_ratio 0 is lossless, otherwise the target ratio

@@ -377,34 +377,52 @@ std::vector<std::pair<std::string, RgbImage>> hard_pictures(int w, int h) {
     return out;
 }
 
-TEST(Exactness, Jpeg2000ReductionStaysWithinItsBound) {
+TEST(Exactness, Jpeg2000ReductionStaysWithinItsBounds) {
     // 1601 × 479: 16.7 × 17.1 pixels per board pixel, so dropping one, two and three levels
-    // leaves about 8, 4 and 2 samples per board pixel.
+    // leaves about 8, 4 and 2 samples per board pixel. Both filters, lossless and lossy, one
+    // tile and tiles cut off the picture's origin.
     using test_support::Jpeg2000Container;
-    std::map<int, double> worst;
+    using test_support::Jpeg2000Layout;
+    Jpeg2000Layout reversible{};
+    reversible.reversible = true;
+    Jpeg2000Layout tiled{};
+    tiled.tile_size = 200;
+    tiled.origin = 37;
+    struct Coding {
+        const char* name;
+        float ratio;
+        Jpeg2000Layout layout;
+    };
+    const std::vector<Coding> codings = {{"5/3 lossless", 0, {}},
+                                         {"9/7 ratio 12", 12, {}},
+                                         {"5/3 ratio 12", 12, reversible},
+                                         {"9/7 ratio 40 in tiles off the origin", 40, tiled}};
+    std::map<int, std::pair<double, double>> worst;  // error, and the bound beside it
     for (const auto& [name, img] : hard_pictures(1601, 479))
-        for (float ratio : {0.0f, 12.0f}) {
-            SCOPED_TRACE(testing::Message() << name << " ratio " << ratio);
-            const std::vector<uint8_t> file = j2k_of(img, Jpeg2000Container::Codestream, ratio);
+        for (const Coding& coding : codings) {
+            SCOPED_TRACE(testing::Message() << name << ", " << coding.name);
+            const std::vector<uint8_t> file =
+                j2k_of(img, Jpeg2000Container::Codestream, coding.ratio, coding.layout);
             const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
             ASSERT_TRUE(full);
             for (int samples : {2, 4, 8}) {
                 const auto reduced =
                     platform::jpeg2000_area_means(file, 96, 28, samples, kMaxPicturePixels);
                 ASSERT_TRUE(reduced);
-                double error = 0;
-                for (size_t i = 0; i < full->rgb.size(); ++i)
-                    error = std::max<double>(error, std::abs(full->rgb[i] - reduced->rgb[i]));
-                EXPECT_LE(error, platform::jpeg2000_reduction_bound(samples)) << samples;
-                EXPECT_EQ(reduced->bound[0], platform::jpeg2000_reduction_bound(samples));
-                worst[samples] = std::max(worst[samples], error);
+                for (size_t i = 0; i < full->rgb.size(); ++i) {
+                    const double error = full->rgb[i] - reduced->rgb[i];
+                    ASSERT_GT(reduced->above[i], 0) << "cell " << i / 3;
+                    ASSERT_LE(error, reduced->above[i]) << "cell " << i / 3 << ", " << samples;
+                    ASSERT_GE(error, -reduced->below[i]) << "cell " << i / 3 << ", " << samples;
+                    if (std::abs(error) > worst[samples].first)
+                        worst[samples] = {std::abs(error),
+                                          error > 0 ? reduced->above[i] : reduced->below[i]};
+                }
             }
         }
-    for (const auto& [samples, error] : worst) {
-        std::printf("worst error at %d samples per board pixel: %.2f levels (bound %.0f)\n",
-                    samples, error, platform::jpeg2000_reduction_bound(samples));
-        RecordProperty("worst_error_" + std::to_string(samples), std::to_string(error));
-    }
+    for (const auto& [samples, at] : worst)
+        std::printf("worst error at %d samples per board pixel: %.2f levels (bound there %.1f)\n",
+                    samples, at.first, at.second);
 }
 
 // The full decode of a picture whose components are all spaced dx × dy on its grid, put
@@ -486,7 +504,8 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
         const auto plain = platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels);
         int asked = 0;
         const auto refined = platform::jpeg2000_area_means(
-            file, 96, 28, 8, kMaxPicturePixels, nullptr, [&](const float*, const float*) {
+            file, 96, 28, 8, kMaxPicturePixels, nullptr,
+            [&](const float*, const float*, const float*) {
                 return std::find(picked.begin(), picked.end(), asked++) != picked.end();
             });
         ASSERT_TRUE(full && plain && refined);
@@ -497,10 +516,12 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
                 const size_t at = static_cast<size_t>(i) * 3 + ch;
                 if (is_picked) {
                     EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << i;
-                    EXPECT_EQ(refined->bound[at], 0.0f);
+                    EXPECT_EQ(refined->below[at], 0.0f);
+                    EXPECT_EQ(refined->above[at], 0.0f);
                 } else {
                     EXPECT_EQ(refined->rgb[at], plain->rgb[at]) << "cell " << i;
-                    EXPECT_GT(refined->bound[at], 0.0f);
+                    EXPECT_GT(refined->below[at], 0.0f);
+                    EXPECT_GT(refined->above[at], 0.0f);
                 }
             }
         }
@@ -513,13 +534,14 @@ TEST(Exactness, Jpeg2000EveryCellPickedGetsTheFullDecodesMeans) {
     const std::vector<uint8_t> file =
         j2k_of(text_like(4800, 1600), test_support::Jpeg2000Container::Jp2, 20);
     const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
-    const auto refined =
-        platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr,
-                                      [](const float*, const float*) { return true; });
+    const auto refined = platform::jpeg2000_area_means(
+        file, 96, 28, 8, kMaxPicturePixels, nullptr,
+        [](const float*, const float*, const float*) { return true; });
     ASSERT_TRUE(full && refined);
     for (size_t at = 0; at < full->rgb.size(); ++at) {
         EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << at / 3;
-        EXPECT_EQ(refined->bound[at], 0.0f) << "cell " << at / 3;
+        EXPECT_EQ(refined->below[at], 0.0f) << "cell " << at / 3;
+        EXPECT_EQ(refined->above[at], 0.0f) << "cell " << at / 3;
     }
 }
 
