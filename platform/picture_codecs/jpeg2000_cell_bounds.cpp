@@ -118,70 +118,75 @@ std::vector<double> channel_bounds(const Decoder& decoded, int channel, WaveletF
 
 }  // namespace
 
-CellBounds cell_bounds(const Decoder& decoded, int width, int height,
-                       std::span<const double> high_share, std::span<const double> low_share) {
+LevelBounds level_bounds(const Decoder& header, int width, int height) {
     const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-    CellBounds out{std::vector<float>(cells * 3, 0.0f), std::vector<float>(cells * 3, 0.0f)};
-    const auto levels = static_cast<int>(decoded.reduction);
-    if (levels == 0) return out;
-    // Per channel: its own bound, and how far a clamped sample may have been moved.
-    const int channels = decoded.channel_count();
-    std::vector<std::vector<double>> own(static_cast<size_t>(channels));
-    std::vector<double> overshoot(static_cast<size_t>(channels));
+    const auto levels = static_cast<int>(header.reduction);
+    const int channels = header.channel_count();
+    LevelBounds out;
+    out.reduced = levels > 0;
+    out.ycc = is_ycc(header);
+    out.own.resize(static_cast<size_t>(channels));
+    out.overshoot.resize(static_cast<size_t>(channels));
+    if (!out.reduced) return out;
     for (int c = 0; c < channels; ++c) {
-        const int component = decoded.channels[static_cast<size_t>(c)].component;
-        const WaveletFilter filter = decoded.filters[static_cast<size_t>(component)];
+        auto& own = out.own[static_cast<size_t>(c)];
+        const int component = header.channels[static_cast<size_t>(c)].component;
+        const WaveletFilter filter = header.filters[static_cast<size_t>(component)];
         // Channels of the same geometry and filter share their bounds.
-        for (int before = 0; before < c && own[static_cast<size_t>(c)].empty(); ++before) {
-            const int other = decoded.channels[static_cast<size_t>(before)].component;
-            if (decoded.filters[static_cast<size_t>(other)] == filter &&
-                decoded.comp(before).dx == decoded.comp(c).dx &&
-                decoded.comp(before).dy == decoded.comp(c).dy &&
-                decoded.comp(before).prec == decoded.comp(c).prec && (other < 3) == (component < 3))
-                own[static_cast<size_t>(c)] = own[static_cast<size_t>(before)];
+        for (int before = 0; before < c && own.empty(); ++before) {
+            const int other = header.channels[static_cast<size_t>(before)].component;
+            if (header.filters[static_cast<size_t>(other)] == filter &&
+                header.comp(before).dx == header.comp(c).dx &&
+                header.comp(before).dy == header.comp(c).dy &&
+                header.comp(before).prec == header.comp(c).prec && (other < 3) == (component < 3))
+                own = out.own[static_cast<size_t>(before)];
         }
-        if (own[static_cast<size_t>(c)].empty()) {
-            own[static_cast<size_t>(c)] = channel_bounds(decoded, c, filter, width, height);
+        if (own.empty()) {
+            own = channel_bounds(header, c, filter, width, height);
             // A tile-part may code a tile with the other filter: the worse of both holds.
-            if (decoded.tiles_recode) {
+            if (header.tiles_recode) {
                 const WaveletFilter other = filter == WaveletFilter::Reversible5x3
                                                 ? WaveletFilter::Irreversible9x7
                                                 : WaveletFilter::Reversible5x3;
-                const std::vector<double> second = channel_bounds(decoded, c, other, width, height);
-                for (size_t i = 0; i < cells; ++i)
-                    own[static_cast<size_t>(c)][i] =
-                        std::max(own[static_cast<size_t>(c)][i], second[i]);
+                const std::vector<double> second = channel_bounds(header, c, other, width, height);
+                for (size_t i = 0; i < cells; ++i) own[i] = std::max(own[i], second[i]);
             }
         }
-        overshoot[static_cast<size_t>(c)] =
-            decoded.tiles_recode ? std::max(overshoot_bound(WaveletFilter::Reversible5x3, levels),
-                                            overshoot_bound(WaveletFilter::Irreversible9x7, levels))
-                                 : overshoot_bound(filter, levels);
+        out.overshoot[static_cast<size_t>(c)] =
+            header.tiles_recode ? std::max(overshoot_bound(WaveletFilter::Reversible5x3, levels),
+                                           overshoot_bound(WaveletFilter::Irreversible9x7, levels))
+                                : overshoot_bound(filter, levels);
+    }
+    return out;
+}
+
+void cell_bounds(const LevelBounds& level, size_t cell, const double high[3], const double low[3],
+                 float below[3], float above[3]) {
+    if (!level.reduced) {
+        std::fill_n(below, 3, 0.0f);
+        std::fill_n(above, 3, 0.0f);
+        return;
     }
     // A value clamped down to 255 was higher: the full-size mean may lie that much further
     // above; one clamped up to 0, further below.
-    const bool ycc = is_ycc(decoded);
-    for (size_t i = 0; i < cells; ++i)
-        for (int ch = 0; ch < 3; ++ch) {
-            const size_t at = i * 3 + static_cast<size_t>(ch);
-            auto side = [&](std::span<const double> share) {
-                auto term = [&](int c) {
-                    return own[static_cast<size_t>(c)][i] +
-                           share[at] * overshoot[static_cast<size_t>(c)];
-                };
-                double bound = 0;
-                if (channels == 1)
-                    bound = term(0);
-                else if (ycc)
-                    for (int c = 0; c < 3; ++c) bound += kYccWeights[ch][c] * term(c);
-                else
-                    bound = term(ch);
-                return static_cast<float>(bound + kClampedRingingAllowance);
+    const size_t channels = level.own.size();
+    for (int ch = 0; ch < 3; ++ch) {
+        auto side = [&](const double* share) {
+            auto term = [&](size_t c) {
+                return level.own[c][cell] + share[ch] * level.overshoot[c];
             };
-            out.above[at] = side(high_share);
-            out.below[at] = side(low_share);
-        }
-    return out;
+            double bound = 0;
+            if (channels == 1)
+                bound = term(0);
+            else if (level.ycc)
+                for (size_t c = 0; c < 3; ++c) bound += kYccWeights[ch][c] * term(c);
+            else
+                bound = term(static_cast<size_t>(ch));
+            return static_cast<float>(bound + kClampedRingingAllowance);
+        };
+        above[ch] = side(high);
+        below[ch] = side(low);
+    }
 }
 
 }  // namespace platform::jpeg2000

@@ -151,8 +151,8 @@ bool is_ycc(const Decoder& decoder) {
 }
 
 std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t min_width,
-                                      uint64_t min_height, uint64_t max_pixels,
-                                      std::string* error) {
+                                      uint64_t min_height, uint64_t max_pixels, std::string* error,
+                                      uint32_t most_levels) {
     auto failed = [error](std::string why) -> std::unique_ptr<Decoder> {
         fail(error, std::move(why));
         return nullptr;
@@ -245,7 +245,8 @@ std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t mi
             }
             return true;
         };
-        while (out->reduction + 1 < resolutions && out->reduction < 16 && fits(out->reduction + 1))
+        while (out->reduction + 1 < resolutions && out->reduction < std::min(16u, most_levels) &&
+               fits(out->reduction + 1))
             ++out->reduction;
     }
     if (out->reduction > 0 && !opj_set_decoded_resolution_factor(codec, out->reduction))
@@ -327,11 +328,10 @@ GridAxis grid_axis(const Decoder& decoded, uint32_t reduction, bool horizontal) 
         return Axis{static_cast<int64_t>(d), first, last - first, scale};
     };
     // The pixels are the samples of the finest component; their edges cut to the picture.
-    int finest = 0;
-    for (int c = 1; c < decoded.channel_count(); ++c)
-        if (axis(c).spacing < axis(finest).spacing) finest = c;
     GridAxis out;
-    const Axis pixels = axis(finest);
+    for (int c = 1; c < decoded.channel_count(); ++c)
+        if (axis(c).spacing < axis(out.finest).spacing) out.finest = c;
+    const Axis pixels = axis(out.finest);
     out.edges.push_back(2 * static_cast<int64_t>(origin));
     for (int64_t k = 1; k < pixels.count; ++k)
         out.edges.push_back(
@@ -357,6 +357,8 @@ GridPicture to_grid(const Decoder& decoded, ClampedValues* clamped) {
     GridPicture out;
     out.edges_x = ax.edges;
     out.edges_y = ay.edges;
+    out.first_x = ax.first[static_cast<size_t>(ax.finest)];
+    out.first_y = ay.first[static_cast<size_t>(ay.finest)];
     const int width = static_cast<int>(out.edges_x.size() - 1);
     const int height = static_cast<int>(out.edges_y.size() - 1);
     // The samples as decoded: a decode of an area holds no more than the area's.

@@ -23,6 +23,9 @@ namespace platform::jpeg2000 {
 struct GridPicture {
     DecodedPicture picture;
     std::vector<int64_t> edges_x, edges_y;
+    // The absolute index of the first pixel's sample on its component's grid at the decode's
+    // level, across and down: where a decoded area lies in the whole picture.
+    int64_t first_x = 0, first_y = 0;
 };
 
 // A part of the picture on its reference grid.
@@ -71,10 +74,11 @@ struct Decoder {
 };
 
 // Opens `file` dropping the resolution levels that keep every colour component at least
-// min_width × min_height samples (none for a palette's indices). Nothing, with the reason in
-// `error`, when the file cannot be decoded.
+// min_width × min_height samples, at most `most_levels` (none for a palette's indices).
+// Nothing, with the reason in `error`, when the file cannot be decoded.
 std::unique_ptr<Decoder> open_decoder(std::span<const uint8_t> file, uint64_t min_width,
-                                      uint64_t min_height, uint64_t max_pixels, std::string* error);
+                                      uint64_t min_height, uint64_t max_pixels, std::string* error,
+                                      uint32_t most_levels = UINT32_MAX);
 
 // Decodes the whole picture, or just `area` of it. On a picture of one tile, one decoder may
 // decode several areas one after the other (the library keeps what it has read); otherwise
@@ -90,6 +94,7 @@ struct GridAxis {
     std::vector<int64_t> edges;
     std::vector<int64_t> first;
     std::vector<std::vector<int>> sample;
+    int finest = 0;  // the channel whose samples are the pixels
 };
 // Whether three channels are YCbCr, which to_grid converts to RGB.
 bool is_ycc(const Decoder& decoder);
@@ -107,15 +112,24 @@ struct ClampedValues {
 };
 GridPicture to_grid(const Decoder& decoded, ClampedValues* clamped = nullptr);
 
-// Per cell of a `width` × `height` grid over the picture, and per channel: how far the cell's
-// mean from the decode at level `decoded.reduction` can lie from the full-size decode's (see
-// wavelet_bound.h), below and above. `high_share` and `low_share` give per cell and channel
-// the share of the cell's area whose reduced values may have been clamped down and up
-// (to_grid's `clamped`). Infinite where the codestream's geometry gives no bound.
-struct CellBounds {
-    std::vector<float> below, above;
+// For the cells of a `width` × `height` grid over the picture: how far a cell's means from
+// the decode at level `header.reduction` can lie from the full-size decode's (see
+// wavelet_bound.h), as far as the picture's geometry and filters tell. From the header and
+// the whole picture's bounds (before any area is set).
+struct LevelBounds {
+    // Per channel and cell: the bound of the channel's own samples.
+    std::vector<std::vector<double>> own;
+    // Per channel: how far a clamped sample may have been moved.
+    std::vector<double> overshoot;
+    bool ycc = false;
+    bool reduced = false;
 };
-CellBounds cell_bounds(const Decoder& decoded, int width, int height,
-                       std::span<const double> high_share, std::span<const double> low_share);
+LevelBounds level_bounds(const Decoder& header, int width, int height);
+
+// One cell's bounds below and above, per channel, given the shares of its area whose values
+// may have been clamped down to 255 (`high`) and up to 0 (`low`) (to_grid's `clamped`).
+// Infinite where the codestream's geometry gives no bound; 0 at full size.
+void cell_bounds(const LevelBounds& level, size_t cell, const double high[3], const double low[3],
+                 float below[3], float above[3]);
 
 }  // namespace platform::jpeg2000

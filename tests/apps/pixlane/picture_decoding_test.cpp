@@ -502,14 +502,38 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
             j2k_of(text_like(3202, 958), Jpeg2000Container::Codestream, 0, layout);
         const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
         const auto plain = platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels);
+        // The cells are asked about once a level, in order: picked at every level they reach
+        // the full size; picked at the first only, the level above the first decode's.
         int asked = 0;
-        const auto refined = platform::jpeg2000_area_means(
-            file, 96, 28, 8, kMaxPicturePixels, nullptr,
-            [&](const float*, const float*, const float*) {
-                return std::find(picked.begin(), picked.end(), asked++) != picked.end();
-            });
-        ASSERT_TRUE(full && plain && refined);
-        EXPECT_EQ(asked, kPixelCount);
+        auto pick = [&](bool every_level) {
+            return [&, every_level](const float*, const float*, const float*) {
+                const int cell = asked++;
+                return (every_level || cell < kPixelCount) &&
+                       std::find(picked.begin(), picked.end(), cell % kPixelCount) != picked.end();
+            };
+        };
+        const auto middle =
+            platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr, pick(false));
+        ASSERT_TRUE(full && plain && middle);
+        // Subsampled chroma keeps too few samples to drop two levels: the level above the first
+        // decode is the full size there.
+        const bool two_levels = layout.chroma_dx == 1;
+        EXPECT_EQ(asked, two_levels ? 2 * kPixelCount : kPixelCount);
+        for (int cell : picked)
+            for (int ch = 0; ch < 3; ++ch) {
+                const size_t at = static_cast<size_t>(cell) * 3 + ch;
+                EXPECT_NE(middle->rgb[at], plain->rgb[at]) << "cell " << cell;
+                EXPECT_LT(middle->above[at], plain->above[at]) << "cell " << cell;
+                EXPECT_EQ(middle->above[at] > 0, two_levels) << "cell " << cell;
+                EXPECT_GE(full->rgb[at], middle->rgb[at] - middle->below[at]) << "cell " << cell;
+                EXPECT_LE(full->rgb[at], middle->rgb[at] + middle->above[at]) << "cell " << cell;
+            }
+        asked = 0;
+        const auto refined =
+            platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr, pick(true));
+        ASSERT_TRUE(refined);
+        EXPECT_EQ(asked % kPixelCount, 0);
+        EXPECT_EQ(asked, two_levels ? 2 * kPixelCount : kPixelCount);
         for (int i = 0; i < kPixelCount; ++i) {
             const bool is_picked = std::find(picked.begin(), picked.end(), i) != picked.end();
             for (int ch = 0; ch < 3; ++ch) {
