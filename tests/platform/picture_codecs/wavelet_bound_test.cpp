@@ -253,3 +253,98 @@ TEST(WaveletBound, ReducedSamplesAreTheLowPassOfTheFullSizeDecode) {
 }
 
 }  // namespace
+
+// The weights of one axis of a grey picture of `length` pixels dropping `levels` levels
+// (one tile): per cell, the full-size decode's and the reduced decode's carried down.
+struct AxisCells {
+    std::vector<SampleWeights> full, reduced;
+};
+
+AxisCells axis_cells(int64_t length, int cells, WaveletFilter filter, int levels) {
+    const int64_t scale = int64_t{1} << levels;
+    const std::vector<int64_t> tiles{0, length};
+    AxisCells out;
+    for (int cell = 0; cell < cells; ++cell) {
+        // In units of 1 / (2 · cells) pixel: a cell is 2 · length units long.
+        const int64_t lo = 2 * cell * length, hi = 2 * (cell + 1) * length;
+        auto overlap = [&](int64_t a, int64_t b) {  // a, b in half pixels
+            const int64_t from = std::max(a * cells, lo), to = std::min(b * cells, hi);
+            return to > from ? static_cast<double>(to - from) / static_cast<double>(hi - lo) : 0;
+        };
+        SampleWeights full{0, std::vector<double>(static_cast<size_t>(length))};
+        for (int64_t n = 0; n < length; ++n)
+            full.w[static_cast<size_t>(n)] = overlap(2 * n, 2 * n + 2);
+        // A reduced sample k stands for [k·2^r + ½ - 2^r/2, k·2^r + ½ + 2^r/2), cut to the
+        // picture.
+        const int64_t count = (length + scale - 1) / scale;
+        SampleWeights reduced{0, std::vector<double>(static_cast<size_t>(count))};
+        for (int64_t k = 0; k < count; ++k)
+            reduced.w[static_cast<size_t>(k)] =
+                overlap(std::clamp(2 * k * scale + 1 - scale, int64_t{0}, 2 * length),
+                        std::clamp(2 * k * scale + 1 + scale, int64_t{0}, 2 * length));
+        out.full.push_back(full);
+        out.reduced.push_back(*full_size_weights(reduced, filter, levels, tiles));
+    }
+    return out;
+}
+
+TEST(WaveletBound, PicturesBuiltOnTheBoundReachItAndStayWithin) {
+    // Around every third cell across and down, the picture that makes that cell's reduced mean
+    // stray most: white where the reduced weighting exceeds the cell's own, black elsewhere
+    // (and the reverse for every other such cell, to stray the other way). 1601 × 479 grey at
+    // 8 samples per cell drops one level. The decodes must stray nearly as far as the
+    // filters' bound says, and never further than the bounds the decoder gives.
+    constexpr int kWidth = 1601, kHeight = 479, kCellsX = 96, kCellsY = 28, kLevels = 1;
+    // The irreversible coding itself blurs the sharpest of these pictures a little: less of
+    // the bound is reached there.
+    for (const auto& [name, filter, ratio, reach] :
+         {std::tuple{"5/3 lossless", WaveletFilter::Reversible5x3, 0.0f, 0.9},
+          std::tuple{"9/7 nearly lossless", WaveletFilter::Irreversible9x7, 1.2f, 0.5}}) {
+        SCOPED_TRACE(name);
+        const AxisCells xs = axis_cells(kWidth, kCellsX, filter, kLevels);
+        const AxisCells ys = axis_cells(kHeight, kCellsY, filter, kLevels);
+        platform::DecodedPicture picture{kWidth, kHeight,
+                                         std::vector<uint8_t>(size_t{kWidth} * kHeight * 3, 128)};
+        std::vector<std::pair<int, int>> built;
+        for (int cy = 1; cy < kCellsY; cy += 3)
+            for (int cx = 1; cx < kCellsX; cx += 3) {
+                built.emplace_back(cx, cy);
+                const bool white_where_reduced = (cx + cy) % 2 == 0;
+                const SampleWeights &wx = xs.reduced[cx], &wy = ys.reduced[cy];
+                const SampleWeights &fx = xs.full[cx], &fy = ys.full[cy];
+                for (int64_t y = wy.first; y < wy.first + static_cast<int64_t>(wy.w.size()); ++y)
+                    for (int64_t x = wx.first; x < wx.first + static_cast<int64_t>(wx.w.size());
+                         ++x) {
+                        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+                        const double d = weight_at(wx, x) * weight_at(wy, y) -
+                                         weight_at(fx, x) * weight_at(fy, y);
+                        if (std::abs(d) < 1e-12) continue;  // no matter what lies there
+                        const bool white = (d > 0) == white_where_reduced;
+                        std::fill_n(&picture.rgb[(static_cast<size_t>(y) * kWidth + x) * 3], 3,
+                                    white ? 255 : 0);
+                    }
+            }
+        test_support::Jpeg2000Layout grey{};
+        grey.grey = true;
+        grey.reversible = filter == WaveletFilter::Reversible5x3;
+        const std::vector<uint8_t> file = test_support::encode_jpeg2000(
+            picture, test_support::Jpeg2000Container::Codestream, ratio, grey);
+        const auto full = platform::jpeg2000_area_means(file, kCellsX, kCellsY, 0, kNoLimit);
+        const auto reduced = platform::jpeg2000_area_means(file, kCellsX, kCellsY, 8, kNoLimit);
+        ASSERT_TRUE(full && reduced);
+        double least_reached = 1;
+        for (const auto& [cx, cy] : built) {
+            const size_t at = (static_cast<size_t>(cy) * kCellsX + cx) * 3;
+            const double linear = platform::jpeg2000::separable_difference_bound(
+                xs.reduced[cx], ys.reduced[cy], xs.full[cx], ys.full[cy]);
+            const double strayed = reduced->rgb[at] - full->rgb[at];
+            EXPECT_LE(strayed, reduced->below[at]) << cx << "," << cy;
+            EXPECT_GE(strayed, -reduced->above[at]) << cx << "," << cy;
+            least_reached = std::min(least_reached, std::abs(strayed) / linear);
+        }
+        // What rounding and clamping take away leaves nearly all of it.
+        EXPECT_GT(least_reached, reach);
+        std::printf("%s: every built cell strays at least %.0f %% of its bound\n", name,
+                    100 * least_reached);
+    }
+}
