@@ -12,9 +12,10 @@ namespace {
 
 // A lossy full-size decode clamps the ringing around hard edges to 0 and 255; a reduced decode
 // sees that ringing averaged, unclamped. Nothing in a reduced decode tells how much of it
-// there is, so no bound can be derived for it: this allowance is the most that the pictures
-// built for it showed (thin lines and stripes at every spacing, lossy at high ratios), with a
-// margin. A lossless decode clamps nothing.
+// there is, so no bound can be derived for it. On the pictures built for it (thin lines at
+// several spacings, at the extremes and just inside them, lossy at ratios up to 40, both
+// filters, tiles), no cell came within 5.5 levels of its bound without this allowance: it is
+// a margin for what those pictures did not show. A lossless decode clamps nothing.
 constexpr double kClampedRingingAllowance = 4.0;
 
 // Samples that are not 8 bits wide are rounded to 8 bits, in the reduced and the full-size

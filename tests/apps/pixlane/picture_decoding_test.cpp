@@ -372,6 +372,19 @@ std::vector<std::pair<std::string, RgbImage>> hard_pictures(int w, int h) {
         for (int x = 0; x < w; ++x)
             if (std::fmod(x / cell_w, 1.0) < 0.5) std::fill_n(halves.pixel(x, y), 3, 0);
     out.emplace_back("halves", std::move(halves));
+    // Thin lines, one pixel wide, at spacings from 2 to 9, white on black and black on white,
+    // at the extremes and just inside them: lossy coding rings around them, and the full
+    // decode clamps that ringing.
+    for (int spacing : {2, 3, 5, 9})
+        for (uint8_t line : {uint8_t{0}, uint8_t{255}, uint8_t{4}, uint8_t{251}}) {
+            RgbImage img(w, h, static_cast<uint8_t>(255 - line));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (x % spacing == 0 || (y % (spacing + 1) == 0 && x < w / 2))
+                        std::fill_n(img.pixel(x, y), 3, line);
+            out.emplace_back("lines " + std::to_string(spacing) + " of " + std::to_string(line),
+                             std::move(img));
+        }
     out.emplace_back("text", text_like(w, h));
     out.emplace_back("photo", photo_like(w, h));
     return out;
