@@ -24,11 +24,13 @@ constexpr float kEdge = 126.5f;
 // Whether a board pixel's means lie so close to the threshold that their bounds leave its
 // side open. A pixel is white only when all three means reach the threshold, so one mean
 // surely below it makes the pixel black whatever the others are.
-bool undecided(const float* rgb, const float* bound) {
+bool undecided(const float* rgb, const float* below, const float* above) {
     bool open = false;
     for (int ch = 0; ch < 3; ++ch) {
-        if (rgb[ch] + bound[ch] < kEdge) return false;
-        if (bound[ch] > 0 && std::abs(rgb[ch] - kEdge) <= bound[ch]) open = true;
+        if (rgb[ch] + above[ch] < kEdge) return false;
+        if ((below[ch] > 0 || above[ch] > 0) && rgb[ch] - below[ch] <= kEdge &&
+            kEdge <= rgb[ch] + above[ch])
+            open = true;
     }
     return open;
 }
@@ -38,7 +40,8 @@ std::optional<BwPicture> threshold_means(const platform::AreaMeans& means) {
     BwPicture out;
     for (int i = 0; i < kPixelCount; ++i) {
         const float* rgb = &means.rgb[static_cast<size_t>(i) * 3];
-        if (undecided(rgb, &means.bound[static_cast<size_t>(i) * 3])) return std::nullopt;
+        const size_t at = static_cast<size_t>(i) * 3;
+        if (undecided(rgb, &means.below[at], &means.above[at])) return std::nullopt;
         out.black[i] = !(rgb[0] >= kEdge && rgb[1] >= kEdge && rgb[2] >= kEdge);
     }
     return out;

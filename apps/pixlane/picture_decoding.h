@@ -26,11 +26,11 @@ inline constexpr const char* kUnknownPictureReason = "not a BMP, PNG, JPEG or JP
 // JPEG and PNG pictures are averaged row by row from the full-size decode: exact (a PNG from
 // all its bits, 16 where it has them, and its alpha unrounded). JPEG 2000 pictures
 // are decoded at the lowest resolution level that keeps this many samples per board pixel in
-// each direction; their averages then lie within platform::jpeg2000_reduction_bound of the
-// full decode's. Board pixels whose means lie within their bound of the threshold could go
-// either way (unless another of their means is surely below it: then they are black): the
-// parts of the picture they cover are decoded again at full size, part after part. So every
-// board pixel comes out as the full decode would give it.
+// each direction; their averages then lie within bounds of the full decode's that the
+// wavelet filters give for each board pixel. Board pixels whose means lie within their bounds
+// of the threshold could go either way (unless another of their means is surely below it: then they
+// are black): the parts of the picture they cover are decoded again at full size, part after part.
+// So every board pixel comes out as the full decode would give it.
 inline constexpr int kJpeg2000SamplesPerPixel = 8;
 
 // Decodes a BMP, PNG, JPEG or JPEG 2000 file (a PNG over white, each pixel rounded to 8 bits).

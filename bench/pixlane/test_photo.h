@@ -11,6 +11,7 @@
 
 #include "apps/pixlane/picture_files.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "tests/support/picture_layouts.h"
 
 namespace bench_pictures {
 
@@ -42,7 +43,7 @@ inline bool write_test_photos(const std::string& folder) {
     return pixlane::write_whole_file(folder + "/photo.jpg", platform::encode_jpeg(picture, 90)) &&
            pixlane::write_whole_file(
                folder + "/photo.jp2",
-               platform::encode_jpeg2000(picture, platform::Jpeg2000Container::Jp2, 20));
+               test_support::encode_jpeg2000(picture, test_support::Jpeg2000Container::Jp2, 20));
 }
 
 }  // namespace bench_pictures

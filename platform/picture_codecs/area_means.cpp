@@ -145,7 +145,8 @@ AreaMeans AreaSums::means() const {
     for (size_t i = 0; i < sums_.size(); ++i)
         out.rgb[i] =
             static_cast<float>(static_cast<double>(sums_[i]) / static_cast<double>(cell_area_));
-    out.bound.assign(sums_.size(), 0.0f);
+    out.below.assign(sums_.size(), 0.0f);
+    out.above.assign(sums_.size(), 0.0f);
     return out;
 }
 

@@ -16,10 +16,10 @@ struct AreaMeans {
     int height = 0;
     // Red, green, blue per cell, row after row: the unrounded means, 0..255.
     std::vector<float> rgb;
-    // Per cell: how far each of its three means may lie from the means of the full-size
-    // decode (the picture the plain decoder gives) over the same area. Infinite where the
+    // Per cell and channel: the mean of the full-size decode (the picture the plain decoder
+    // gives) over the same area lies within [rgb - below, rgb + above]. Infinite where the
     // codec could not bound it; small rounding differences (under one level) come on top.
-    std::vector<float> bound;
+    std::vector<float> below, above;
 
     static constexpr float kUnknown = std::numeric_limits<float>::infinity();
 };

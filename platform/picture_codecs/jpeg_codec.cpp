@@ -81,46 +81,21 @@ bool decode_to(std::span<const uint8_t> file, const DecodeRequest& request, RowS
     return ok;
 }
 
-bool encode_into(const DecodedPicture& picture, int quality, const JpegLayout& layout,
-                 jpeg_compress_struct& cinfo, JpegErrors& err, unsigned char*& buffer,
-                 unsigned long& size, std::vector<uint8_t>& line) {
+// Baseline, 4:2:0, three components: what every reader takes.
+bool encode_into(const DecodedPicture& picture, int quality, jpeg_compress_struct& cinfo,
+                 JpegErrors& err, unsigned char*& buffer, unsigned long& size) {
     if (setjmp(err.jump)) return false;
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = static_cast<JDIMENSION>(picture.width);
     cinfo.image_height = static_cast<JDIMENSION>(picture.height);
-    cinfo.input_components = layout.cmyk ? 4 : 3;
-    cinfo.in_color_space = layout.cmyk ? JCS_CMYK : JCS_RGB;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    if (layout.grey) {
-        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    } else {
-        cinfo.comp_info[0].h_samp_factor = layout.luma_h;
-        cinfo.comp_info[0].v_samp_factor = layout.luma_v;
-    }
-    cinfo.restart_interval = static_cast<unsigned>(layout.restart_interval);
-    jpeg_scan_info one_per_component[MAX_COMPONENTS];  // read until jpeg_finish_compress
-    if (layout.progressive) {
-        jpeg_simple_progression(&cinfo);
-    } else if (layout.scan_per_component) {
-        for (int c = 0; c < cinfo.num_components; ++c)
-            one_per_component[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
-        cinfo.scan_info = one_per_component;
-        cinfo.num_scans = cinfo.num_components;
-    }
     jpeg_start_compress(&cinfo, TRUE);
-    line.resize(static_cast<size_t>(picture.width) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
-        const uint8_t* rgb =
-            picture.rgb.data() + static_cast<size_t>(cinfo.next_scanline) * picture.width * 3;
-        JSAMPROW row = const_cast<uint8_t*>(rgb);
-        if (layout.cmyk) {
-            for (int x = 0; x < picture.width; ++x) {
-                std::copy_n(rgb + x * 3, 3, &line[static_cast<size_t>(x) * 4]);
-                line[static_cast<size_t>(x) * 4 + 3] = x % 4 == 3 ? 128 : 255;
-            }
-            row = line.data();
-        }
+        JSAMPROW row = const_cast<uint8_t*>(picture.rgb.data()) +
+                       static_cast<size_t>(cinfo.next_scanline) * picture.width * 3;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -166,15 +141,13 @@ std::optional<AreaMeans> jpeg_area_means(std::span<const uint8_t> file, int widt
     return sink.sums->means();
 }
 
-std::vector<uint8_t> encode_jpeg(const DecodedPicture& picture, int quality,
-                                 const JpegLayout& layout) {
+std::vector<uint8_t> encode_jpeg(const DecodedPicture& picture, int quality) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_compress_struct cinfo;
     JpegErrors err;
     create_compress(err, cinfo);
-    std::vector<uint8_t> line;
-    const bool ok = encode_into(picture, quality, layout, cinfo, err, buffer, size, line);
+    const bool ok = encode_into(picture, quality, cinfo, err, buffer, size);
     jpeg_destroy_compress(&cinfo);
     std::vector<uint8_t> out;
     if (ok) out.assign(buffer, buffer + size);

@@ -302,7 +302,8 @@ class CellSums : public LevelRows {
         out.height = cells_y_;
         const std::size_t values = static_cast<std::size_t>(cells_x_) * cells_y_ * kRgbChannels;
         out.rgb.resize(values);
-        out.bound.assign(values, 0.0f);
+        out.below.assign(values, 0.0f);
+        out.above.assign(values, 0.0f);
         const double scale = kWhite8 / (static_cast<double>(area_) * static_cast<double>(white_));
         for (std::size_t i = 0; i < values; ++i) {
             std::uint64_t sum = 0;

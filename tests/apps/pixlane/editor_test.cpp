@@ -12,6 +12,7 @@
 #include "platform/picture_codecs/picture_codecs.h"
 #include "platform/picture_codecs/png_file.h"
 #include "tests/apps/pixlane/test_pictures.h"
+#include "tests/support/picture_layouts.h"
 
 namespace pixlane {
 namespace {
@@ -130,7 +131,8 @@ TEST_F(EditorTest, UnreadablePictureKeepsTheWorkingPictureAndSaysSo) {
     const std::pair<const char*, std::vector<uint8_t>> files[] = {
         {"cut.jpg", half(platform::encode_jpeg(black, 90))},
         {"cut.bmp", half(write_bmp({96, 28, 0}))},
-        {"cut.jp2", half(platform::encode_jpeg2000(black, platform::Jpeg2000Container::Jp2, 0))},
+        {"cut.jp2",
+         half(test_support::encode_jpeg2000(black, test_support::Jpeg2000Container::Jp2, 0))},
         {"notes.bmp", {'h', 'i'}},
         {"broken-rle.bmp", rle_bmp(8, 96, 28, {{0, 0, 0}}, {200, 0, 0, 1})},  // run past the row
     };

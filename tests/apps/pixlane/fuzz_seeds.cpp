@@ -13,6 +13,8 @@
 #include "platform/os/regular_file.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "platform/picture_codecs/png_file.h"
+#include "tests/apps/pixlane/jp2_files.h"
+#include "tests/support/picture_layouts.h"
 
 namespace {
 
@@ -50,31 +52,33 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     const auto jpeg = root / "fuzz_pixlane_jpeg";
-    using platform::JpegLayout;
+    using test_support::JpegLayout;
     ok &= write_seed(jpeg, "baseline-420", platform::encode_jpeg(picture, 75), 3);
-    ok &= write_seed(jpeg, "baseline-422", platform::encode_jpeg(picture, 90, {2, 1}), 3);
-    ok &= write_seed(jpeg, "progressive-444", platform::encode_jpeg(picture, 80, {1, 1, true}), 3);
-    ok &= write_seed(jpeg, "grey", platform::encode_jpeg(picture, 60, {1, 1, false, true}), 3);
+    ok &= write_seed(jpeg, "baseline-422", test_support::encode_jpeg(picture, 90, {2, 1}), 3);
+    ok &= write_seed(jpeg, "progressive-444", test_support::encode_jpeg(picture, 80, {1, 1, true}),
+                     3);
+    ok &= write_seed(jpeg, "grey", test_support::encode_jpeg(picture, 60, {1, 1, false, true}), 3);
     ok &= write_seed(jpeg, "odd-size", platform::encode_jpeg(small_picture(17, 9), 85), 3);
     // The decoder's other ways through a file: a progressive one with all its scans, restart
     // markers inside the scan, a scan per component, and CMYK.
     const platform::DecodedPicture wider = small_picture(40, 24);
-    ok &= write_seed(jpeg, "progressive-420", platform::encode_jpeg(wider, 85, {2, 2, true}), 3);
+    ok &=
+        write_seed(jpeg, "progressive-420", test_support::encode_jpeg(wider, 85, {2, 2, true}), 3);
     ok &= write_seed(jpeg, "restarts-422",
-                     platform::encode_jpeg(wider, 80, {2, 1, false, false, 2}), 3);
+                     test_support::encode_jpeg(wider, 80, {2, 1, false, false, 2}), 3);
     ok &= write_seed(jpeg, "scan-per-component",
-                     platform::encode_jpeg(wider, 80, {2, 2, false, false, 0, true}), 3);
+                     test_support::encode_jpeg(wider, 80, {2, 2, false, false, 0, true}), 3);
     ok &= write_seed(jpeg, "cmyk",
-                     platform::encode_jpeg(wider, 80, {1, 1, false, false, 0, false, true}), 3);
+                     test_support::encode_jpeg(wider, 80, {1, 1, false, false, 0, false, true}), 3);
 
     const auto j2k = root / "fuzz_pixlane_jpeg2000";
-    using platform::Jpeg2000Container;
-    using platform::Jpeg2000Layout;
+    using test_support::Jpeg2000Container;
+    using test_support::Jpeg2000Layout;
     const auto codestream = [&](float ratio, const Jpeg2000Layout& layout) {
-        return platform::encode_jpeg2000(picture, Jpeg2000Container::Codestream, ratio, layout);
+        return test_support::encode_jpeg2000(picture, Jpeg2000Container::Codestream, ratio, layout);
     };
     const auto jp2 = [&](float ratio, const Jpeg2000Layout& layout) {
-        return platform::encode_jpeg2000(picture, Jpeg2000Container::Jp2, ratio, layout);
+        return test_support::encode_jpeg2000(picture, Jpeg2000Container::Jp2, ratio, layout);
     };
     ok &= write_seed(j2k, "codestream-lossless", codestream(0, {}), 4, 0);
     ok &= write_seed(j2k, "codestream-lossy", codestream(8, {}), 4, 0);
@@ -82,6 +86,21 @@ int main(int argc, char** argv) {
     ok &= write_seed(j2k, "codestream-spaced-3x2", codestream(0, {false, 3, 2, 3, 2}), 4, 0);
     ok &= write_seed(j2k, "jp2-lossless", jp2(0, {}), 12, 1);
     ok &= write_seed(j2k, "jp2-ycc-420", jp2(6, {true, 1, 1, 2, 2}), 12, 1);
+    // A palette of colours indexed by one component, mapped by the mapping box, its columns
+    // placed by channel definitions.
+    test_support::Jpeg2000Layout grey;
+    grey.grey = true;
+    std::vector<std::vector<uint32_t>> palette;
+    for (uint32_t i = 0; i < 256; ++i) palette.push_back({i, (i * 57) % 256, 255 - i});
+    ok &= write_seed(j2k, "jp2-palette",
+                     pixlane::jp2::file_around(
+                         codestream(0, grey), picture.width, picture.height, 1, pixlane::jp2::kSrgb,
+                         {pixlane::jp2::palette_box(palette, 8),
+                          pixlane::jp2::mapping_box({{0, 0}, {0, 1}, {0, 2}}),
+                          pixlane::jp2::definition_box({{0, pixlane::jp2::kColour, 3},
+                                                        {1, pixlane::jp2::kColour, 2},
+                                                        {2, pixlane::jp2::kColour, 1}})}),
+                     12, 1);
 
     const auto bmp = root / "fuzz_pixlane_bmp";
     pixlane::RgbImage image(picture.width, picture.height);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 #include "apps/pixlane/area_scale.h"
@@ -14,7 +15,9 @@
 #include "apps/pixlane/picture_files.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "platform/picture_codecs/png_file.h"
+#include "tests/apps/pixlane/jp2_files.h"
 #include "tests/apps/pixlane/test_pictures.h"
+#include "tests/support/picture_layouts.h"
 
 namespace pixlane {
 namespace {
@@ -24,12 +27,12 @@ platform::DecodedPicture as_decoded(const RgbImage& img) {
 }
 
 std::vector<uint8_t> jpeg_of(const RgbImage& img, int quality = 95,
-                             const platform::JpegLayout& layout = {}) {
-    return platform::encode_jpeg(as_decoded(img), quality, layout);
+                             const test_support::JpegLayout& layout = {}) {
+    return test_support::encode_jpeg(as_decoded(img), quality, layout);
 }
-std::vector<uint8_t> j2k_of(const RgbImage& img, platform::Jpeg2000Container c, float ratio = 0,
-                            const platform::Jpeg2000Layout& layout = {}) {
-    return platform::encode_jpeg2000(as_decoded(img), c, ratio, layout);
+std::vector<uint8_t> j2k_of(const RgbImage& img, test_support::Jpeg2000Container c, float ratio = 0,
+                            const test_support::Jpeg2000Layout& layout = {}) {
+    return test_support::encode_jpeg2000(as_decoded(img), c, ratio, layout);
 }
 
 // A 400 × 112 picture (four times the board) with a frame and a block: sharp edges that fall
@@ -79,7 +82,7 @@ std::vector<uint8_t> png_of(const RgbImage& img, const std::vector<uint8_t>& alp
 
 TEST(PictureKind, FoundByContent) {
     const RgbImage img = board_like_picture();
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     EXPECT_EQ(picture_kind(write_bmp(img)), PictureKind::Bmp);
     EXPECT_EQ(picture_kind(jpeg_of(img)), PictureKind::Jpeg);
     EXPECT_EQ(picture_kind(png_of(img)), PictureKind::Png);
@@ -91,7 +94,7 @@ TEST(PictureKind, FoundByContent) {
 
 TEST(Loading, EveryKindThroughBothPictureItems) {
     const RgbImage img = board_like_picture();
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     struct Case {
         const char* name;
         std::vector<uint8_t> file;
@@ -262,7 +265,7 @@ std::vector<uint8_t> progressive_cut_after(const std::vector<uint8_t>& file, int
 }
 
 TEST(Exactness, JpegAsTheFullDecode) {
-    using platform::JpegLayout;
+    using test_support::JpegLayout;
     RgbImage striped = photo_like(1601, 463);
     for (int y = 0; y < striped.height; ++y)
         for (int x = 0; x < striped.width; ++x)
@@ -369,39 +372,70 @@ std::vector<std::pair<std::string, RgbImage>> hard_pictures(int w, int h) {
         for (int x = 0; x < w; ++x)
             if (std::fmod(x / cell_w, 1.0) < 0.5) std::fill_n(halves.pixel(x, y), 3, 0);
     out.emplace_back("halves", std::move(halves));
+    // Thin lines, one pixel wide, at spacings from 2 to 9, white on black and black on white,
+    // at the extremes and just inside them: lossy coding rings around them, and the full
+    // decode clamps that ringing.
+    for (int spacing : {2, 3, 5, 9})
+        for (uint8_t line : {uint8_t{0}, uint8_t{255}, uint8_t{4}, uint8_t{251}}) {
+            RgbImage img(w, h, static_cast<uint8_t>(255 - line));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (x % spacing == 0 || (y % (spacing + 1) == 0 && x < w / 2))
+                        std::fill_n(img.pixel(x, y), 3, line);
+            out.emplace_back("lines " + std::to_string(spacing) + " of " + std::to_string(line),
+                             std::move(img));
+        }
     out.emplace_back("text", text_like(w, h));
     out.emplace_back("photo", photo_like(w, h));
     return out;
 }
 
-TEST(Exactness, Jpeg2000ReductionStaysWithinItsBound) {
+TEST(Exactness, Jpeg2000ReductionStaysWithinItsBounds) {
     // 1601 × 479: 16.7 × 17.1 pixels per board pixel, so dropping one, two and three levels
-    // leaves about 8, 4 and 2 samples per board pixel.
-    using platform::Jpeg2000Container;
-    std::map<int, double> worst;
+    // leaves about 8, 4 and 2 samples per board pixel. Both filters, lossless and lossy, one
+    // tile and tiles cut off the picture's origin.
+    using test_support::Jpeg2000Container;
+    using test_support::Jpeg2000Layout;
+    Jpeg2000Layout reversible{};
+    reversible.reversible = true;
+    Jpeg2000Layout tiled{};
+    tiled.tile_size = 200;
+    tiled.origin = 37;
+    struct Coding {
+        const char* name;
+        float ratio;
+        Jpeg2000Layout layout;
+    };
+    const std::vector<Coding> codings = {{"5/3 lossless", 0, {}},
+                                         {"9/7 ratio 12", 12, {}},
+                                         {"5/3 ratio 12", 12, reversible},
+                                         {"9/7 ratio 40 in tiles off the origin", 40, tiled}};
+    std::map<int, std::pair<double, double>> worst;  // error, and the bound beside it
     for (const auto& [name, img] : hard_pictures(1601, 479))
-        for (float ratio : {0.0f, 12.0f}) {
-            SCOPED_TRACE(testing::Message() << name << " ratio " << ratio);
-            const std::vector<uint8_t> file = j2k_of(img, Jpeg2000Container::Codestream, ratio);
+        for (const Coding& coding : codings) {
+            SCOPED_TRACE(testing::Message() << name << ", " << coding.name);
+            const std::vector<uint8_t> file =
+                j2k_of(img, Jpeg2000Container::Codestream, coding.ratio, coding.layout);
             const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
             ASSERT_TRUE(full);
             for (int samples : {2, 4, 8}) {
                 const auto reduced =
                     platform::jpeg2000_area_means(file, 96, 28, samples, kMaxPicturePixels);
                 ASSERT_TRUE(reduced);
-                double error = 0;
-                for (size_t i = 0; i < full->rgb.size(); ++i)
-                    error = std::max<double>(error, std::abs(full->rgb[i] - reduced->rgb[i]));
-                EXPECT_LE(error, platform::jpeg2000_reduction_bound(samples)) << samples;
-                EXPECT_EQ(reduced->bound[0], platform::jpeg2000_reduction_bound(samples));
-                worst[samples] = std::max(worst[samples], error);
+                for (size_t i = 0; i < full->rgb.size(); ++i) {
+                    const double error = full->rgb[i] - reduced->rgb[i];
+                    ASSERT_GT(reduced->above[i], 0) << "cell " << i / 3;
+                    ASSERT_LE(error, reduced->above[i]) << "cell " << i / 3 << ", " << samples;
+                    ASSERT_GE(error, -reduced->below[i]) << "cell " << i / 3 << ", " << samples;
+                    if (std::abs(error) > worst[samples].first)
+                        worst[samples] = {std::abs(error),
+                                          error > 0 ? reduced->above[i] : reduced->below[i]};
+                }
             }
         }
-    for (const auto& [samples, error] : worst) {
-        std::printf("worst error at %d samples per board pixel: %.2f levels (bound %.0f)\n",
-                    samples, error, platform::jpeg2000_reduction_bound(samples));
-        RecordProperty("worst_error_" + std::to_string(samples), std::to_string(error));
-    }
+    for (const auto& [samples, at] : worst)
+        std::printf("worst error at %d samples per board pixel: %.2f levels (bound there %.1f)\n",
+                    samples, at.first, at.second);
 }
 
 // The full decode of a picture whose components are all spaced dx × dy on its grid, put
@@ -415,8 +449,8 @@ RgbImage on_reference_grid(const RgbImage& samples, int width, int height, int d
 }
 
 TEST(Exactness, Jpeg2000AsTheFullDecode) {
-    using platform::Jpeg2000Container;
-    using platform::Jpeg2000Layout;
+    using test_support::Jpeg2000Container;
+    using test_support::Jpeg2000Layout;
     RgbImage striped = photo_like(1601, 463);
     for (int y = 0; y < striped.height; ++y)
         for (int x = 0; x < striped.width; ++x)
@@ -468,8 +502,8 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
     // Cells picked one by one and in blocks, at the picture's edges and inside, get the means
     // of the full decode from a decode of just their part; the others keep the reduced ones.
     // (3202 × 958 leaves even subsampled chroma enough samples to drop a level.)
-    using platform::Jpeg2000Container;
-    using platform::Jpeg2000Layout;
+    using test_support::Jpeg2000Container;
+    using test_support::Jpeg2000Layout;
     const std::vector<int> picked = {0,           1,       95,          96 * 5 + 40, 96 * 5 + 41,
                                      96 * 6 + 40, 96 * 27, 96 * 28 - 1, 96 * 13 + 77};
     for (const auto& [name, layout] :
@@ -481,23 +515,50 @@ TEST(Exactness, Jpeg2000CellsPickedForExactnessGetTheFullDecodesMeans) {
             j2k_of(text_like(3202, 958), Jpeg2000Container::Codestream, 0, layout);
         const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
         const auto plain = platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels);
+        // The cells are asked about once a level, in order: picked at every level they reach
+        // the full size; picked at the first only, the level above the first decode's.
         int asked = 0;
-        const auto refined = platform::jpeg2000_area_means(
-            file, 96, 28, 8, kMaxPicturePixels, nullptr, [&](const float*, const float*) {
-                return std::find(picked.begin(), picked.end(), asked++) != picked.end();
-            });
-        ASSERT_TRUE(full && plain && refined);
-        EXPECT_EQ(asked, kPixelCount);
+        auto pick = [&](bool every_level) {
+            return [&, every_level](const float*, const float*, const float*) {
+                const int cell = asked++;
+                return (every_level || cell < kPixelCount) &&
+                       std::find(picked.begin(), picked.end(), cell % kPixelCount) != picked.end();
+            };
+        };
+        const auto middle =
+            platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr, pick(false));
+        ASSERT_TRUE(full && plain && middle);
+        // Subsampled chroma keeps too few samples to drop two levels: the level above the first
+        // decode is the full size there.
+        const bool two_levels = layout.chroma_dx == 1;
+        EXPECT_EQ(asked, two_levels ? 2 * kPixelCount : kPixelCount);
+        for (int cell : picked)
+            for (int ch = 0; ch < 3; ++ch) {
+                const size_t at = static_cast<size_t>(cell) * 3 + ch;
+                EXPECT_NE(middle->rgb[at], plain->rgb[at]) << "cell " << cell;
+                EXPECT_LT(middle->above[at], plain->above[at]) << "cell " << cell;
+                EXPECT_EQ(middle->above[at] > 0, two_levels) << "cell " << cell;
+                EXPECT_GE(full->rgb[at], middle->rgb[at] - middle->below[at]) << "cell " << cell;
+                EXPECT_LE(full->rgb[at], middle->rgb[at] + middle->above[at]) << "cell " << cell;
+            }
+        asked = 0;
+        const auto refined =
+            platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr, pick(true));
+        ASSERT_TRUE(refined);
+        EXPECT_EQ(asked % kPixelCount, 0);
+        EXPECT_EQ(asked, two_levels ? 2 * kPixelCount : kPixelCount);
         for (int i = 0; i < kPixelCount; ++i) {
             const bool is_picked = std::find(picked.begin(), picked.end(), i) != picked.end();
             for (int ch = 0; ch < 3; ++ch) {
                 const size_t at = static_cast<size_t>(i) * 3 + ch;
                 if (is_picked) {
                     EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << i;
-                    EXPECT_EQ(refined->bound[at], 0.0f);
+                    EXPECT_EQ(refined->below[at], 0.0f);
+                    EXPECT_EQ(refined->above[at], 0.0f);
                 } else {
                     EXPECT_EQ(refined->rgb[at], plain->rgb[at]) << "cell " << i;
-                    EXPECT_GT(refined->bound[at], 0.0f);
+                    EXPECT_GT(refined->below[at], 0.0f);
+                    EXPECT_GT(refined->above[at], 0.0f);
                 }
             }
         }
@@ -508,29 +569,31 @@ TEST(Exactness, Jpeg2000EveryCellPickedGetsTheFullDecodesMeans) {
     // Every cell picked, on a picture large enough that a part may not take a whole row of
     // cells: the parts split rows and columns, and still every cell gets its exact means.
     const std::vector<uint8_t> file =
-        j2k_of(text_like(4800, 1600), platform::Jpeg2000Container::Jp2, 20);
+        j2k_of(text_like(4800, 1600), test_support::Jpeg2000Container::Jp2, 20);
     const auto full = platform::jpeg2000_area_means(file, 96, 28, 0, kMaxPicturePixels);
-    const auto refined =
-        platform::jpeg2000_area_means(file, 96, 28, 8, kMaxPicturePixels, nullptr,
-                                      [](const float*, const float*) { return true; });
+    const auto refined = platform::jpeg2000_area_means(
+        file, 96, 28, 8, kMaxPicturePixels, nullptr,
+        [](const float*, const float*, const float*) { return true; });
     ASSERT_TRUE(full && refined);
     for (size_t at = 0; at < full->rgb.size(); ++at) {
         EXPECT_NEAR(refined->rgb[at], full->rgb[at], 1e-3) << "cell " << at / 3;
-        EXPECT_EQ(refined->bound[at], 0.0f) << "cell " << at / 3;
+        EXPECT_EQ(refined->below[at], 0.0f) << "cell " << at / 3;
+        EXPECT_EQ(refined->above[at], 0.0f) << "cell " << at / 3;
     }
 }
 
 TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
     // Light blue (150, 150, 255) is white on the board; its Cr (113) read as blue would make
     // it black.
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     RgbImage img(801, 233);
     for (size_t i = 0; i < img.rgb.size(); i += 3) {
         img.rgb[i] = img.rgb[i + 1] = 150;
         img.rgb[i + 2] = 255;
     }
-    for (const platform::Jpeg2000Layout& layout :
-         {platform::Jpeg2000Layout{true, 1, 1, 2, 1}, platform::Jpeg2000Layout{true, 1, 1, 2, 2}}) {
+    for (const test_support::Jpeg2000Layout& layout :
+         {test_support::Jpeg2000Layout{true, 1, 1, 2, 1},
+          test_support::Jpeg2000Layout{true, 1, 1, 2, 2}}) {
         SCOPED_TRACE(testing::Message()
                      << "chroma " << layout.chroma_dx << " x " << layout.chroma_dy);
         const std::optional<BwPicture> p =
@@ -540,11 +603,182 @@ TEST(Exactness, Jpeg2000SubsampledChromaWithoutColourBoxIsYcc) {
     }
 }
 
+// Palette indices in the red samples of a picture: what a one-component codestream of
+// indices is made from.
+RgbImage index_picture(int w, int h, const std::function<int(int x, int y)>& index) {
+    RgbImage img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.pixel(x, y)[0] = static_cast<uint8_t>(index(x, y));
+    return img;
+}
+
+// A palette whose neighbouring entries are far apart: a mean of indices names a colour
+// unlike the mean of their colours.
+std::vector<std::vector<uint32_t>> scrambled_palette(int entries, uint32_t scale) {
+    std::vector<std::vector<uint32_t>> out;
+    for (int i = 0; i < entries; ++i)
+        out.push_back({(i * 97u + 13) % 256 * scale, (i * 57u + 100) % 256 * scale,
+                       (i * 151u + 40) % 256 * scale});
+    return out;
+}
+
+std::vector<uint8_t> index_codestream(const RgbImage& indices, int tile_size = 0) {
+    test_support::Jpeg2000Layout layout;
+    layout.grey = true;
+    layout.tile_size = tile_size;
+    return j2k_of(indices, test_support::Jpeg2000Container::Codestream, 0, layout);
+}
+
+TEST(Exactness, Jpeg2000PaletteAsTheFullDecode) {
+    // Every board pixel as the means of the palette's colours over it: the indices map to
+    // colours before anything is averaged, at every size and in tiles. The expected picture
+    // is the palette applied here to the indices the lossless codestream holds.
+    const auto text = [](int w, int h) {
+        const RgbImage marks = text_like(w, h);
+        return index_picture(w, h, [&](int x, int y) { return marks.pixel(x, y)[0] ? 10 : 200; });
+    };
+    const auto stripes = [](int w, int h) {  // the highest frequency, across and down
+        return index_picture(w, h, [](int x, int y) { return (x + y) % 2 ? 200 : 10; });
+    };
+    const auto ramp = [](int w, int h) {
+        return index_picture(w, h, [w](int x, int y) { return (x * 255 / w + y / 7) % 256; });
+    };
+    struct Case {
+        const char* name;
+        RgbImage indices;
+        int bits;                    // of the palette's values
+        std::array<int, 3> columns;  // the palette column of red, green and blue
+        int tile_size;
+    };
+    const std::vector<Case> cases = {
+        {"text 1601 x 479", text(1601, 479), 8, {0, 1, 2}, 0},
+        {"stripes 1601 x 479", stripes(1601, 479), 8, {0, 1, 2}, 0},
+        {"ramp 1601 x 479, columns in another order", ramp(1601, 479), 8, {2, 0, 1}, 0},
+        {"text 3202 x 958 in tiles, 16-bit colours", text(3202, 958), 16, {0, 1, 2}, 512},
+        {"stripes 97 x 29", stripes(97, 29), 8, {1, 1, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t scale = c.bits == 16 ? 257 : 1;  // 16-bit v·257 is 8-bit v
+        const auto palette = scrambled_palette(256, scale);
+        const std::vector<uint8_t> file = jp2::file_around(
+            index_codestream(c.indices, c.tile_size), c.indices.width, c.indices.height, 1,
+            jp2::kSrgb,
+            {jp2::palette_box(palette, c.bits),
+             jp2::mapping_box({{0, c.columns[0]}, {0, c.columns[1]}, {0, c.columns[2]}})});
+        RgbImage expected(c.indices.width, c.indices.height);
+        for (size_t i = 0; i < expected.rgb.size(); ++i) {
+            const auto& entry = palette[c.indices.rgb[i / 3 * 3]];
+            expected.rgb[i] = static_cast<uint8_t>(entry[c.columns[i % 3]] / scale);
+        }
+        for (bool reduced : {false, true}) {
+            const std::optional<RgbImage> decoded = decode_picture(file, reduced);
+            ASSERT_TRUE(decoded) << reduced;
+            EXPECT_TRUE(decoded->rgb == expected.rgb) << "reduced " << reduced;
+        }
+        expect_as_full_decode(file, full_decode_of(expected));
+    }
+}
+
+TEST(Exactness, Jpeg2000ChannelDefinitionsAsTheFullDecode) {
+    // The colours where the channel definitions put them, opacities left out, with and
+    // without a palette.
+    const RgbImage photo = noisy_checker(1601, 479);
+    const std::vector<uint8_t> rgb = j2k_of(photo, test_support::Jpeg2000Container::Codestream);
+    const RgbImage indices =
+        index_picture(1601, 479, [](int x, int y) { return (x / 3 + y / 5) % 2 ? 200 : 10; });
+    const auto palette = scrambled_palette(256, 1);
+    using jp2::kColour, jp2::kOpacity, jp2::kNoType;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::function<uint8_t(size_t pixel, int channel)> expected;
+    };
+    const std::vector<Case> cases = {
+        {"blue, green, red",
+         jp2::file_around(
+             rgb, 1601, 479, 3, jp2::kSrgb,
+             {jp2::definition_box({{0, kColour, 3}, {1, kColour, 2}, {2, kColour, 1}})}),
+         [&](size_t i, int ch) { return photo.rgb[i * 3 + 2 - ch]; }},
+        {"an opacity first, then grey",
+         jp2::file_around(
+             rgb, 1601, 479, 3, jp2::kGrey,
+             {jp2::definition_box({{0, kOpacity, 0}, {1, kColour, 1}, {2, kNoType, kNoType}})}),
+         [&](size_t i, int) { return photo.rgb[i * 3 + 1]; }},
+        {"a palette's columns defined in reverse",
+         jp2::file_around(
+             index_codestream(indices), 1601, 479, 1, jp2::kSrgb,
+             {jp2::palette_box(palette, 8), jp2::mapping_box({{0, 0}, {0, 1}, {0, 2}}),
+              jp2::definition_box({{0, kColour, 3}, {1, kColour, 2}, {2, kColour, 1}})}),
+         [&](size_t i, int ch) {
+             return static_cast<uint8_t>(palette[indices.rgb[i * 3]][static_cast<size_t>(2 - ch)]);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbImage expected(1601, 479);
+        for (size_t i = 0; i < expected.rgb.size(); ++i)
+            expected.rgb[i] = c.expected(i / 3, static_cast<int>(i % 3));
+        const std::optional<RgbImage> full = decode_picture(c.file, false);
+        ASSERT_TRUE(full);
+        EXPECT_TRUE(full->rgb == expected.rgb);
+        expect_as_full_decode(c.file, full_decode_of(expected));
+    }
+}
+
+TEST(Loading, Jpeg2000ColourBoxesThatCannotBeAppliedAreRefused) {
+    // An index beyond the palette names no colour, so the file is refused rather than shown
+    // with a colour made up for it; so are boxes that name what is not there.
+    const RgbImage indices =
+        index_picture(300, 200, [](int x, int y) { return (x / 10 + y / 10) % 2 ? 3 : 9; });
+    const std::vector<uint8_t> codestream = index_codestream(indices);
+    const auto four_colours = scrambled_palette(4, 1);
+    const auto file = [&](uint32_t space, std::initializer_list<std::vector<uint8_t>> boxes) {
+        return jp2::file_around(codestream, 300, 200, 1, space, boxes);
+    };
+    std::vector<uint8_t> cut_palette = jp2::palette_box(four_colours, 8);
+    cut_palette.resize(cut_palette.size() - 2);
+    cut_palette[3] = static_cast<uint8_t>(cut_palette.size());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"index 9 of 4 colours",
+         file(jp2::kSrgb,
+              {jp2::palette_box(four_colours, 8), jp2::mapping_box({{0, 0}, {0, 1}, {0, 2}})}),
+         "palette index 9 outside the palette's 4 colours"},
+        {"a palette cut short",
+         file(jp2::kSrgb, {cut_palette, jp2::mapping_box({{0, 0}, {0, 1}, {0, 2}})}),
+         "damaged palette box"},
+        {"a mapping to a second component",
+         file(jp2::kSrgb, {jp2::palette_box(scrambled_palette(256, 1), 8),
+                           jp2::mapping_box({{0, 0}, {1, 1}, {0, 2}})}),
+         "the component mapping names a component or palette column that is not there"},
+        {"a mapping to a fourth column",
+         file(jp2::kSrgb, {jp2::palette_box(scrambled_palette(256, 1), 8),
+                           jp2::mapping_box({{0, 0}, {0, 1}, {0, 3}})}),
+         "the component mapping names a component or palette column that is not there"},
+        {"definitions of an opacity alone",
+         file(jp2::kGrey, {jp2::definition_box({{0, jp2::kOpacity, 0}})}),
+         "the channel definitions name no colour"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_FALSE(load_picture(FileKind::Jpeg, c.file, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(decode_picture(c.file, true, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(Loading, JpegScanFloodIsRefused) {
     // A progressive file with its first AC scan repeated: 120 scans in all, past the limit of
     // 100 (the decoder only warns about each repeat).
     const std::vector<uint8_t> good =
-        jpeg_of(photo_like(300, 200), 90, platform::JpegLayout{2, 2, true});
+        jpeg_of(photo_like(300, 200), 90, test_support::JpegLayout{2, 2, true});
     auto marker_at = [&good](size_t i, uint8_t code) {
         return good[i] == 0xFF && good[i + 1] == code;
     };
@@ -579,7 +813,7 @@ TEST(Loading, SmallPicturesAreDecodedWhole) {
 }
 
 TEST(Loading, BrokenFilesFailWithoutHarm) {
-    using platform::Jpeg2000Container;
+    using test_support::Jpeg2000Container;
     const RgbImage img = photo_like(300, 200);
     const std::vector<uint8_t> png = png_of(img);
     const std::vector<uint8_t> bmp = write_bmp(img), jpeg = jpeg_of(img),

@@ -2,16 +2,18 @@
 #include "apps/pixlane/picture_decoding.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "tests/fuzz/pixlane/fuzz_input.h"
+#include "tests/support/picture_layouts.h"
 
 namespace {
 const std::vector<uint8_t>& valid(bool jp2) {
-    static const auto make = [](platform::Jpeg2000Container c) {
+    static const auto make = [](test_support::Jpeg2000Container c) {
         std::vector<uint8_t> rgb(24 * 16 * 3);
         for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 37);
-        return platform::encode_jpeg2000({24, 16, rgb}, c, 8);
+        return test_support::encode_jpeg2000({24, 16, rgb}, c, 8);
     };
-    static const std::vector<uint8_t> codestream = make(platform::Jpeg2000Container::Codestream);
-    static const std::vector<uint8_t> boxed = make(platform::Jpeg2000Container::Jp2);
+    static const std::vector<uint8_t> codestream =
+        make(test_support::Jpeg2000Container::Codestream);
+    static const std::vector<uint8_t> boxed = make(test_support::Jpeg2000Container::Jp2);
     return jp2 ? boxed : codestream;
 }
 }  // namespace

@@ -245,7 +245,8 @@ TEST(PngAreaMeans, EveryKindGivesTheExactMeansOverWhite) {
         for (std::size_t i = 0; i < expected.size(); ++i) {
             ASSERT_NEAR(means->rgb[i], static_cast<double>(expected[i]), kMeanTolerance)
                 << "cell " << i / 3 % kCellsX << "," << i / 3 / kCellsX << " channel " << i % 3;
-            ASSERT_EQ(means->bound[i], 0.0f);
+            ASSERT_EQ(means->below[i], 0.0f);
+            ASSERT_EQ(means->above[i], 0.0f);
         }
     }
 }
