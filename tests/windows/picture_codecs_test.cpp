@@ -1,0 +1,284 @@
+// The picture codecs on Windows (the Windows Imaging Component) against the Linux build's
+// libjpeg decodes of the same files (picture_codecs_reference, run by the fixture that comes
+// before this test): every sampling layout, progressive and sequential, restart markers, grey
+// and CMYK decode to the same size, within a level or so per pixel, and their exact cell
+// means lie as close to the Linux means; damaged and foreign files are refused with a reason;
+// JPEG 2000 is refused with its own text; what the encoder writes is a baseline three-component
+// JPEG that reads back as the picture given.
+#include "platform/picture_codecs/picture_codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Relative to the programs' folder, where the tests run.
+const std::string kFixtures = PICTURE_FIXTURES_DIR;
+constexpr uint64_t kNoLimit = UINT64_MAX;
+
+struct Reference {
+    int width = 0, height = 0, cells_x = 0, cells_y = 0;
+    std::vector<float> means;
+};
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::map<std::string, Reference> read_reference() {
+    std::map<std::string, Reference> out;
+    std::ifstream in(kFixtures + "/reference.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        Reference r;
+        fields >> name >> r.width >> r.height >> r.cells_x >> r.cells_y;
+        for (float v; fields >> v;) r.means.push_back(v);
+        out[name] = r;
+    }
+    return out;
+}
+
+struct Difference {
+    int most = 0;     // the largest difference of one sample
+    double mean = 0;  // the mean absolute difference over all samples
+};
+
+Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    Difference d;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const int step = std::abs(int{a[i]} - int{b[i]});
+        d.most = std::max(d.most, step);
+        sum += step;
+    }
+    d.mean = a.empty() ? 0 : sum / static_cast<double>(a.size());
+    return d;
+}
+
+// How far WIC's decode may lie from libjpeg's, per layout, as measured under Wine (whose WIC
+// has the same IDCT and its own chroma upsampling) on the reference picture's chroma stripes,
+// with some room: the largest difference of one sample, the mean one over all samples, and the
+// largest difference of a cell's mean (cells of about ten pixels square). Full-resolution
+// chroma decodes alike to a level; subsampled chroma is upsampled differently, most at sharp
+// colour edges and where the colours clamp at 0 or 255.
+struct Layout {
+    const char* name;
+    int pixel_most;
+    double pixel_mean;
+    float cell_most;
+};
+constexpr Layout kAlike{nullptr, 1, 0.01, 0.05f};
+constexpr Layout kHalfChroma{nullptr, 40, 7.0, 1.5f};      // measured 32, 6.45, 1.08
+constexpr Layout kQuarterChroma{nullptr, 56, 11.0, 5.0f};  // measured 49, 10.30, 4.47
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.name;
+}
+Layout layout(const char* name, Layout tolerances) {
+    tolerances.name = name;
+    return tolerances;
+}
+
+class WicJpeg : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(WicJpeg, DecodesAsLibjpegDoesWithinTheMeasuredDifferences) {
+    const Layout& tolerance = GetParam();
+    const std::map<std::string, Reference> references = read_reference();
+    const auto found = references.find(tolerance.name);
+    ASSERT_NE(found, references.end())
+        << "no reference for " << tolerance.name << " in " << kFixtures;
+    const Reference& ref = found->second;
+    const std::string base = kFixtures + "/" + tolerance.name;
+    const std::vector<uint8_t> jpeg = read_bytes(base + ".jpg");
+    const std::vector<uint8_t> linux_rgb = read_bytes(base + ".rgb");
+
+    std::string error;
+    const auto decoded = platform::decode_jpeg(jpeg, {}, &error);
+    ASSERT_TRUE(decoded) << error;
+    ASSERT_EQ(decoded->width, ref.width);
+    ASSERT_EQ(decoded->height, ref.height);
+    ASSERT_EQ(decoded->rgb.size(), linux_rgb.size());
+    const Difference pixels = difference(decoded->rgb, linux_rgb);
+    EXPECT_LE(pixels.most, tolerance.pixel_most);
+    EXPECT_LE(pixels.mean, tolerance.pixel_mean);
+
+    const auto means = platform::jpeg_area_means(jpeg, ref.cells_x, ref.cells_y, kNoLimit, &error);
+    ASSERT_TRUE(means) << error;
+    ASSERT_EQ(means->width, ref.cells_x);
+    ASSERT_EQ(means->height, ref.cells_y);
+    ASSERT_EQ(means->rgb.size(), ref.means.size());
+    float most_mean = 0;
+    for (size_t i = 0; i < ref.means.size(); ++i) {
+        most_mean = std::max(most_mean, std::abs(means->rgb[i] - ref.means[i]));
+        EXPECT_EQ(means->below[i], 0.0f);
+        EXPECT_EQ(means->above[i], 0.0f);
+    }
+    EXPECT_LE(most_mean, tolerance.cell_most);
+    std::printf("%-20s pixels: most %d, mean %.4f; cell means: most %.4f\n", tolerance.name,
+                pixels.most, pixels.mean, most_mean);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, WicJpeg,
+    ::testing::Values(layout("plain", kQuarterChroma), layout("sampling-422", kHalfChroma),
+                      layout("sampling-444", kAlike), layout("sampling-440", kHalfChroma),
+                      layout("progressive-420", kQuarterChroma), layout("progressive-444", kAlike),
+                      layout("restarts-422", kHalfChroma),
+                      layout("scan-per-component", kQuarterChroma), layout("grey", kAlike),
+                      layout("cmyk", kAlike)),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+std::vector<uint8_t> fixture(const char* name) {
+    return read_bytes(kFixtures + "/" + name + ".jpg");
+}
+
+TEST(WicJpegFaults, DamagedAndForeignFilesAreRefusedWithAReason) {
+    const std::vector<uint8_t> good = fixture("plain");
+    ASSERT_GT(good.size(), 1000u);
+    const auto cut = [&](size_t n) { return std::vector<uint8_t>(good.begin(), good.begin() + n); };
+    const std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"a PNG's first bytes", png},
+        {"the start of image alone", {0xFF, 0xD8}},
+        {"cut inside the headers", cut(200)},
+        {"cut halfway through the scan", cut(good.size() / 2)},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(platform::decode_jpeg(c.file, {}, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+        error.clear();
+        EXPECT_FALSE(platform::jpeg_area_means(c.file, 4, 4, kNoLimit, &error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    std::string error;
+    platform::decode_jpeg(png, {}, &error);
+    EXPECT_EQ(error, "not a JPEG file");
+}
+
+TEST(WicJpegFaults, PicturesOverTheLimitAreRefusedBeforeDecoding) {
+    const std::vector<uint8_t> file = fixture("plain");
+    const std::map<std::string, Reference> references = read_reference();
+    const Reference& ref = references.at("plain");
+    const uint64_t pixels = uint64_t(ref.width) * ref.height;
+    platform::DecodeRequest request;
+    request.max_pixels = pixels - 1;
+    std::string error;
+    EXPECT_FALSE(platform::decode_jpeg(file, request, &error));
+    EXPECT_EQ(error, "picture too large");
+    error.clear();
+    EXPECT_FALSE(platform::jpeg_area_means(file, 4, 4, pixels - 1, &error));
+    EXPECT_EQ(error, "picture too large");
+    request.max_pixels = pixels;
+    EXPECT_TRUE(platform::decode_jpeg(file, request));
+    EXPECT_TRUE(platform::jpeg_area_means(file, 4, 4, pixels));
+}
+
+TEST(WicJpeg2000, EveryFileIsRefusedWithItsOwnText) {
+    // A JP2 file's signature box and a codestream's first marker: refused all the same.
+    const std::vector<uint8_t> files[] = {
+        {0, 0, 0, 12, 'j', 'P', ' ', ' ', 0x0D, 0x0A, 0x87, 0x0A},
+        {0xFF, 0x4F, 0xFF, 0x51},
+    };
+    for (const auto& file : files) {
+        std::string error;
+        EXPECT_FALSE(platform::decode_jpeg2000(file, {}, &error));
+        EXPECT_EQ(error, "this build reads no JPEG 2000");
+        error.clear();
+        EXPECT_FALSE(platform::jpeg2000_area_means(file, 96, 28, 0, kNoLimit, &error));
+        EXPECT_EQ(error, "this build reads no JPEG 2000");
+    }
+}
+
+// The frame header's marker, precision, size and each component's sampling factors.
+struct FrameHeader {
+    int marker = 0;
+    int precision = 0, width = 0, height = 0;
+    std::vector<int> sampling;  // 0xHV per component
+};
+
+FrameHeader frame_header(const std::vector<uint8_t>& jpeg) {
+    FrameHeader h;
+    size_t at = 2;  // after the start of image
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF) {
+        const int marker = jpeg[at + 1];
+        const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+            marker != 0xCC && at + 2 + length <= jpeg.size()) {
+            const uint8_t* f = &jpeg[at + 4];
+            h.marker = marker;
+            h.precision = f[0];
+            h.height = f[1] << 8 | f[2];
+            h.width = f[3] << 8 | f[4];
+            for (int c = 0; c < f[5]; ++c) h.sampling.push_back(f[6 + 3 * c + 1]);
+            return h;
+        }
+        at += 2 + length;
+    }
+    return h;
+}
+
+TEST(WicJpegEncoder, WritesBaselineThreeComponentsThatReadBackAsThePicture) {
+    constexpr int kBaseline = 0xC0;
+    // Wine's encoder keeps libjpeg's default tables whatever the quality asked (measured: 10
+    // and 1.65 on these smooth ramps); the system's own at its highest quality lies closer.
+    constexpr int kReadBackMost = 16;
+    constexpr double kReadBackMean = 2.5;
+    // Odd sizes: the encoder pads the last blocks itself.
+    const int sizes[][2] = {{96, 28}, {161, 97}, {1, 1}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        platform::DecodedPicture picture{w, h, std::vector<uint8_t>(size_t(w) * h * 3)};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* px = &picture.rgb[(size_t(y) * w + x) * 3];
+                px[0] = uint8_t(x * 255 / w);
+                px[1] = uint8_t(200 - y * 150 / h);
+                px[2] = uint8_t((x + y) * 255 / (w + h));
+            }
+        const std::vector<uint8_t> jpeg = platform::encode_jpeg(picture, 100);
+        ASSERT_FALSE(jpeg.empty()) << w << " x " << h;
+        const FrameHeader header = frame_header(jpeg);
+        EXPECT_EQ(header.marker, kBaseline);
+        EXPECT_EQ(header.precision, 8);
+        EXPECT_EQ(header.width, w);
+        EXPECT_EQ(header.height, h);
+        ASSERT_EQ(header.sampling.size(), 3u);
+        std::printf("%d x %d: %zu bytes, sampling %02X %02X %02X\n", w, h, jpeg.size(),
+                    header.sampling[0], header.sampling[1], header.sampling[2]);
+        std::string error;
+        const auto back = platform::decode_jpeg(jpeg, {}, &error);
+        ASSERT_TRUE(back) << error;
+        ASSERT_EQ(back->width, w);
+        ASSERT_EQ(back->height, h);
+        const Difference d = difference(back->rgb, picture.rgb);
+        EXPECT_LE(d.most, kReadBackMost) << w << " x " << h;
+        EXPECT_LE(d.mean, kReadBackMean) << w << " x " << h;
+        std::printf("  read back: most %d, mean %.4f\n", d.most, d.mean);
+    }
+    // What a picture that cannot be a JPEG gives: nothing.
+    EXPECT_TRUE(platform::encode_jpeg({0, 0, {}}, 100).empty());
+    EXPECT_TRUE(platform::encode_jpeg({2, 2, std::vector<uint8_t>(5)}, 100).empty());
+}
+
+}  // namespace
