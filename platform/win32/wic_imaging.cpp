@@ -58,20 +58,29 @@ HRESULT read_wic_rows(IWICImagingFactory* factory, IWICBitmapSource* source, UIN
     const std::uint64_t stride = std::uint64_t{width} * bytes_per_pixel;
     if (width == 0 || height == 0 || stride > std::numeric_limits<UINT>::max() / 2)
         return WINCODEC_ERR_IMAGESIZEOUTOFRANGE;
-    ComRef<IWICFormatConverter> converter;
-    HRESULT hr = factory->CreateFormatConverter(converter.put());
-    if (SUCCEEDED(hr))
-        hr = converter->Initialize(source, format, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                   WICBitmapPaletteTypeCustom);
+    WICPixelFormatGUID own{};
+    HRESULT hr = source->GetPixelFormat(&own);
     if (FAILED(hr)) return hr;
+    // A source already in the format is read as it is: no converter in between, which some
+    // systems lack for some formats.
+    ComRef<IWICFormatConverter> converter;
+    IWICBitmapSource* pixels = source;
+    if (!IsEqualGUID(own, format)) {
+        hr = factory->CreateFormatConverter(converter.put());
+        if (SUCCEEDED(hr))
+            hr = converter->Initialize(source, format, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                       WICBitmapPaletteTypeCustom);
+        if (FAILED(hr)) return hr;
+        pixels = converter.get();
+    }
     const UINT rows_per_strip = static_cast<UINT>(
         std::clamp<std::uint64_t>(kStripBytes / stride, 1, std::uint64_t{height}));
     std::vector<std::uint8_t> strip(static_cast<std::size_t>(stride) * rows_per_strip);
     for (UINT y = 0; y < height; y += rows_per_strip) {
         const UINT rows = std::min(rows_per_strip, height - y);
         const WICRect rect{0, static_cast<INT>(y), static_cast<INT>(width), static_cast<INT>(rows)};
-        hr = converter->CopyPixels(&rect, static_cast<UINT>(stride),
-                                   static_cast<UINT>(stride * rows), strip.data());
+        hr = pixels->CopyPixels(&rect, static_cast<UINT>(stride), static_cast<UINT>(stride * rows),
+                                strip.data());
         if (FAILED(hr)) return hr;
         for (UINT r = 0; r < rows; ++r) row(strip.data() + stride * r);
     }

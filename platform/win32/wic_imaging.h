@@ -74,8 +74,9 @@ struct WicFrame {
 HRESULT open_wic_frame(IWICImagingFactory* factory, const GUID& container,
                        std::span<const std::uint8_t> bytes, WicFrame& frame);
 
-// The frame's pixels in `format`, `bytes_per_pixel` each, row by row from the top: CopyPixels
-// in strips of a bounded size. S_OK or the first failure (the rows before it were handed out).
+// The frame's pixels in `format` (converted unless the source has it), `bytes_per_pixel` each,
+// row by row from the top: CopyPixels in strips of a bounded size. S_OK or the first failure (the
+// rows before it were handed out).
 HRESULT read_wic_rows(IWICImagingFactory* factory, IWICBitmapSource* source, UINT width,
                       UINT height, const WICPixelFormatGUID& format, UINT bytes_per_pixel,
                       const std::function<void(const std::uint8_t* row)>& row);

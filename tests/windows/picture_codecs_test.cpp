@@ -1,10 +1,11 @@
 // The picture codecs on Windows (the Windows Imaging Component) against the Linux build's
-// libjpeg decodes of the same files (picture_codecs_reference, run by the fixture that comes
-// before this test): every sampling layout, progressive and sequential, restart markers, grey
+// libjpeg and libpng decodes of the same files (picture_codecs_reference, run by the fixture that
+// comes before this test): every sampling layout, progressive and sequential, restart markers, grey
 // and CMYK decode to the same size, within a level or so per pixel, and their exact cell
 // means lie as close to the Linux means; damaged and foreign files are refused with a reason;
 // JPEG 2000 is refused with its own text; what the encoder writes is a baseline three-component
-// JPEG that reads back as the picture given.
+// JPEG that reads back as the picture given. PNG of every kind decodes to exactly the same
+// RGBA, the same picture over white and the same exact cell means as on Linux.
 #include "platform/picture_codecs/picture_codecs.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/picture_codecs/png_file.h"
 
 namespace {
 
@@ -279,6 +282,86 @@ TEST(WicJpegEncoder, WritesBaselineThreeComponentsThatReadBackAsThePicture) {
     // What a picture that cannot be a JPEG gives: nothing.
     EXPECT_TRUE(platform::encode_jpeg({0, 0, {}}, 100).empty());
     EXPECT_TRUE(platform::encode_jpeg({2, 2, std::vector<uint8_t>(5)}, 100).empty());
+}
+
+// Float means written with nine digits and read back, against means that are themselves
+// floats: any rounding of a pixel to 8 bits, or a dropped low byte, moves some by far more.
+constexpr float kExactMean = 2e-4f;
+
+class WicPng : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WicPng, DecodesExactlyAsLibpngDoes) {
+    const std::map<std::string, Reference> references = read_reference();
+    const auto found = references.find(GetParam());
+    ASSERT_NE(found, references.end()) << "no reference for " << GetParam();
+    const Reference& ref = found->second;
+    const std::string base = kFixtures + "/" + GetParam();
+    const std::vector<uint8_t> png = read_bytes(base + ".png");
+    ASSERT_TRUE(platform::is_png(png));
+
+    std::string error;
+    const auto rgba = platform::decode_png_rgba(png, &error);
+    ASSERT_TRUE(rgba) << error;
+    EXPECT_EQ(rgba->width, ref.width);
+    EXPECT_EQ(rgba->height, ref.height);
+    EXPECT_TRUE(rgba->rgba == read_bytes(base + ".rgba"));
+
+    const auto over_white = platform::decode_png_over_white(png, kNoLimit, &error);
+    ASSERT_TRUE(over_white) << error;
+    EXPECT_EQ(over_white->width, ref.width);
+    EXPECT_EQ(over_white->height, ref.height);
+    EXPECT_TRUE(over_white->rgb == read_bytes(base + ".rgb"));
+
+    const auto means = platform::png_area_means(png, ref.cells_x, ref.cells_y, kNoLimit, &error);
+    ASSERT_TRUE(means) << error;
+    ASSERT_EQ(means->rgb.size(), ref.means.size());
+    float most = 0;
+    for (size_t i = 0; i < ref.means.size(); ++i)
+        most = std::max(most, std::abs(means->rgb[i] - ref.means[i]));
+    EXPECT_LE(most, kExactMean);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, WicPng,
+                         ::testing::Values("grey-1", "grey-2", "grey-4", "grey-8", "grey-16",
+                                           "grey-8-trns", "grey-16-trns", "grey-alpha-8",
+                                           "grey-alpha-16", "rgb-8", "rgb-16", "rgb-8-trns",
+                                           "rgba-8", "rgba-16", "palette-4", "palette-8-trns",
+                                           "rgba-8-interlaced", "grey-16-interlaced"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST(WicPngFaults, DamagedForeignAndOversizedFilesAreRefusedWithTheirReason) {
+    const std::vector<uint8_t> good = read_bytes(kFixtures + "/rgb-8.png");
+    ASSERT_GT(good.size(), 1000u);
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
+    std::string error;
+    EXPECT_FALSE(platform::decode_png_rgba(fixture("plain"), &error));
+    EXPECT_EQ(error, "is no PNG file");
+    EXPECT_FALSE(platform::png_area_means(fixture("plain"), 4, 4, kNoLimit, &error));
+    EXPECT_EQ(error, "not a PNG file");
+    EXPECT_FALSE(platform::decode_png_rgba(cut, &error));
+    EXPECT_EQ(error.rfind("is damaged", 0), 0u) << error;
+    EXPECT_FALSE(platform::png_area_means(cut, 4, 4, kNoLimit, &error));
+    EXPECT_EQ(error.rfind("damaged PNG", 0), 0u) << error;
+    EXPECT_FALSE(platform::decode_png_over_white(cut, kNoLimit, &error));
+    EXPECT_EQ(error.rfind("damaged PNG", 0), 0u) << error;
+    const uint64_t pixels = read_reference().at("rgb-8").width * uint64_t{61};
+    EXPECT_FALSE(platform::png_area_means(good, 4, 4, pixels - 1, &error));
+    EXPECT_EQ(error, "picture too large");
+    EXPECT_TRUE(platform::png_area_means(good, 4, 4, pixels));
+    EXPECT_FALSE(platform::read_png_rgba("no such folder/picture.png", &error));
+    EXPECT_EQ(error, "cannot be opened");
+    const auto read = platform::read_png(kFixtures + "/rgba-16.png", &error);
+    ASSERT_TRUE(read) << error;
+    const std::vector<uint8_t> rgba = read_bytes(kFixtures + "/rgba-16.rgba");
+    ASSERT_EQ(read->pixels.size() * 4, rgba.size());
+    for (size_t i = 0; i < read->pixels.size(); ++i)
+        ASSERT_EQ(read->pixels[i],
+                  uint32_t{rgba[4 * i]} << 16 | uint32_t{rgba[4 * i + 1]} << 8 | rgba[4 * i + 2])
+            << "pixel " << i;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Writes JPEG files of every layout the decoders read, with what this build's decoder makes of
-// them, for the Windows build's tests to decode the same files through its own codecs and
-// compare: per file NAME.jpg, NAME.rgb (the full decode, red, green, blue, rows from the top)
-// and a line in reference.txt: NAME WIDTH HEIGHT CELLS_X CELLS_Y and the cells' exact means,
-// red, green, blue per cell, row after row.
+// Writes JPEG and PNG files of every layout the decoders read, with what this build's decoders
+// make of them, for the Windows build's tests to decode the same files through their own codecs
+// and compare: per JPEG NAME.jpg and NAME.rgb (the full decode, red, green, blue, rows from the
+// top); per PNG NAME.png, NAME.rgba (decode_png_rgba) and NAME.rgb (decode_png_over_white);
+// and for each a line in reference.txt: NAME WIDTH HEIGHT CELLS_X CELLS_Y and the cells' exact
+// means, red, green, blue per cell, row after row.
+#include <png.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -10,6 +13,7 @@
 
 #include "platform/os/regular_file.h"
 #include "platform/picture_codecs/picture_codecs.h"
+#include "platform/picture_codecs/png_file.h"
 #include "tests/support/picture_layouts.h"
 
 namespace {
@@ -60,6 +64,123 @@ bool write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
     return platform::replace_regular_file(path.string(), bytes);
 }
 
+// A PNG of every colour type and depth, with and without tRNS, interlaced or not, of
+// scrambled samples over the whole range.
+struct PngKind {
+    const char* name;
+    int colour_type;
+    int depth;
+    bool trns = false;
+    bool interlaced = false;
+};
+
+const PngKind kPngKinds[] = {
+    {"grey-1", PNG_COLOR_TYPE_GRAY, 1},
+    {"grey-2", PNG_COLOR_TYPE_GRAY, 2},
+    {"grey-4", PNG_COLOR_TYPE_GRAY, 4},
+    {"grey-8", PNG_COLOR_TYPE_GRAY, 8},
+    {"grey-16", PNG_COLOR_TYPE_GRAY, 16},
+    {"grey-8-trns", PNG_COLOR_TYPE_GRAY, 8, true},
+    {"grey-16-trns", PNG_COLOR_TYPE_GRAY, 16, true},
+    {"grey-alpha-8", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+    {"grey-alpha-16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+    {"rgb-8", PNG_COLOR_TYPE_RGB, 8},
+    {"rgb-16", PNG_COLOR_TYPE_RGB, 16},
+    {"rgb-8-trns", PNG_COLOR_TYPE_RGB, 8, true},
+    {"rgba-8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+    {"rgba-16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+    {"palette-4", PNG_COLOR_TYPE_PALETTE, 4},
+    {"palette-8-trns", PNG_COLOR_TYPE_PALETTE, 8, true},
+    {"rgba-8-interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, true},
+    {"grey-16-interlaced", PNG_COLOR_TYPE_GRAY, 16, false, true},
+};
+constexpr int kPngWidth = 197;
+constexpr int kPngHeight = 61;
+constexpr int kPaletteSize = 5;
+const png_color kPalette[kPaletteSize] = {
+    {255, 255, 255}, {0, 0, 0}, {200, 40, 90}, {130, 127, 126}, {10, 250, 128}};
+const png_byte kPaletteAlpha[kPaletteSize] = {255, 0, 77, 200, 128};
+
+void append(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+// Empty when libpng fails.
+std::vector<uint8_t> encode_png(const PngKind& k) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return {};
+    }
+    std::vector<png_byte> bytes;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, append, nullptr);
+    png_set_IHDR(png, info, kPngWidth, kPngHeight, k.depth, k.colour_type,
+                 k.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    uint32_t state = static_cast<uint32_t>(k.depth * 7 + k.colour_type);
+    const auto next = [&state](uint32_t top) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % (top + 1);
+    };
+    const uint32_t top =
+        k.colour_type == PNG_COLOR_TYPE_PALETTE ? kPaletteSize - 1 : (1u << k.depth) - 1;
+    png_color_16 see_through{};
+    if (k.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, kPalette, kPaletteSize);
+        if (k.trns) png_set_tRNS(png, info, kPaletteAlpha, kPaletteSize, nullptr);
+    } else if (k.trns) {
+        see_through.gray = see_through.red = see_through.green = see_through.blue =
+            static_cast<png_uint_16>(next(top));
+        png_set_tRNS(png, info, nullptr, 0, &see_through);
+    }
+    png_write_info(png, info);
+    const int samples_per_pixel = png_get_channels(png, info);
+    const size_t row_bytes = png_get_rowbytes(png, info);
+    bytes.assign(row_bytes * kPngHeight, 0);
+    for (int y = 0; y < kPngHeight; ++y) {
+        png_byte* row = &bytes[row_bytes * y];
+        size_t bit = 0;
+        for (int x = 0; x < kPngWidth; ++x)
+            for (int c = 0; c < samples_per_pixel; ++c, bit += k.depth) {
+                // Every seventh pixel takes the see-through value where there is one.
+                const uint32_t v = k.trns && k.colour_type != PNG_COLOR_TYPE_PALETTE && x % 7 == 0
+                                       ? see_through.gray
+                                       : next(top);
+                if (k.depth == 16) {
+                    row[bit / 8] = static_cast<png_byte>(v >> 8);
+                    row[bit / 8 + 1] = static_cast<png_byte>(v);
+                } else {
+                    row[bit / 8] |= static_cast<png_byte>(v << (8 - k.depth - bit % 8));
+                }
+            }
+    }
+    std::vector<png_bytep> rows(kPngHeight);
+    for (int y = 0; y < kPngHeight; ++y) rows[y] = &bytes[row_bytes * y];
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string reference_line(const char* name, int width, int height,
+                           const platform::AreaMeans& means) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %d %d %d %d", name, width, height, kCellsX, kCellsY);
+    std::string out = line;
+    for (float v : means.rgb) {
+        std::snprintf(line, sizeof line, " %.9g", v);
+        out += line;
+    }
+    return out + '\n';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,15 +208,26 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "picture_codecs_reference: cannot write into %s\n", argv[1]);
             return 1;
         }
-        char line[64];
-        std::snprintf(line, sizeof line, "%s %d %d %d %d", f.name, decoded->width, decoded->height,
-                      kCellsX, kCellsY);
-        reference += line;
-        for (float v : means->rgb) {
-            std::snprintf(line, sizeof line, " %.9g", v);
-            reference += line;
+        reference += reference_line(f.name, decoded->width, decoded->height, *means);
+    }
+    for (const PngKind& k : kPngKinds) {
+        const std::vector<uint8_t> png = encode_png(k);
+        std::string error;
+        const auto rgba = platform::decode_png_rgba(png, &error);
+        const auto over_white = platform::decode_png_over_white(png, UINT64_MAX, &error);
+        const auto means = platform::png_area_means(png, kCellsX, kCellsY, UINT64_MAX, &error);
+        if (png.empty() || !rgba || !over_white || !means) {
+            std::fprintf(stderr, "picture_codecs_reference: %s: %s\n", k.name, error.c_str());
+            return 1;
         }
-        reference += '\n';
+        const std::string base = k.name;
+        if (!write(folder / (base + ".png"), png) ||
+            !write(folder / (base + ".rgba"), rgba->rgba) ||
+            !write(folder / (base + ".rgb"), over_white->rgb)) {
+            std::fprintf(stderr, "picture_codecs_reference: cannot write into %s\n", argv[1]);
+            return 1;
+        }
+        reference += reference_line(k.name, rgba->width, rgba->height, *means);
     }
     if (!write(folder / "reference.txt", {reference.begin(), reference.end()})) {
         std::fprintf(stderr, "picture_codecs_reference: cannot write into %s\n", argv[1]);
