@@ -38,6 +38,13 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
 std::map<std::string, Reference> read_reference() {
     std::map<std::string, Reference> out;
     std::ifstream in(kFixtures + "/reference.txt");
@@ -246,6 +253,7 @@ TEST(WicJpegEncoder, WritesBaselineThreeComponentsThatReadBackAsThePicture) {
     // Wine's encoder keeps libjpeg's default tables whatever the quality asked (measured: 10
     // and 1.65 on these smooth ramps); the system's own at its highest quality lies closer.
     constexpr int kReadBackMost = 16;
+    constexpr int kReadByLinux = 161;
     constexpr double kReadBackMean = 2.5;
     // Odd sizes: the encoder pads the last blocks itself.
     const int sizes[][2] = {{96, 28}, {161, 97}, {1, 1}};
@@ -261,6 +269,13 @@ TEST(WicJpegEncoder, WritesBaselineThreeComponentsThatReadBackAsThePicture) {
             }
         const std::vector<uint8_t> jpeg = platform::encode_jpeg(picture, 100);
         ASSERT_FALSE(jpeg.empty()) << w << " x " << h;
+        if (w == kReadByLinux) {
+            // For the Linux build's decoder to read back (the test after this one).
+            write_bytes(kFixtures + "/written-by-wic.jpg", jpeg);
+            write_bytes(kFixtures + "/written-by-wic.source.rgb", picture.rgb);
+            const std::string size = std::to_string(w) + " " + std::to_string(h);
+            write_bytes(kFixtures + "/written-by-wic.size", {size.begin(), size.end()});
+        }
         const FrameHeader header = frame_header(jpeg);
         EXPECT_EQ(header.marker, kBaseline);
         EXPECT_EQ(header.precision, 8);

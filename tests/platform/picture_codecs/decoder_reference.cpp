@@ -3,10 +3,13 @@
 // and compare: per JPEG NAME.jpg and NAME.rgb (the full decode, red, green, blue, rows from the
 // top); per PNG NAME.png, NAME.rgba (decode_png_rgba) and NAME.rgb (decode_png_over_white);
 // and for each a line in reference.txt: NAME WIDTH HEIGHT CELLS_X CELLS_Y and the cells' exact
-// means, red, green, blue per cell, row after row.
+// means, red, green, blue per cell, row after row. With --read-back it reads what the Windows
+// build wrote instead (read_back below).
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -183,9 +186,55 @@ std::string reference_line(const char* name, int width, int height,
 
 }  // namespace
 
+// The other way round: the JPEG that the Windows build wrote (written-by-wic.jpg, of the
+// picture in written-by-wic.source.rgb, WIDTH HEIGHT in written-by-wic.size) read by this
+// build's decoder. 0 when it reads as the picture, within what the quality allows.
+int read_back(const std::filesystem::path& folder) {
+    // As the Windows encoder's own read-back allows: under Wine its tables are libjpeg's
+    // defaults whatever the quality asked.
+    constexpr int kMost = 16;
+    constexpr double kMean = 2.5;
+    const auto jpeg =
+        platform::read_regular_file((folder / "written-by-wic.jpg").string(), 1 << 24);
+    const auto source =
+        platform::read_regular_file((folder / "written-by-wic.source.rgb").string(), 1 << 24);
+    const auto size = platform::read_regular_file((folder / "written-by-wic.size").string(), 64);
+    int width = 0, height = 0;
+    if (!jpeg || !source || !size ||
+        std::sscanf(std::string(size.bytes.begin(), size.bytes.end()).c_str(), "%d %d", &width,
+                    &height) != 2) {
+        std::fputs("picture_codecs_reference: the Windows build's JPEG is not there\n", stderr);
+        return 1;
+    }
+    std::string error;
+    const auto decoded = platform::decode_jpeg(jpeg.bytes, {}, &error);
+    if (!decoded) {
+        std::fprintf(stderr, "picture_codecs_reference: written-by-wic.jpg: %s\n", error.c_str());
+        return 1;
+    }
+    if (decoded->width != width || decoded->height != height ||
+        decoded->rgb.size() != source.bytes.size()) {
+        std::fprintf(stderr,
+                     "picture_codecs_reference: written-by-wic.jpg is %d x %d, not %d x %d\n",
+                     decoded->width, decoded->height, width, height);
+        return 1;
+    }
+    int most = 0;
+    double sum = 0;
+    for (size_t i = 0; i < source.bytes.size(); ++i) {
+        const int step = std::abs(int{decoded->rgb[i]} - int{source.bytes[i]});
+        most = std::max(most, step);
+        sum += step;
+    }
+    const double mean = sum / static_cast<double>(source.bytes.size());
+    std::printf("written-by-wic.jpg read by libjpeg: most %d, mean %.4f\n", most, mean);
+    return most <= kMost && mean <= kMean ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--read-back") return read_back(argv[2]);
     if (argc != 2) {
-        std::fputs("usage: picture_codecs_reference FOLDER\n", stderr);
+        std::fputs("usage: picture_codecs_reference FOLDER | --read-back FOLDER\n", stderr);
         return 2;
     }
     const std::filesystem::path folder = argv[1];
