@@ -1,0 +1,61 @@
+// The boards' web page's binding: one board of each kind, each behind its own module frame,
+// with the 22 operations a host calls exported to the page's script as lcd_<name> and
+// led_<name> (vantrel_module.h states their contracts), and the conversions the page needs to
+// speak to the boards as vantrel-send does.
+#include <emscripten.h>
+
+#include <cstdint>
+#include <string>
+
+#include "modules/api/vantrel_module.h"
+#include "modules/frame/command_line.h"
+#include "modules/frame/module_frame.h"
+#include "modules/pelmora/lcd_board.h"
+#include "modules/quistel/led_board.h"
+#include "shared/text/cp1252.h"
+
+namespace {
+
+// The boards outlive their frames, whose destructors end the displays.
+pelmora::LcdBoard lcd_board;
+vantrel::ModuleFrame lcd_frame(lcd_board);
+quistel::LedBoard led_board;
+vantrel::ModuleFrame led_frame(led_board);
+
+// A text converted for the page; valid until the next conversion, as the exports' answers are
+// until the next call.
+std::string converted;
+
+}  // namespace
+
+// As a module library answers: anything thrown (no memory) is "error".
+#define BOARD_PAGE_EXPORT(board, name, params, args)                    \
+    extern "C" EMSCRIPTEN_KEEPALIVE const char* board##_##name params { \
+        try {                                                           \
+            return board##_frame.name args;                             \
+        } catch (...) {                                                 \
+            return "error";                                             \
+        }                                                               \
+    }
+#define BOARD_PAGE_LCD_EXPORT(name, params, args) BOARD_PAGE_EXPORT(lcd, name, params, args)
+#define BOARD_PAGE_LED_EXPORT(name, params, args) BOARD_PAGE_EXPORT(led, name, params, args)
+VANTREL_MODULE_EXPORTS(BOARD_PAGE_LCD_EXPORT)
+VANTREL_MODULE_EXPORTS(BOARD_PAGE_LED_EXPORT)
+#undef BOARD_PAGE_LED_EXPORT
+#undef BOARD_PAGE_LCD_EXPORT
+#undef BOARD_PAGE_EXPORT
+
+// A "!name" line's number, read as vantrel-send reads it.
+extern "C" EMSCRIPTEN_KEEPALIVE std::int32_t board_page_number(const char* text) {
+    return vantrel::parse_number(text);
+}
+
+// The page's text (UTF-8) as the boards' Windows-1252, and back.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* board_page_to_board_text(const char* utf8) {
+    converted = text::utf8_to_cp1252(utf8);
+    return converted.c_str();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const char* board_page_from_board_text(const char* board_text) {
+    converted = text::cp1252_to_utf8(board_text);
+    return converted.c_str();
+}
