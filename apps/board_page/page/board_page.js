@@ -160,6 +160,8 @@ async function playLine(board, line) {
   } catch (error) {
     addAnswer(line, error.message, true);
   }
+  // A start or a stop changes the board's window.
+  learnWindows();
 }
 
 async function runScript() {
