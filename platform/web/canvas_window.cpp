@@ -40,7 +40,10 @@ class CanvasWindow final : public BoardWindow {
     void wake() override {
         if (serve_scheduled_ || !serve_) return;
         serve_scheduled_ = true;
-        emscripten_async_call(&CanvasWindow::serve_later, reinterpret_cast<void*>(id_), 0);
+        // clang-format off
+        EM_ASM({ setTimeout(() => Module._platform_web_serve_window($0), 0); },
+               static_cast<double>(id_));
+        // clang-format on
     }
 
     // The display thread's first wait parks it (parked_thread.h).
@@ -55,16 +58,14 @@ class CanvasWindow final : public BoardWindow {
 
     void serve_inner_loops(InnerLoopServer serve) override { serve_ = std::move(serve); }
 
-  private:
-    static void serve_later(void* id) {
-        const auto found = open_windows.find(reinterpret_cast<std::uintptr_t>(id));
-        if (found == open_windows.end()) return;
-        CanvasWindow& window = *found->second;
-        window.serve_scheduled_ = false;
+    // The page's event loop, once after one or more wakes.
+    void serve_now() {
+        serve_scheduled_ = false;
         // A display that is to end gives no more pictures; its window closes with it.
-        if (!window.serve_(false)) window.serve_ = nullptr;
+        if (serve_ && !serve_(false)) serve_ = nullptr;
     }
 
+  private:
     const std::uint64_t id_;
     Point position_;
     const Size size_;
@@ -73,6 +74,13 @@ class CanvasWindow final : public BoardWindow {
 };
 
 }  // namespace
+
+// Runs a window's display from the page's event loop; a window that has closed since the wake
+// is not there any more.
+extern "C" EMSCRIPTEN_KEEPALIVE void platform_web_serve_window(double id) {
+    const auto found = open_windows.find(static_cast<std::uint64_t>(id));
+    if (found != open_windows.end()) found->second->serve_now();
+}
 
 std::unique_ptr<BoardWindow> open_board_window(const WindowPlacement& placement) {
     return std::make_unique<CanvasWindow>(placement);
