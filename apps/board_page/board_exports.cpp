@@ -8,6 +8,7 @@
 #include <string>
 
 #include "modules/api/vantrel_module.h"
+#include "modules/frame/call_recorder.h"
 #include "modules/frame/command_line.h"
 #include "modules/frame/module_frame.h"
 #include "modules/pelmora/lcd_board.h"
@@ -57,5 +58,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* board_page_to_board_text(const char*
 }
 extern "C" EMSCRIPTEN_KEEPALIVE const char* board_page_from_board_text(const char* board_text) {
     converted = text::cp1252_to_utf8(board_text);
+    return converted.c_str();
+}
+
+// A line of a recording (VANTREL_RECORD) as "CARD<TAB>MICROSECONDS<TAB>LINE", the line with
+// its escapes undone; "" for a line that is none (vantrel-send then plays it as it stands).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* board_page_recorded_line(const char* board_text) {
+    const auto recorded = vantrel::parse_recorded_line(board_text);
+    converted.clear();
+    if (recorded)
+        converted =
+            recorded->card + '\t' + std::to_string(recorded->microseconds) + '\t' + recorded->line;
     return converted.c_str();
 }

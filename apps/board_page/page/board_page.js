@@ -1,7 +1,9 @@
 // The boards' web page: starts the LCD and the LED board in the WebAssembly core as a host
 // does (init, start), plays the script box into the chosen board as vantrel-send plays a
-// script, shows each line's answer and the boards on their canvases. The script and the board
-// are kept in the page's address, so a link opens the same boards.
+// script (whole, or a line at a time), shows each line's answer and the boards on their
+// canvases. A recording (VANTREL_RECORD) plays each of its lines into the board it was made
+// for, with its pauses unless asked not to. The script, the board and the options are kept in
+// the page's address, so a link opens the same boards. German or English after the browser.
 "use strict";
 
 // How each export takes its arguments from a "!name" line (vantrel_module.h): none, one
@@ -21,13 +23,17 @@ const page = {
   board: document.getElementById("script-board"),
   text: document.getElementById("script-text"),
   escapes: document.getElementById("script-escapes"),
+  fast: document.getElementById("script-fast"),
+  file: document.getElementById("script-file"),
   run: document.getElementById("script-run"),
+  step: document.getElementById("script-step"),
   download: document.getElementById("board-download"),
   answers: document.getElementById("answers"),
   canvas: { lcd: document.getElementById("board-lcd"), led: document.getElementById("board-led") },
 };
 
 let core = null;
+const cards = {};  // card identifier (field 7 of the info line) -> board
 const windowBoard = new Map();  // a display window's id -> the board it shows
 
 // Text in and out of the core: the page's text is the boards' Windows-1252 there.
@@ -109,8 +115,9 @@ function unescapeLine(line) {
   return line.replace(/\\([trn\\])/g, (_, c) => ({ t: "\t", r: "\r", n: "\n", "\\": "\\" })[c]);
 }
 
-function addAnswer(line, answer, failed) {
+function addAnswer(number, line, answer, failed) {
   const item = document.createElement("li");
+  item.value = number;
   const said = document.createElement("span");
   said.className = "line";
   said.textContent = line;
@@ -122,11 +129,15 @@ function addAnswer(line, answer, failed) {
     item.append(reply);
   }
   page.answers.append(item);
+  item.scrollIntoView({ block: "nearest" });
 }
 
 // The display shows pictures from the page's event loop: they are all out once it has run.
 function picturesShown() {
   return new Promise((resolve) => setTimeout(resolve, 0));
+}
+function later(milliseconds) {
+  return new Promise((resolve) => setTimeout(resolve, milliseconds));
 }
 
 async function downloadPicture(board) {
@@ -137,63 +148,199 @@ async function downloadPicture(board) {
   link.click();
 }
 
-// Plays one line as vantrel-send does: a command line goes to setcommand, "!name args" calls
-// the export and answers, "!png" saves (here: downloads) the board's picture.
-async function playLine(board, line) {
-  if (line.endsWith("\r")) line = line.slice(0, -1);
-  if (page.escapes.checked) line = unescapeLine(line);
-  if (!line.startsWith("!")) {
-    withBoardText(line, (text) => core["_" + board + "_setcommand"](text));
-    addAnswer(line, null, false);
-    return;
-  }
-  const space = line.indexOf(" ");
-  const name = line.slice(1, space < 0 ? undefined : space);
-  const rest = space < 0 ? "" : line.slice(space + 1);
-  if (name === "png") {
-    await downloadPicture(board);
-    addAnswer(line, null, false);
-    return;
-  }
-  try {
-    addAnswer(line, callExport(board, name, rest), false);
-  } catch (error) {
-    addAnswer(line, error.message, true);
-  }
-  // A start or a stop changes the board's window.
-  learnWindows();
+// A recorded line: its board, its time and the line; null for a line that is none.
+function recordedLine(line) {
+  if (!line.startsWith("@")) return null;
+  const parts = withBoardText(line, (text) => pageText(core._board_page_recorded_line(text)));
+  if (parts === "") return null;
+  const first = parts.indexOf("\t"), second = parts.indexOf("\t", first + 1);
+  return {
+    board: cards[parts.slice(0, first)],
+    microseconds: Number(parts.slice(first + 1, second)),
+    line: parts.slice(second + 1),
+  };
 }
 
-async function runScript() {
-  const board = page.board.value;
-  const script = page.text.value;
-  keepInAddress(board, script);
-  page.run.disabled = true;
-  page.answers.replaceChildren();
-  document.body.dataset.run = "running";
-  const lines = script.split("\n");
-  if (lines.length && lines[lines.length - 1] === "") lines.pop();
-  for (const line of lines) await playLine(board, line);
+// One run of a script through its lines, as vantrel-send plays them: a command line goes to
+// setcommand, "!name args" calls the export and answers, "!png" saves (here: downloads) the
+// board's picture; a recorded line goes to its own board at its own time and answers nothing.
+class Playback {
+  constructor(board, script) {
+    this.board = board;
+    this.script = script;
+    this.lines = script.split("\n");
+    if (this.lines.length && this.lines[this.lines.length - 1] === "") this.lines.pop();
+    this.next = 0;
+    this.recordingStart = null;  // [recorded microseconds, page milliseconds] of the first
+  }
+  get done() {
+    return this.next >= this.lines.length;
+  }
+
+  async playNext() {
+    const number = this.next + 1;
+    let line = this.lines[this.next++];
+    if (line.endsWith("\r")) line = line.slice(0, -1);
+    let board = this.board;
+    let answers = true;
+    const recorded = recordedLine(line);
+    if (recorded) {
+      // The other board of the recorded host shares the file; a card of neither plays nowhere.
+      if (!recorded.board) return;
+      await this.keepPause(recorded.microseconds);
+      board = recorded.board;
+      line = recorded.line;
+      answers = false;
+    } else if (page.escapes.checked) {
+      line = unescapeLine(line);
+    }
+    if (!line.startsWith("!")) {
+      withBoardText(line, (text) => core["_" + board + "_setcommand"](text));
+      addAnswer(number, line, null, false);
+      return;
+    }
+    const space = line.indexOf(" ");
+    const name = line.slice(1, space < 0 ? undefined : space);
+    const rest = space < 0 ? "" : line.slice(space + 1);
+    if (name === "png") {
+      await downloadPicture(board);
+      addAnswer(number, line, null, false);
+      return;
+    }
+    try {
+      const answer = callExport(board, name, rest);
+      addAnswer(number, line, answers ? answer : null, false);
+    } catch (error) {
+      addAnswer(number, line, error.message, true);
+    }
+    // A start or a stop changes the board's window.
+    learnWindows();
+  }
+
+  // Each recorded line waits for the playback's start plus its own time since the first.
+  async keepPause(microseconds) {
+    if (page.fast.checked) return;
+    if (!this.recordingStart) {
+      this.recordingStart = [microseconds, performance.now()];
+      return;
+    }
+    const due = this.recordingStart[1] + (microseconds - this.recordingStart[0]) / 1000;
+    const wait = due - performance.now();
+    if (wait > 0) {
+      await picturesShown();
+      await later(wait);
+    }
+  }
+}
+
+let playback = null;  // the run under way or being stepped through
+let busy = false;
+
+async function finishLine() {
   await picturesShown();
+  const board = playback.board;
   page.download.href = page.canvas[board].toDataURL("image/png");
   page.download.download = board + "-board.png";
-  page.run.disabled = false;
-  document.body.dataset.run = "done";
+  // Where the next step starts, marked in the script box.
+  const offsets = playback.lines.slice(0, playback.next).reduce((n, l) => n + l.length + 1, 0);
+  if (!playback.done) {
+    const length = playback.lines[playback.next].length;
+    page.text.setSelectionRange(offsets, offsets + length);
+  }
 }
 
-// The address keeps the board and the script: #board=lcd&script=...
+function newPlayback() {
+  keepInAddress(page.board.value, page.text.value);
+  page.answers.replaceChildren();
+  playback = new Playback(page.board.value, page.text.value);
+}
+
+async function whileBusy(work) {
+  if (busy) return;
+  busy = true;
+  page.run.disabled = page.step.disabled = true;
+  document.body.dataset.run = "running";
+  try {
+    await work();
+  } finally {
+    busy = false;
+    page.run.disabled = page.step.disabled = false;
+    document.body.dataset.run = playback && playback.done ? "done" : "stepping";
+  }
+}
+
+// Run: the whole script from its first line, or the rest of one being stepped through.
+function runScript() {
+  return whileBusy(async () => {
+    if (!playback || playback.done || playback.script !== page.text.value ||
+        playback.board !== page.board.value)
+      newPlayback();
+    while (!playback.done) await playback.playNext();
+    await finishLine();
+  });
+}
+
+// Step: the next line; a changed script, or one played to its end, starts again.
+function stepScript() {
+  return whileBusy(async () => {
+    if (!playback || playback.done || playback.script !== page.text.value ||
+        playback.board !== page.board.value)
+      newPlayback();
+    if (!playback.done) await playback.playNext();
+    await finishLine();
+  });
+}
+
+// The address keeps the board, the script and the options: #board=lcd&script=...
 function keepInAddress(board, script) {
   const fragment = new URLSearchParams({ board, script });
   if (page.escapes.checked) fragment.set("escapes", "1");
+  if (page.fast.checked) fragment.set("fast", "1");
   history.replaceState(null, "", "#" + fragment.toString());
 }
 function fromAddress() {
   const fragment = new URLSearchParams(location.hash.slice(1));
   if (boardNames.includes(fragment.get("board"))) page.board.value = fragment.get("board");
   page.escapes.checked = fragment.get("escapes") === "1";
+  page.fast.checked = fragment.get("fast") === "1";
   const script = fragment.get("script");
   if (script !== null) page.text.value = script;
   return script !== null;
+}
+
+// A script or a recording from a file (dropped on the page or chosen), in Windows-1252 as the
+// family writes them, is run at once.
+async function openFile(file) {
+  const bytes = await file.arrayBuffer();
+  page.text.value = new TextDecoder("windows-1252").decode(bytes);
+  await runScript();
+}
+
+// The labels in the browser's language where the page has it (German), else English.
+const germanTexts = {
+  "core-loading": "Der Platinenkern wird geladen …",
+  "lcd-caption": "LCD-Matrix-Platine",
+  "led-caption": "LED-Platine",
+  "board-label": "Platine",
+  "lcd-option": "LCD-Matrix-Platine",
+  "led-option": "LED-Platine",
+  "script-label": "Skript: eine Befehlszeile je Zeile (Felder durch TAB getrennt), " +
+    "!name ruft eine Funktion der Platine auf, !png lädt das Bild der Platine herunter",
+  "escapes-label": "\\t \\r \\n \\\\ als TAB, CR, LF und Backslash lesen (wie vantrel-send -e)",
+  "fast-label": "Aufnahmen ohne ihre Pausen abspielen (wie vantrel-send --fast)",
+  "file-label": "Skript oder Aufnahme öffnen (oder auf die Seite ziehen)",
+  "run": "Ausführen",
+  "step": "Schritt",
+  "download": "Bild der Platine (PNG)",
+  "answers": "Antworten",
+};
+function useLanguage() {
+  if (!(navigator.language || "").toLowerCase().startsWith("de")) return;
+  document.documentElement.lang = "de";
+  for (const element of document.querySelectorAll("[data-text]")) {
+    const text = germanTexts[element.dataset.text];
+    if (text) element.textContent = text;
+  }
 }
 
 async function startBoards() {
@@ -201,20 +348,39 @@ async function startBoards() {
   const said = [];
   for (const board of boardNames) {
     const info = pageText(core["_" + board + "_init"]());
+    const fields = info.split("\t");
+    cards[fields[6]] = board;
     const started = pageText(core["_" + board + "_start"](0, 0));
-    said.push(info.split("\t")[1] + ": " + started);
+    said.push(fields[1] + ": " + started);
   }
   learnWindows();
   page.state.textContent = said.join(", ");
-  page.run.disabled = false;
+  page.run.disabled = page.step.disabled = false;
   page.form.addEventListener("submit", (event) => {
     event.preventDefault();
     runScript();
+  });
+  page.step.addEventListener("click", stepScript);
+  // Ctrl+Enter in the script box runs it; Enter alone makes a new line there.
+  page.text.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+      event.preventDefault();
+      runScript();
+    }
+  });
+  page.file.addEventListener("change", () => {
+    if (page.file.files.length) openFile(page.file.files[0]);
+  });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
   });
   if (fromAddress()) await runScript();
   else document.body.dataset.run = "ready";
 }
 
+useLanguage();
 startBoards().catch((error) => {
   page.state.textContent = "The board core did not start: " + error.message;
   document.body.dataset.run = "failed";

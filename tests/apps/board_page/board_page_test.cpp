@@ -149,11 +149,12 @@ class BoardPageTest : public ::testing::Test {
         ASSERT_FALSE(origin_.empty()) << "the page's server did not start";
     }
 
-    // The page with the script for the board (lcd or led) in its address, in headless
-    // Chromium, until the page has run it.
-    PageRun open_page(const std::string& board, const std::string& script) {
+    // The page with the script for the board (lcd or led) and the options in its address
+    // ("&fast=1"), in headless Chromium, until the page has run it.
+    PageRun open_page(const std::string& board, const std::string& script,
+                      const std::string& options = "") {
         const std::string url =
-            origin_ + "/index.html#board=" + board + "&script=" + percent_encoded(script);
+            origin_ + "/index.html#board=" + board + options + "&script=" + percent_encoded(script);
         const auto browser = test_support::start_child(
             {"/bin/sh", "-c",
              "'" CHROMIUM_PATH
@@ -170,25 +171,26 @@ class BoardPageTest : public ::testing::Test {
 
     struct NativeRun {
         int status = -1;
-        std::vector<std::string> answers;  // the lines after the info line
+        std::vector<std::string> lines;  // what it printed, line by line
         std::optional<picture::RgbPicture> picture;
     };
 
-    NativeRun run_native(const std::string& module, const std::string& script) {
+    // vantrel-send with the options (shell words, the environment before it) and the script.
+    NativeRun run_native(const std::string& module, const std::string& script,
+                         const std::string& options = "", const std::string& environment = "") {
         write_file(folder_.path() / "script", script);
-        const auto child = test_support::start_child({"/bin/sh", "-c",
-                                                      "'" VANTREL_SEND_PATH "' --png native.png '" +
-                                                          module + "' < script > out 2> send-err"},
-                                                     folder_.path());
+        const auto child = test_support::start_child(
+            {"/bin/sh", "-c",
+             environment + " '" VANTREL_SEND_PATH "' " + options + " --png native.png '" + module +
+                 "' < script > out 2> send-err"},
+            folder_.path());
         NativeRun run;
         if (!child) return run;
         run.status = child->wait_for_exit(60s).value_or(-1);
         const std::string out = read_file(folder_.path() / "out");
-        size_t begin = out.find('\n');
-        for (size_t end;
-             begin != std::string::npos && (end = out.find('\n', begin + 1)) != std::string::npos;
-             begin = end)
-            run.answers.push_back(out.substr(begin + 1, end - begin - 1));
+        for (size_t begin = 0, end; (end = out.find('\n', begin)) != std::string::npos;
+             begin = end + 1)
+            run.lines.push_back(out.substr(begin, end - begin));
         run.picture = platform::read_png((folder_.path() / "native.png").string());
         return run;
     }
@@ -205,6 +207,7 @@ TEST_F(BoardPageTest, ThePagesBoardAndAnswersEqualTheNativeModulesForEachScript)
         const char* board;
         const char* module;
         std::string script;
+        bool recorded = false;  // played as the recording vantrel-send makes of it
     } cases[] = {
         {"text with the light on", "lcd", PELMORA_PATH,
          "EnablePelmoraLight\nWriteMatrixText\t10\t25\tHallo Welt\t1\n"
@@ -231,18 +234,32 @@ TEST_F(BoardPageTest, ThePagesBoardAndAnswersEqualTheNativeModulesForEachScript)
              "NoSuchCommand\t1\t2\n\t\t\t\nDrawMatrixLine\t2147483647\t0\t-2147483648\t5\t1\n"
              "!remove 99999999999 -7\n!resize $7FFFFFFF x\n!writememory %101\n!getmessage\n"
              "!status\n"},
+        {"a recorded session", "lcd", PELMORA_PATH,
+         "EnablePelmoraLight\nWriteMatrixText\t4\t4\tAufnahme\t1\n"
+         "DrawMatrixBox\t0\t40\t60\t10\t1\nScrollPelmoraDown\t2\n!status\n",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const NativeRun native = run_native(c.module, c.script);
+        std::string script = c.script;
+        if (c.recorded) {
+            ASSERT_EQ(run_native(c.module, script, "", "VANTREL_RECORD=recording").status, 0);
+            script = read_file(folder_.path() / "recording");
+            ASSERT_EQ(script.rfind("@", 0), 0u) << script;
+        }
+        const NativeRun native = run_native(c.module, script, c.recorded ? "--fast" : "");
         ASSERT_EQ(native.status, 0) << read_file(folder_.path() / "send-err");
         ASSERT_TRUE(native.picture);
+        // A script's answers come after the info line; a recording's lines answer nothing.
+        std::vector<std::string> answers = native.lines;
+        if (!c.recorded) answers.erase(answers.begin());
 
-        const PageRun page = open_page(c.board, text::cp1252_to_utf8(c.script));
+        const PageRun page =
+            open_page(c.board, text::cp1252_to_utf8(script), c.recorded ? "&fast=1" : "");
         ASSERT_NE(page.dom.find("data-run=\"done\""), std::string::npos)
             << "the page did not finish the script\n"
             << page.errors;
-        EXPECT_EQ(page_answers(page.dom), native.answers);
+        EXPECT_EQ(page_answers(page.dom), answers);
         const auto picture = page_picture(page.dom);
         ASSERT_TRUE(picture) << "no board picture on the page";
         ASSERT_EQ(picture->width, native.picture->width);
