@@ -29,6 +29,7 @@ const page = {
   step: document.getElementById("script-step"),
   download: document.getElementById("board-download"),
   answers: document.getElementById("answers"),
+  summary: document.getElementById("run-summary"),
   canvas: { lcd: document.getElementById("board-lcd"), led: document.getElementById("board-led") },
 };
 
@@ -82,6 +83,12 @@ function learnWindows() {
   waitingPictures.clear();
 }
 
+// Dots stay sharp squares where the board is shown larger than its picture; smaller, they are
+// blended, so that no dot row simply disappears.
+function fitScaling(canvas) {
+  canvas.style.imageRendering = canvas.clientWidth >= canvas.width ? "pixelated" : "auto";
+}
+
 function paint(board, image) {
   const canvas = page.canvas[board];
   if (canvas.width !== image.width || canvas.height !== image.height) {
@@ -89,6 +96,7 @@ function paint(board, image) {
     canvas.height = image.height;
   }
   canvas.getContext("2d").putImageData(image, 0, 0);
+  fitScaling(canvas);
 }
 
 // Called by the core's display with a picture of 0x00RRGGBB pixels.
@@ -129,7 +137,6 @@ function addAnswer(number, line, answer, failed) {
     item.append(reply);
   }
   page.answers.append(item);
-  item.scrollIntoView({ block: "nearest" });
 }
 
 // The display shows pictures from the page's event loop: they are all out once it has run.
@@ -275,8 +282,12 @@ function runScript() {
     if (!playback || playback.done || playback.script !== page.text.value ||
         playback.board !== page.board.value)
       newPlayback();
+    const begin = performance.now(), first = playback.next;
     while (!playback.done) await playback.playNext();
     await finishLine();
+    const lines = playback.next - first;
+    page.summary.textContent = (german ? germanTexts.played : "{lines} lines played in {ms} ms")
+      .replace("{lines}", lines).replace("{ms}", (performance.now() - begin).toFixed(1));
   });
 }
 
@@ -333,9 +344,11 @@ const germanTexts = {
   "step": "Schritt",
   "download": "Bild der Platine (PNG)",
   "answers": "Antworten",
+  "played": "{lines} Zeilen in {ms} ms abgespielt",
 };
+const german = (navigator.language || "").toLowerCase().startsWith("de");
 function useLanguage() {
-  if (!(navigator.language || "").toLowerCase().startsWith("de")) return;
+  if (!german) return;
   document.documentElement.lang = "de";
   for (const element of document.querySelectorAll("[data-text]")) {
     const text = germanTexts[element.dataset.text];
@@ -354,6 +367,8 @@ async function startBoards() {
     said.push(fields[1] + ": " + started);
   }
   learnWindows();
+  const resized = new ResizeObserver((entries) => entries.forEach((e) => fitScaling(e.target)));
+  for (const board of boardNames) resized.observe(page.canvas[board]);
   page.state.textContent = said.join(", ");
   page.run.disabled = page.step.disabled = false;
   page.form.addEventListener("submit", (event) => {
