@@ -272,7 +272,7 @@ async function whileBusy(work) {
   } finally {
     busy = false;
     page.run.disabled = page.step.disabled = false;
-    document.body.dataset.run = playback && playback.done ? "done" : "stepping";
+    document.body.dataset.run = !playback || playback.done ? "done" : "stepping";
   }
 }
 
@@ -319,12 +319,31 @@ function fromAddress() {
   return script !== null;
 }
 
-// A script or a recording from a file (dropped on the page or chosen), in Windows-1252 as the
-// family writes them, is run at once.
+// A file dropped on the page or chosen: an SWR picture (.swr) is drawn on the LCD board as
+// the board console's "draw" draws it; a script or a recording, in Windows-1252 as the family
+// writes them, goes into the script box and is run at once.
 async function openFile(file) {
-  const bytes = await file.arrayBuffer();
-  page.text.value = new TextDecoder("windows-1252").decode(bytes);
-  await runScript();
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (!file.name.toLowerCase().endsWith(".swr")) {
+    page.text.value = new TextDecoder("windows-1252").decode(bytes);
+    await runScript();
+    return;
+  }
+  await whileBusy(async () => {
+    const copy = core._malloc(Math.max(bytes.length, 1));
+    try {
+      core.HEAPU8.set(bytes, copy);
+      core._board_page_draw_swr(copy, bytes.length);
+    } finally {
+      core._free(copy);
+    }
+    page.answers.replaceChildren();
+    addAnswer(1, "draw " + file.name, null, false);
+    playback = null;
+    await picturesShown();
+    page.download.href = page.canvas.lcd.toDataURL("image/png");
+    page.download.download = "lcd-board.png";
+  });
 }
 
 // The labels in the browser's language where the page has it (German), else English.
@@ -339,7 +358,7 @@ const germanTexts = {
     "!name ruft eine Funktion der Platine auf, !png lädt das Bild der Platine herunter",
   "escapes-label": "\\t \\r \\n \\\\ als TAB, CR, LF und Backslash lesen (wie vantrel-send -e)",
   "fast-label": "Aufnahmen ohne ihre Pausen abspielen (wie vantrel-send --fast)",
-  "file-label": "Skript oder Aufnahme öffnen (oder auf die Seite ziehen)",
+  "file-label": "Skript, Aufnahme oder SWR-Bild öffnen (oder auf die Seite ziehen)",
   "run": "Ausführen",
   "step": "Schritt",
   "download": "Bild der Platine (PNG)",
