@@ -76,6 +76,8 @@ function learnWindows() {
   windowBoard.clear();
   for (const board of boardNames) {
     const id = pageText(core["_" + board + "_window"]());
+    // A stopped board has no window: its last picture stays, faded.
+    page.canvas[board].classList.toggle("stopped", id === "error");
     if (id === "error") continue;
     windowBoard.set(id, board);
     if (waitingPictures.has(id)) paint(board, waitingPictures.get(id));
