@@ -272,6 +272,25 @@ TEST_F(BoardPageTest, ThePagesBoardAndAnswersEqualTheNativeModulesForEachScript)
     }
 }
 
+TEST_F(BoardPageTest, AFailedLineIsShownAtItsLineAndTheScriptGoesOn) {
+    const PageRun page =
+        open_page("lcd", "!bogus\n!status\nSetMatrixPixel\t1\t1\t1\n!png\n!nothing 1 2\n!thread\n");
+    ASSERT_NE(page.dom.find("data-run=\"done\""), std::string::npos) << page.errors;
+    // Each line's item carries its line number; a failed one says why, marked as failed.
+    std::vector<std::pair<std::string, std::string>> failed;  // line number, message
+    static const std::regex item(
+        R"re(<li value="(\d+)"><span class="line">[^<]*</span><span class="answer failed">\n([^<]*)</span>)re");
+    for (std::sregex_iterator it(page.dom.begin(), page.dom.end(), item), end; it != end; ++it)
+        failed.emplace_back((*it)[1], html_text((*it)[2]));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"1", "no export named \"bogus\""}, {"5", "no export named \"nothing\""}};
+    EXPECT_EQ(failed, expected);
+    const std::vector<std::string> answers = {"no export named \"bogus\"",
+                                              "LCD-Matrix-Board-Modull is runing ...",
+                                              "no export named \"nothing\"", "1"};
+    EXPECT_EQ(page_answers(page.dom), answers);
+}
+
 TEST_F(BoardPageTest, ThePageAsksOnlyItsOwnServer) {
     const PageRun page = open_page("lcd", "WriteMatrixText\t1\t1\tHallo\t1\n!png\n");
     ASSERT_NE(page.dom.find("data-run=\"done\""), std::string::npos) << page.errors;
