@@ -304,7 +304,8 @@ function stepScript() {
   });
 }
 
-// The address keeps the board, the script and the options: #board=lcd&script=...
+// The address keeps the board, the script and the options: #board=lcd&script=... A link may
+// also carry an SWR picture (its bytes in base64, "picture="), which is drawn instead.
 function keepInAddress(board, script) {
   const fragment = new URLSearchParams({ board, script });
   if (page.escapes.checked) fragment.set("escapes", "1");
@@ -318,7 +319,15 @@ function fromAddress() {
   page.fast.checked = fragment.get("fast") === "1";
   const script = fragment.get("script");
   if (script !== null) page.text.value = script;
-  return script !== null;
+  const picture = fragment.get("picture");
+  if (picture !== null) {
+    try {
+      return { picture: Uint8Array.from(atob(picture), (c) => c.charCodeAt(0)) };
+    } catch {
+      page.state.textContent = "The picture in the address is not base64.";
+    }
+  }
+  return script !== null ? { script } : null;
 }
 
 // A file dropped on the page or chosen: an SWR picture (.swr) is drawn on the LCD board as
@@ -331,6 +340,11 @@ async function openFile(file) {
     await runScript();
     return;
   }
+  await drawPicture(bytes, file.name);
+}
+
+// An SWR picture's bytes drawn on the LCD board, as the board console's "draw" draws it.
+async function drawPicture(bytes, name) {
   await whileBusy(async () => {
     const copy = core._malloc(Math.max(bytes.length, 1));
     try {
@@ -340,7 +354,7 @@ async function openFile(file) {
       core._free(copy);
     }
     page.answers.replaceChildren();
-    addAnswer(1, "draw " + file.name, null, false);
+    addAnswer(1, "draw " + name, null, false);
     playback = null;
     await picturesShown();
     page.download.href = page.canvas.lcd.toDataURL("image/png");
@@ -412,7 +426,9 @@ async function startBoards() {
     event.preventDefault();
     if (event.dataTransfer.files.length) openFile(event.dataTransfer.files[0]);
   });
-  if (fromAddress()) await runScript();
+  const linked = fromAddress();
+  if (linked && linked.picture) await drawPicture(linked.picture, "picture");
+  else if (linked) await runScript();
   else document.body.dataset.run = "ready";
 }
 

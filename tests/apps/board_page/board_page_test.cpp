@@ -5,6 +5,7 @@
 // native modules; and every request of the page must go to the page's own server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -12,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/lumadex/board_output.h"
+#include "apps/lumadex/picture_editing.h"
+#include "apps/lumadex/swr_picture.h"
 #include "platform/picture_codecs/png_file.h"
 #include "shared/text/cp1252.h"
 #include "tests/support/scratch_folder.h"
@@ -42,6 +46,51 @@ std::string percent_encoded(const std::string& text) {
         }
     }
     return out;
+}
+
+std::string base64_encoded(const std::vector<std::uint8_t>& bytes) {
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t n = std::uint32_t{bytes[i]} << 16 |
+                                (i + 1 < bytes.size() ? std::uint32_t{bytes[i + 1]} << 8 : 0) |
+                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += kDigits[n >> 18 & 63];
+        out += kDigits[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
+    }
+    return out;
+}
+
+// The LCD board's command lines of the board console's drawing of a picture, as a script for
+// vantrel-send: what the console sends its board when it draws the picture.
+std::string console_drawing(const lumadex::SwrPicture& picture) {
+    class ScriptPort final : public lumadex::ModulePort {
+      public:
+        explicit ScriptPort(std::string* script) : script_(script) {}
+        void init() override {}
+        void start(std::int32_t, std::int32_t) override {}
+        void command(const std::string& line) override {
+            if (script_) *script_ += line + "\n";
+        }
+        bool display_up() override { return true; }
+
+      private:
+        std::string* script_;
+    };
+    class NoPauses final : public lumadex::ClockPort {
+      public:
+        void sleep_ms(int) override {}
+    };
+    std::string script;
+    ScriptPort lcd(&script), led(nullptr);
+    NoPauses clock;
+    lumadex::TextCursor cursor;
+    lumadex::BoardOutput out(lcd, led, clock, cursor);
+    lumadex::draw_picture(out, picture);
+    return script;
 }
 
 std::vector<std::uint8_t> base64_decoded(const std::string& text) {
@@ -153,8 +202,12 @@ class BoardPageTest : public ::testing::Test {
     // ("&fast=1"), in headless Chromium, until the page has run it.
     PageRun open_page(const std::string& board, const std::string& script,
                       const std::string& options = "") {
-        const std::string url =
-            origin_ + "/index.html#board=" + board + options + "&script=" + percent_encoded(script);
+        return open_address("board=" + board + options + "&script=" + percent_encoded(script));
+    }
+
+    // The page with `fragment` as its address's fragment.
+    PageRun open_address(const std::string& fragment) {
+        const std::string url = origin_ + "/index.html#" + fragment;
         const auto browser = test_support::start_child(
             {"/bin/sh", "-c",
              "'" CHROMIUM_PATH
@@ -270,6 +323,38 @@ TEST_F(BoardPageTest, ThePagesBoardAndAnswersEqualTheNativeModulesForEachScript)
         EXPECT_EQ(differing, 0u) << "first at x " << first % picture->width << ", y "
                                  << first / picture->width;
     }
+}
+
+TEST_F(BoardPageTest, AnSwrPictureIsDrawnAsTheBoardConsoleDrawsIt) {
+    // A picture with lit pixels at its corners and edges, a diagonal and a block, given to the
+    // page in its address; the native board gets the console's own drawing of it.
+    lumadex::SwrPicture picture;
+    for (int x = 0; x < lumadex::SwrPicture::kWidth; ++x)
+        for (int y = 0; y < lumadex::SwrPicture::kHeight; ++y) {
+            const bool edge = x == 0 || y == 0 || x == lumadex::SwrPicture::kWidth - 1 ||
+                              y == lumadex::SwrPicture::kHeight - 1;
+            const bool block = x >= 60 && x < 80 && y >= 5 && y < 20;
+            if (edge || x == 3 * y || block) picture.set_value(x, y, static_cast<uint8_t>(x + 1));
+        }
+    const NativeRun native = run_native(PELMORA_PATH, console_drawing(picture));
+    ASSERT_EQ(native.status, 0) << read_file(folder_.path() / "send-err");
+    ASSERT_TRUE(native.picture);
+
+    const PageRun page =
+        open_address("board=lcd&picture=" + percent_encoded(base64_encoded(picture.bytes())));
+    ASSERT_NE(page.dom.find("data-run=\"done\""), std::string::npos) << page.errors;
+    const auto shown = page_picture(page.dom);
+    ASSERT_TRUE(shown) << "no board picture on the page";
+    ASSERT_EQ(shown->width, native.picture->width);
+    ASSERT_EQ(shown->height, native.picture->height);
+    size_t differing = 0;
+    for (size_t i = 0; i < shown->pixels.size(); ++i)
+        differing += shown->pixels[i] != native.picture->pixels[i];
+    EXPECT_EQ(differing, 0u);
+    // Not a blank board that both sides left alone.
+    EXPECT_NE(std::count(native.picture->pixels.begin(), native.picture->pixels.end(),
+                         native.picture->pixels[0]),
+              static_cast<std::ptrdiff_t>(native.picture->pixels.size()));
 }
 
 TEST_F(BoardPageTest, AFailedLineIsShownAtItsLineAndTheScriptGoesOn) {
