@@ -1,7 +1,11 @@
 # add_vantrel_module(<target> OUTPUT <FileName> CORE <core library> ENTRY <source>)
 # Builds a board module as "<FileName>.dll", exporting exactly the 22 board exports: an ELF
 # shared object under the name the hosts expect, or on Windows the DLL itself.
+# A web page loads no libraries (it links the boards' cores into its own WebAssembly).
 function(add_vantrel_module target)
+  if(EMSCRIPTEN)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "OUTPUT;CORE;ENTRY" "" ${ARGN})
   add_library(${target} SHARED
     ${PROJECT_SOURCE_DIR}/modules/frame/module_exports.cpp

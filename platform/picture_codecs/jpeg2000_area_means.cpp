@@ -24,10 +24,11 @@ struct CellBlock {
 constexpr int kLargestGapInPart = 3;
 
 // At most this many full-size pixels in one part (unless one cell is larger). The library
-// holds about 33 bytes per pixel of a decoded area, so a part takes about 35 MB. Each part
-// costs a pass over the whole codestream besides its own samples, so parts much smaller
-// would make a picture whose cells are nearly all undecided slow.
-constexpr uint64_t kLargestPart = uint64_t{1} << 20;
+// holds about 33 bytes per pixel of a decoded area, so a part takes about 17 MB, and a
+// conversion stays within 1.5 times what the leanest converter needs. Each part costs a pass
+// over the whole codestream besides its own samples: parts much smaller would make a picture
+// whose cells are nearly all undecided slow.
+constexpr uint64_t kLargestPart = uint64_t{1} << 19;
 
 // A level between the first decode and the full size is decoded only where the blocks of
 // undecided cells cover less than 1 / this of the picture.

@@ -189,14 +189,12 @@ TEST_P(EachBoard, ConsoleRunsEveryExportWhileTheHostWaits) {
         console.press(kSend);
         EXPECT_EQ(console.read(kResult), "") << typed.command;
         // The display thread draws after the command has returned: a drawing command's dots
-        // are waited for, a command that draws nothing leaves the board as it was.
-        if (typed.board_differs) {
-            EXPECT_TRUE(
-                x_session::wait_until([&] { return x.capture(display).pixels != empty_board; }, 5s))
-                << typed.command;
-        } else {
-            EXPECT_TRUE(x.capture(display).pixels == empty_board) << typed.command;
-        }
+        // are waited for, and so is the board as it was after a command that clears them
+        // again (the LED turned off), since its repaint too comes after the answer.
+        const bool differs = typed.board_differs;
+        EXPECT_TRUE(x_session::wait_until(
+            [&] { return (x.capture(display).pixels != empty_board) == differs; }, 5s))
+            << typed.command;
     }
 
     console.press(kExit);
