@@ -180,7 +180,7 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     // The output replaces its file whole: were it the input under any name (the same path,
     // another path, a link), the picture would be lost for its 96 x 28 conversion.
     std::error_code ignored;
-    if (std::filesystem::equivalent(input, output, ignored))
+    if (std::filesystem::equivalent(file_system_path(input), file_system_path(output), ignored))
         return {2,
                 {},
                 "pixlane: \"" + output_name + "\" ist dieselbe Datei wie \"" + input_name +

@@ -36,6 +36,9 @@ class EditorWindow : private EditorPorts {
     platform::PictureWindow window_;
 };
 
+// Opens the editor's window with the program's icon and runs it until it is closed; 0.
+int run_editor_window();
+
 // The window's menu commands from the file-kind table.
 std::vector<platform::MenuCommand> editor_menu();
 
