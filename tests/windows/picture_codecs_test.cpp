@@ -21,43 +21,21 @@
 #include <vector>
 
 #include "platform/picture_codecs/png_file.h"
+#include "tests/windows/picture_fixtures.h"
 
 namespace {
 
-// Relative to the programs' folder, where the tests run.
-const std::string kFixtures = PICTURE_FIXTURES_DIR;
+using windows_test::kFixtures;
+using windows_test::read_bytes;
+using windows_test::read_reference;
+using windows_test::Reference;
 constexpr uint64_t kNoLimit = UINT64_MAX;
-
-struct Reference {
-    int width = 0, height = 0, cells_x = 0, cells_y = 0;
-    std::vector<float> means;
-};
-
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     ASSERT_TRUE(out.good()) << path;
-}
-
-std::map<std::string, Reference> read_reference() {
-    std::map<std::string, Reference> out;
-    std::ifstream in(kFixtures + "/reference.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string name;
-        Reference r;
-        fields >> name >> r.width >> r.height >> r.cells_x >> r.cells_y;
-        for (float v; fields >> v;) r.means.push_back(v);
-        out[name] = r;
-    }
-    return out;
 }
 
 struct Difference {
@@ -77,33 +55,13 @@ Difference difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
     return d;
 }
 
-// How far WIC's decode may lie from libjpeg's, per layout, as measured under Wine (whose WIC
-// has the same IDCT and its own chroma upsampling) on the reference picture's chroma stripes,
-// with some room: the largest difference of one sample, the mean one over all samples, and the
-// largest difference of a cell's mean (cells of about ten pixels square). Full-resolution
-// chroma decodes alike to a level; subsampled chroma is upsampled differently, most at sharp
-// colour edges and where the colours clamp at 0 or 255.
-struct Layout {
-    const char* name;
-    int pixel_most;
-    double pixel_mean;
-    float cell_most;
-};
-constexpr Layout kAlike{nullptr, 1, 0.01, 0.05f};
-constexpr Layout kHalfChroma{nullptr, 40, 7.0, 1.5f};      // measured 32, 6.45, 1.08
-constexpr Layout kQuarterChroma{nullptr, 56, 11.0, 5.0f};  // measured 49, 10.30, 4.47
-void PrintTo(const Layout& layout, std::ostream* out) {
-    *out << layout.name;
-}
-Layout layout(const char* name, Layout tolerances) {
-    tolerances.name = name;
-    return tolerances;
-}
+using windows_test::JpegLayout;
+using windows_test::kJpegFixtures;
 
-class WicJpeg : public ::testing::TestWithParam<Layout> {};
+class WicJpeg : public ::testing::TestWithParam<JpegLayout> {};
 
 TEST_P(WicJpeg, DecodesAsLibjpegDoesWithinTheMeasuredDifferences) {
-    const Layout& tolerance = GetParam();
+    const JpegLayout& tolerance = GetParam();
     const std::map<std::string, Reference> references = read_reference();
     const auto found = references.find(tolerance.name);
     ASSERT_NE(found, references.end())
@@ -139,19 +97,12 @@ TEST_P(WicJpeg, DecodesAsLibjpegDoesWithinTheMeasuredDifferences) {
                 pixels.most, pixels.mean, most_mean);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, WicJpeg,
-    ::testing::Values(layout("plain", kQuarterChroma), layout("sampling-422", kHalfChroma),
-                      layout("sampling-444", kAlike), layout("sampling-440", kHalfChroma),
-                      layout("progressive-420", kQuarterChroma), layout("progressive-444", kAlike),
-                      layout("restarts-422", kHalfChroma),
-                      layout("scan-per-component", kQuarterChroma), layout("grey", kAlike),
-                      layout("cmyk", kAlike)),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Layouts, WicJpeg, ::testing::ValuesIn(kJpegFixtures),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 std::vector<uint8_t> fixture(const char* name) {
     return read_bytes(kFixtures + "/" + name + ".jpg");
