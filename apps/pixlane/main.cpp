@@ -1,6 +1,5 @@
 // pixlane: the picture editor. With an input and an output name it converts without a window
 // (see --help); without parameters it opens the editor's window (ui/window_start.h).
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "platform/os/contained_work.h"
 #include "platform/os/program_entry.h"
 #include "platform/os/program_options.h"
+#include "platform/os/standard_text.h"
 #include "shared/text/cp1252.h"
 
 int program_main(int argc, char** argv) {
@@ -22,8 +22,8 @@ int program_main(int argc, char** argv) {
     if (argc > 1) {
         const pixlane::BatchResult result =
             pixlane::run_batch(std::vector<std::string>(argv + 1, argv + argc));
-        std::fputs(text::cp1252_to_utf8(result.out).c_str(), stdout);
-        std::fputs(text::cp1252_to_utf8(result.err).c_str(), stderr);
+        platform::write_standard_text(stdout, text::cp1252_to_utf8(result.out));
+        platform::write_standard_text(stderr, text::cp1252_to_utf8(result.err));
         return result.exit_status;
     }
     return pixlane::start_editor_window();

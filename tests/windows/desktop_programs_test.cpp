@@ -292,5 +292,32 @@ TEST(Subsystems, VersionReachesTheConsoleAProgramIsStartedFrom) {
     }
 }
 
+// Letters beyond ASCII reach a console as those letters, whatever its code page: the picture
+// editor's help ("öffnet das Fenster", its second line).
+TEST(Subsystems, TheHelpsLettersReachTheConsoleAsTheyAre) {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    std::wstring line = L"pixlane.exe --help";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started));
+    WaitForSingleObject(started.hProcess, kConsoleProgramLimit);
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    std::wstring second_line(kConsoleLineLength, L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, second_line.data(), kConsoleLineLength, COORD{0, 1}, &read);
+    CloseHandle(screen);
+    FreeConsole();
+    second_line.resize(read);
+    EXPECT_NE(second_line.find(L"\u00F6ffnet das Fenster des Bildeditors"), std::wstring::npos)
+        << platform::narrow(second_line);
+}
+
 }  // namespace
 }  // namespace windows_test
