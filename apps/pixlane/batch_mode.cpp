@@ -13,6 +13,16 @@
 
 namespace pixlane {
 
+#ifdef _WIN32
+// The Windows build has no JPEG 2000 decoder (the system has none): such files are refused.
+#define PIXLANE_PICTURE_KINDS                                                                \
+    "Datei als Bild (BMP, PNG oder JPEG, am Inhalt erkannt; JPEG 2000 liest diese Ausgabe\n" \
+    "nicht), das auf 96 x 28\n"
+#else
+#define PIXLANE_PICTURE_KINDS \
+    "Datei als Bild (BMP, PNG, JPEG oder JPEG 2000, am Inhalt erkannt), das auf 96 x 28\n"
+#endif
+
 const char kUsage[] =
     "Aufruf:\n"
     "  pixlane                  \xF6"
@@ -22,8 +32,8 @@ const char kUsage[] =
     "  pixlane --help           zeigt diese Hilfe\n"
     "  pixlane --version        zeigt die Version\n"
     "\n"
-    "EINGABE wird nach seiner Endung gelesen: .swr, .raw, .pbi/.pb, .inc/.asm; jede andere\n"
-    "Datei als Bild (BMP, PNG, JPEG oder JPEG 2000, am Inhalt erkannt), das auf 96 x 28\n"
+    "EINGABE wird nach seiner Endung gelesen: .swr, .raw, .pbi/.pb, .inc/.asm; jede "
+    "andere\n" PIXLANE_PICTURE_KINDS
     "Punkte verkleinert und in Schwarz und Wei\xDF umgesetzt wird; durchsichtige Teile eines\n"
     "PNG-Bildes z\xE4hlen als wei\xDF.\n"
     "AUSGABE bestimmt mit seiner Endung die Art: .bmp, .jpg/.jpeg, .swr, .raw, .pbi/.pb,\n"

@@ -268,6 +268,8 @@ TEST(PixlaneBatch, HelpAndVersion) {
     EXPECT_EQ(help.status, 0u);
     EXPECT_NE(help.out.find("--threshold"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("Wei\xC3\x9F"), std::string::npos) << help.out;
+    // What this build does not read, it does not promise.
+    EXPECT_NE(help.out.find("JPEG 2000 liest diese Ausgabe"), std::string::npos) << help.out;
     const ProgramRun version = run_pixlane({L"--version"});
     EXPECT_EQ(version.status, 0u);
     EXPECT_EQ(version.out.rfind("pixlane (Vantrel) ", 0), 0u) << version.out;
