@@ -18,7 +18,8 @@ namespace pixlane {
 // four bytes a pixel, uncompressed) fits with room to spare.
 inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
 
-// Writes (replacing) a file; false when that fails.
+// Writes a plain file (the path in UTF-8), replacing what it held; false when that fails,
+// and for a name that is no plain file (a folder, a device, a pipe).
 bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes);
 
 // Turns a file's content into a picture. BMP and JPEG decode whatever picture kind the

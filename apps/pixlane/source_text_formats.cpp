@@ -7,6 +7,14 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// What ends a folder in the system's paths: Windows' file dialogs answer with "\", and take
+// "/" as well.
+#ifdef _WIN32
+constexpr const char* kFolderSeparators = "/\\";
+#else
+constexpr const char* kFolderSeparators = "/";
+#endif
+
 void append_rows(std::string& out, const BwPicture& picture, std::string_view row_start) {
     for (int y = 0; y < kPictureHeight; ++y) {
         out += row_start;
@@ -69,7 +77,7 @@ void read_rows(LineReader& lines, std::string_view keyword, BwPicture& picture) 
 }  // namespace
 
 std::string label_for_path(std::string_view path) {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of(kFolderSeparators);
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.find('.');
     if (dot == std::string_view::npos) return {};
