@@ -190,6 +190,16 @@ class User {
     std::thread thread_;
 };
 
+// Serves what waits for the window's thread (a repaint where a dialog was), as the window's
+// own loop would between the user's doings.
+void serve_messages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 class PixlaneWindow : public testing::Test {
   protected:
     void SetUp() override {
@@ -265,6 +275,7 @@ TEST_F(PixlaneWindow, LoadsThroughTheOpenDialogAndShowsThePictureEnlarged) {
         choose_answered(swr.menu, pixlane::kLoadItem, {browse_and_answer(swr.load_title, path)}));
     ASSERT_TRUE(ew.editor().working_picture().has_value());
     EXPECT_TRUE(*ew.editor().working_picture() == p);
+    serve_messages();
     EXPECT_TRUE(windows_test::shows(window, enlarged(p)));
     // The dialog left the program's current folder as it was.
     EXPECT_EQ(fs::current_path(), before);
@@ -311,6 +322,7 @@ TEST_F(PixlaneWindow, AnUnreadableFileGivesTheErrorBoxAndKeepsThePicture) {
                          pixlane::unreadable_file_text(platform::narrow_path(broken.wstring()))));
     ASSERT_TRUE(ew.editor().working_picture().has_value());
     EXPECT_TRUE(*ew.editor().working_picture() == p);
+    serve_messages();
     EXPECT_TRUE(windows_test::shows(window, enlarged(p)));
 }
 
