@@ -9,6 +9,7 @@
 // After windows.h, which it builds on.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -108,19 +109,50 @@ Step answer_dialog(const std::string& cp1252_title, const fs::path& path) {
             [path](HWND dialog) { return type_and_press_ok(dialog, path.wstring()); }};
 }
 
-// Goes into the folder first, as a user browses to it, then names the file there.
+// The dialog's list of the files it offers.
+HWND file_list(HWND dialog) {
+    return FindWindowExW(FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr), nullptr,
+                         L"SysListView32", nullptr);
+}
+
+// Types a folder into the dialog, which goes into it; true once it lists that many files.
+bool browse(HWND dialog, const fs::path& folder, int files) {
+    if (!type_and_press_ok(dialog, folder.wstring())) return false;
+    return windows_test::wait_until([&] {
+        HWND list = file_list(dialog);
+        return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == files;
+    });
+}
+
+// Goes into the folder first, as a user browses to it, then names the file there (the only
+// file in the folder).
 Step browse_and_answer(const std::string& cp1252_title, const fs::path& path) {
     return {platform::widen(cp1252_title), [path](HWND dialog) {
-                if (!type_and_press_ok(dialog, path.parent_path().wstring())) return false;
-                // The dialog shows the folder's files once it is there.
-                HWND list = nullptr;
-                windows_test::wait_until([&] {
-                    list =
-                        FindWindowExW(FindWindowExW(dialog, nullptr, L"SHELLDLL_DefView", nullptr),
-                                      nullptr, L"SysListView32", nullptr);
-                    return list && SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) > 0;
-                });
-                return type_and_press_ok(dialog, path.filename().wstring());
+                return browse(dialog, path.parent_path(), 1) &&
+                       type_and_press_ok(dialog, path.filename().wstring());
+            }};
+}
+
+// Goes into the folder, notes the file type shown and the names listed once there are `files`
+// (or whatever is listed when they do not come), and cancels.
+Step look_and_cancel(const std::string& cp1252_title, const fs::path& folder, int files,
+                     std::wstring& type, std::vector<std::wstring>& names) {
+    return {platform::widen(cp1252_title), [=, &type, &names](HWND dialog) {
+                constexpr int kTypeCombo = 0x470;  // the file type's list (<dlgs.h>: cmb1)
+                type = control_text(GetDlgItem(dialog, kTypeCombo));
+                browse(dialog, folder, files);
+                HWND list = file_list(dialog);
+                const auto listed = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+                for (int i = 0; i < listed; ++i) {
+                    wchar_t name[MAX_PATH] = {};
+                    LVITEMW item{};
+                    item.pszText = name;
+                    item.cchTextMax = MAX_PATH;
+                    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
+                                 reinterpret_cast<LPARAM>(&item));
+                    names.push_back(name);
+                }
+                return PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0) != 0;
             }};
 }
 
@@ -279,6 +311,24 @@ TEST_F(PixlaneWindow, LoadsThroughTheOpenDialogAndShowsThePictureEnlarged) {
     EXPECT_TRUE(windows_test::shows(window, enlarged(p)));
     // The dialog left the program's current folder as it was.
     EXPECT_EQ(fs::current_path(), before);
+}
+
+// The first filter of the kind is the one shown, and it offers the files of each of its masks in
+// either letter case, nothing else. A cancelled dialog leaves the editor as it was.
+TEST_F(PixlaneWindow, TheOpenDialogOffersTheKindsFilesInEitherCase) {
+    for (const wchar_t* name : {L"Logo.PBI", L"zwei.pb", L"drei.Pb", L"notiz.txt", L"alt.pbi.bak"})
+        write_file(folder.path() / name, {'x'});
+    const auto& pbi = kFileKinds[static_cast<size_t>(pixlane::FileKind::Pbi)];
+    std::wstring type;
+    std::vector<std::wstring> names;
+    ASSERT_TRUE(choose_answered(pbi.menu, pixlane::kLoadItem,
+                                {look_and_cancel(pbi.load_title, folder.path(), 3, type, names)}));
+    EXPECT_EQ(type, L"PureBasicInclude-Bilder");
+    std::sort(names.begin(), names.end());
+    // Wine and Windows may leave the extensions of known kinds out of the names they show.
+    for (std::wstring& name : names) name = name.substr(0, name.find(L'.'));
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Logo", L"drei", L"zwei"}));
+    EXPECT_FALSE(ew.editor().working_picture().has_value());
 }
 
 TEST_F(PixlaneWindow, SavesEveryKindThroughTheSaveDialog) {
