@@ -313,6 +313,25 @@ TEST_F(PixlaneWindow, LoadsThroughTheOpenDialogAndShowsThePictureEnlarged) {
     EXPECT_EQ(fs::current_path(), before);
 }
 
+// The close box closes the window and ends its loop; a loop that did not end is ended after a
+// bound, with the window still there.
+TEST_F(PixlaneWindow, TheCloseBoxEndsTheLoop) {
+    HANDLE returned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const DWORD loop_thread = GetCurrentThreadId();
+    std::thread watchdog([&] {
+        if (WaitForSingleObject(returned, static_cast<DWORD>(kDialogLimit.count())) !=
+            WAIT_OBJECT_0)
+            PostThreadMessageW(loop_thread, WM_QUIT, 0, 0);
+    });
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ew.window().run();
+    SetEvent(returned);
+    watchdog.join();
+    CloseHandle(returned);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(ew.window().native_window(), 0u);
+}
+
 // The first filter of the kind is the one shown, and it offers the files of each of its masks in
 // either letter case, nothing else. A cancelled dialog leaves the editor as it was.
 TEST_F(PixlaneWindow, TheOpenDialogOffersTheKindsFilesInEitherCase) {
