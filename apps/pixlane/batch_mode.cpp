@@ -181,7 +181,7 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     const std::string input_name = text::utf8_to_cp1252(input);
     const std::string output_name = text::utf8_to_cp1252(output);
 
-    const std::optional<FileKind> out_kind = kind_for_name(output);
+    const std::optional<FileKind> out_kind = kind_for_name(file_name(output));
     if (!out_kind)
         return usage_error("die Endung von \"" + output_name +
                            "\" nennt keine Bildart (.bmp, .jpg, .jpeg, .swr, .raw, .pbi, .pb, "
@@ -200,7 +200,7 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     const platform::FileContents content = platform::read_regular_file(input, kMaxPictureFileBytes);
     if (!content) return input_error(input_name, content.status);
     // Names without a text or raw extension are pictures, whatever their extension says.
-    FileKind in_kind = kind_for_name(input).value_or(FileKind::Bmp);
+    FileKind in_kind = kind_for_name(file_name(input)).value_or(FileKind::Bmp);
     if (in_kind == FileKind::Jpeg) in_kind = FileKind::Bmp;
     if (in_kind == FileKind::Bmp && picture_kind(content.bytes) == PictureKind::Unknown)
         return {1,

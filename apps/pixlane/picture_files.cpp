@@ -24,11 +24,18 @@ std::vector<uint8_t> as_bytes(const std::string& text) {
 }  // namespace
 
 bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes) {
+    // Through the platform's file service: paths are UTF-8, which a narrow stream would take
+    // in the system's code page on Windows and miss every name with other letters.
     return platform::replace_regular_file(path, {bytes.begin(), bytes.end()});
 }
 
 std::filesystem::path file_system_path(const std::string& path) {
     return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string file_name(const std::string& path) {
+    const std::u8string name = file_system_path(path).filename().u8string();
+    return std::string(name.begin(), name.end());
 }
 
 std::optional<BwPicture> load_picture(FileKind kind, std::span<const uint8_t> content,
@@ -75,9 +82,7 @@ std::vector<uint8_t> save_picture(FileKind kind, const BwPicture& picture, std::
 }
 
 std::string label_for_save(const std::string& path) {
-    // The file name as the system parts it: on Windows after a backslash or a drive's colon too.
-    const std::u8string name = file_system_path(path).filename().u8string();
-    return text::utf8_to_cp1252(label_for_path(std::string(name.begin(), name.end())));
+    return text::utf8_to_cp1252(label_for_path(file_name(path)));
 }
 
 }  // namespace pixlane

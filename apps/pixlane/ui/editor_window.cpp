@@ -1,6 +1,6 @@
 #include "apps/pixlane/ui/editor_window.h"
 
-#include "platform/fltk/file_requester.h"
+#include "platform/window/file_requester.h"
 #include "platform/window/message_box.h"
 #include "platform/window/window_icon.h"
 

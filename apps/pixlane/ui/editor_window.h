@@ -10,7 +10,7 @@
 
 #include "apps/pixlane/editor.h"
 #include "apps/pixlane/editor_ports.h"
-#include "platform/fltk/picture_window.h"
+#include "platform/window/picture_window.h"
 
 namespace pixlane {
 
@@ -22,7 +22,7 @@ class EditorWindow : private EditorPorts {
     Editor& editor() { return editor_; }
 
   protected:
-    // FLTK's file requester and the shared message box.
+    // The platform's file requester and the shared message box.
     std::optional<std::string> ask_open(const std::string& title,
                                         const std::string& pattern) override;
     std::optional<std::string> ask_save(const std::string& title,
