@@ -14,6 +14,7 @@ endif()
 set(installer_programs
   lumadex "Lumadex"
   discotrel "Discotrel"
+  pixlane "Pixlane"
   helmsdeck -
   vantrel-send -)
 set(installer_libraries pelmora quistel)

@@ -13,6 +13,16 @@
 
 namespace pixlane {
 
+#ifdef _WIN32
+// The Windows build has no JPEG 2000 decoder (the system has none): such files are refused.
+#define PIXLANE_PICTURE_KINDS                                                                \
+    "Datei als Bild (BMP, PNG oder JPEG, am Inhalt erkannt; JPEG 2000 liest diese Ausgabe\n" \
+    "nicht), das auf 96 x 28\n"
+#else
+#define PIXLANE_PICTURE_KINDS \
+    "Datei als Bild (BMP, PNG, JPEG oder JPEG 2000, am Inhalt erkannt), das auf 96 x 28\n"
+#endif
+
 const char kUsage[] =
     "Aufruf:\n"
     "  pixlane                  \xF6"
@@ -22,8 +32,8 @@ const char kUsage[] =
     "  pixlane --help           zeigt diese Hilfe\n"
     "  pixlane --version        zeigt die Version\n"
     "\n"
-    "EINGABE wird nach seiner Endung gelesen: .swr, .raw, .pbi/.pb, .inc/.asm; jede andere\n"
-    "Datei als Bild (BMP, PNG, JPEG oder JPEG 2000, am Inhalt erkannt), das auf 96 x 28\n"
+    "EINGABE wird nach seiner Endung gelesen: .swr, .raw, .pbi/.pb, .inc/.asm; jede "
+    "andere\n" PIXLANE_PICTURE_KINDS
     "Punkte verkleinert und in Schwarz und Wei\xDF umgesetzt wird; durchsichtige Teile eines\n"
     "PNG-Bildes z\xE4hlen als wei\xDF.\n"
     "AUSGABE bestimmt mit seiner Endung die Art: .bmp, .jpg/.jpeg, .swr, .raw, .pbi/.pb,\n"
@@ -171,7 +181,7 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     const std::string input_name = text::utf8_to_cp1252(input);
     const std::string output_name = text::utf8_to_cp1252(output);
 
-    const std::optional<FileKind> out_kind = kind_for_name(output);
+    const std::optional<FileKind> out_kind = kind_for_name(file_name(output));
     if (!out_kind)
         return usage_error("die Endung von \"" + output_name +
                            "\" nennt keine Bildart (.bmp, .jpg, .jpeg, .swr, .raw, .pbi, .pb, "
@@ -180,7 +190,7 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     // The output replaces its file whole: were it the input under any name (the same path,
     // another path, a link), the picture would be lost for its 96 x 28 conversion.
     std::error_code ignored;
-    if (std::filesystem::equivalent(input, output, ignored))
+    if (std::filesystem::equivalent(file_system_path(input), file_system_path(output), ignored))
         return {2,
                 {},
                 "pixlane: \"" + output_name + "\" ist dieselbe Datei wie \"" + input_name +
@@ -190,7 +200,7 @@ BatchResult run_batch(const std::vector<std::string>& args) {
     const platform::FileContents content = platform::read_regular_file(input, kMaxPictureFileBytes);
     if (!content) return input_error(input_name, content.status);
     // Names without a text or raw extension are pictures, whatever their extension says.
-    FileKind in_kind = kind_for_name(input).value_or(FileKind::Bmp);
+    FileKind in_kind = kind_for_name(file_name(input)).value_or(FileKind::Bmp);
     if (in_kind == FileKind::Jpeg) in_kind = FileKind::Bmp;
     if (in_kind == FileKind::Bmp && picture_kind(content.bytes) == PictureKind::Unknown)
         return {1,

@@ -6,7 +6,6 @@
 
 #include "apps/pixlane/area_scale.h"
 #include "apps/pixlane/bmp_format.h"
-#include "platform/os/contained_call.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "platform/picture_codecs/png_file.h"
 
@@ -151,29 +150,60 @@ std::optional<BwPicture> convert_picture(std::span<const uint8_t> file, std::str
     return convert_full(file, error, max_pixels);
 }
 
+namespace {
+
+// The contained conversion's input: the black-and-white settings, then the file. Its answer:
+// 1 and the picture's pixels, or 0 and the reason.
+constexpr size_t kSettingsBytes = 4;
+enum : uint8_t { kAnswerFailed = 0, kAnswerPicture = 1 };
+
+std::vector<uint8_t> conversion_input(std::span<const uint8_t> file, const BlackAndWhite& how) {
+    std::vector<uint8_t> input;
+    input.reserve(kSettingsBytes + file.size());
+    input.push_back(static_cast<uint8_t>(how.threshold & 0xFF));
+    input.push_back(static_cast<uint8_t>((how.threshold >> 8) & 0xFF));
+    input.push_back(static_cast<uint8_t>(how.dither));
+    input.push_back(how.fit ? 1 : 0);
+    input.insert(input.end(), file.begin(), file.end());
+    return input;
+}
+
+std::vector<uint8_t> contained_conversion(std::span<const uint8_t> input) {
+    std::string why = "the decoder failed";
+    std::optional<BwPicture> picture;
+    if (input.size() >= kSettingsBytes && input[2] <= static_cast<uint8_t>(Dither::Ordered)) {
+        BlackAndWhite how;
+        how.threshold = input[0] | (input[1] << 8);
+        how.dither = static_cast<Dither>(input[2]);
+        how.fit = input[3] != 0;
+        picture = convert_picture(input.subspan(kSettingsBytes), &why, kMaxPicturePixels, how);
+    }
+    std::vector<uint8_t> out;
+    if (picture) {
+        out.reserve(1 + picture->black.size());
+        out.push_back(kAnswerPicture);
+        out.insert(out.end(), picture->black.begin(), picture->black.end());
+    } else {
+        out.reserve(1 + why.size());
+        out.push_back(kAnswerFailed);
+        out.insert(out.end(), why.begin(), why.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+const platform::ContainedWork kConversionWork{"pixlane-conversion", contained_conversion};
+const platform::ContainedWork kContainedWorks[1] = {kConversionWork};
+
 std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file,
-                                                   std::string* error, const BlackAndWhite& how) {
-    // The child answers with 1 and the picture's pixels, or 0 and the reason.
-    const std::optional<std::vector<uint8_t>> answer = platform::run_contained(
-        [file, &how] {
-            std::string why;
-            const std::optional<BwPicture> picture =
-                convert_picture(file, &why, kMaxPicturePixels, how);
-            std::vector<uint8_t> out;
-            if (picture) {
-                out.reserve(1 + picture->black.size());
-                out.push_back(1);
-                out.insert(out.end(), picture->black.begin(), picture->black.end());
-            } else {
-                out.reserve(1 + why.size());
-                out.push_back(0);
-                out.insert(out.end(), why.begin(), why.end());
-            }
-            return out;
-        },
+                                                   std::string* error, const BlackAndWhite& how,
+                                                   const platform::ContainedWork& work) {
+    const std::optional<std::vector<uint8_t>> answer = platform::run_contained_work(
+        work, conversion_input(file, how),
         {kDecodeTimeLimit, kDecodeProcessorTimeLimit, kDecodeMemoryLimit}, error);
     if (!answer || answer->empty()) return std::nullopt;
-    if ((*answer)[0] == 1 && answer->size() == 1 + kPixelCount) {
+    if ((*answer)[0] == kAnswerPicture && answer->size() == 1 + kPixelCount) {
         BwPicture picture;
         std::copy(answer->begin() + 1, answer->end(), picture.black.begin());
         return picture;

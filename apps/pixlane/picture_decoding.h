@@ -13,6 +13,7 @@
 #include "apps/pixlane/black_and_white.h"
 #include "apps/pixlane/bmp_format.h"
 #include "apps/pixlane/bw_picture.h"
+#include "platform/os/contained_work.h"
 
 namespace pixlane {
 
@@ -51,12 +52,16 @@ std::optional<BwPicture> convert_picture(std::span<const uint8_t> file,
 
 // The same in a child process with a time and memory limit: whatever a decoder does with a
 // file (abort, crash, hang, take all memory), the program goes on, and the failure is an
-// error like any unreadable file's.
+// error like any unreadable file's. On Windows the child is the program itself, started in a
+// hidden mode: its main serves kContainedWorks first (platform/os/contained_work.h). `work`
+// is the conversion's entry of that table; a test hands in one of its own.
 inline constexpr std::chrono::milliseconds kDecodeTimeLimit{60'000};
 inline constexpr std::chrono::seconds kDecodeProcessorTimeLimit{20};
 inline constexpr uint64_t kDecodeMemoryLimit = uint64_t{2} << 30;
-std::optional<BwPicture> convert_picture_contained(std::span<const uint8_t> file,
-                                                   std::string* error = nullptr,
-                                                   const BlackAndWhite& how = {});
+extern const platform::ContainedWork kConversionWork;
+extern const platform::ContainedWork kContainedWorks[1];
+std::optional<BwPicture> convert_picture_contained(
+    std::span<const uint8_t> file, std::string* error = nullptr, const BlackAndWhite& how = {},
+    const platform::ContainedWork& work = kConversionWork);
 
 }  // namespace pixlane

@@ -1,11 +1,10 @@
 #include "apps/pixlane/picture_files.h"
 
-#include <fstream>
-
 #include "apps/pixlane/bmp_format.h"
 #include "apps/pixlane/picture_decoding.h"
 #include "apps/pixlane/source_text_formats.h"
 #include "apps/pixlane/swr_format.h"
+#include "platform/os/regular_file.h"
 #include "platform/picture_codecs/picture_codecs.h"
 #include "shared/text/cp1252.h"
 
@@ -25,11 +24,18 @@ std::vector<uint8_t> as_bytes(const std::string& text) {
 }  // namespace
 
 bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    // Through the platform's file service: paths are UTF-8, which a narrow stream would take
+    // in the system's code page on Windows and miss every name with other letters.
+    return platform::replace_regular_file(path, {bytes.begin(), bytes.end()});
+}
+
+std::filesystem::path file_system_path(const std::string& path) {
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+std::string file_name(const std::string& path) {
+    const std::u8string name = file_system_path(path).filename().u8string();
+    return std::string(name.begin(), name.end());
 }
 
 std::optional<BwPicture> load_picture(FileKind kind, std::span<const uint8_t> content,
@@ -76,7 +82,7 @@ std::vector<uint8_t> save_picture(FileKind kind, const BwPicture& picture, std::
 }
 
 std::string label_for_save(const std::string& path) {
-    return text::utf8_to_cp1252(label_for_path(path));
+    return text::utf8_to_cp1252(label_for_path(file_name(path)));
 }
 
 }  // namespace pixlane

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,8 +19,18 @@ namespace pixlane {
 // four bytes a pixel, uncompressed) fits with room to spare.
 inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{1} << 30;
 
-// Writes (replacing) a file; false when that fails.
+// Writes a plain file (the path in UTF-8), replacing what it held; false when that fails,
+// and for a name that is no plain file (a folder, a device, a pipe).
 bool write_whole_file(const std::string& path, std::span<const uint8_t> bytes);
+
+// A path as the program gets it (UTF-8, from the window system and the command line) for the
+// standard library's file functions, which would read a narrow string in the system's code
+// page on Windows.
+std::filesystem::path file_system_path(const std::string& path);
+
+// The file's name without its folder, as the system parts a path: on Windows after a
+// backslash or a drive's colon too (in C:\a.dir\bild the name is "bild", of no kind).
+std::string file_name(const std::string& path);
 
 // Turns a file's content into a picture. BMP and JPEG decode whatever picture kind the
 // content holds and fail (with the reason in `error`) when it is none or unreadable. SWR,

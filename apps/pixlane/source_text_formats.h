@@ -18,7 +18,8 @@
 
 namespace pixlane {
 
-// The label of a saved file: its name without the folder, up to its first ".".
+// The label of a saved file: its name without the folder (the system's separators), up to its
+// first ".".
 std::string label_for_path(std::string_view path);
 
 std::string write_pbi(const BwPicture& picture, std::string_view label);

@@ -1,4 +1,4 @@
-#include "platform/fltk/file_requester.h"
+#include "platform/window/file_requester.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
@@ -6,6 +6,7 @@
 #include <FL/fl_ask.H>
 #include <dlfcn.h>
 
+#include "platform/fltk/requester_filters.h"
 #include "shared/text/cp1252.h"
 
 namespace platform {

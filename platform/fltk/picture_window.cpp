@@ -1,4 +1,4 @@
-#include "platform/fltk/picture_window.h"
+#include "platform/window/picture_window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -161,7 +161,7 @@ std::vector<std::string> PictureWindow::menu_paths() const {
     return paths;
 }
 
-unsigned long PictureWindow::x_window() const {
+std::uintptr_t PictureWindow::native_window() const {
     return impl_->window->shown() ? fl_xid(impl_->window.get()) : 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/os/standard_text.h"
 #include "shared/text/cp1252.h"
 
 namespace platform {
@@ -24,8 +25,7 @@ bool answer_information_request(int argc, char** argv, const ProgramAbout& about
     const std::optional<std::string> answer =
         information_answer(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), about);
     if (!answer) return false;
-    std::fputs(text::cp1252_to_utf8(*answer).c_str(), stdout);
-    std::fflush(stdout);
+    write_standard_text(stdout, text::cp1252_to_utf8(*answer));
     return true;
 }
 

@@ -34,11 +34,13 @@ UINT window_dpi(HWND window) {
     return dpi ? dpi : kDefaultDpi;
 }
 
-RECT outer_for_inner(int inner_width, int inner_height, DWORD style, DWORD ex_style, UINT dpi) {
+RECT outer_for_inner(int inner_width, int inner_height, DWORD style, DWORD ex_style, UINT dpi,
+                     bool with_menu) {
     const auto adjust = user32_call<AdjustForDpiFn>("AdjustWindowRectExForDpi");
     RECT outer{0, 0, inner_width, inner_height};
-    if (!adjust || !adjust(&outer, style, FALSE, ex_style, dpi))
-        AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+    const BOOL menu = with_menu ? TRUE : FALSE;
+    if (!adjust || !adjust(&outer, style, menu, ex_style, dpi))
+        AdjustWindowRectEx(&outer, style, menu, ex_style);
     return outer;
 }
 

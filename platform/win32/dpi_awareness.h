@@ -17,8 +17,10 @@ bool make_thread_per_monitor_dpi_aware();
 // The window's DPI (GetDpiForWindow), kDefaultDpi where the system does not say.
 UINT window_dpi(HWND window);
 
-// The outer rectangle of a window with this style whose inner area has this size at the DPI
-// (AdjustWindowRectExForDpi, else AdjustWindowRectEx at the system's DPI).
-RECT outer_for_inner(int inner_width, int inner_height, DWORD style, DWORD ex_style, UINT dpi);
+// The outer rectangle of a window with this style (and a menu bar of one row, with_menu) whose
+// inner area has this size at the DPI (AdjustWindowRectExForDpi, else AdjustWindowRectEx at
+// the system's DPI).
+RECT outer_for_inner(int inner_width, int inner_height, DWORD style, DWORD ex_style, UINT dpi,
+                     bool with_menu = false);
 
 }  // namespace platform

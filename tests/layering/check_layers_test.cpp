@@ -164,9 +164,9 @@ TEST(CheckLayers, EveryPlantedFaultFailsTheCheckAndIsNamed) {
         {"a module includes Xlib", "modules/frame/module_frame.h", "#include <X11/Xlib.h>\n",
          "modules/frame/module_frame.h:3: includes the window system directly: <X11/Xlib.h>"},
         {"a window interface includes one platform", "platform/window/tool_window.h",
-         "#pragma once\n#include \"platform/fltk/picture_window.h\"\n",
+         "#pragma once\n#include \"platform/fltk/control_table.h\"\n",
          "platform/window/tool_window.h:2: a neutral window interface includes "
-         "\"platform/fltk/picture_window.h\""},
+         "\"platform/fltk/control_table.h\""},
         {"a window interface includes the toolkit", "platform/window/tool_window.h",
          "#pragma once\n#include <FL/Fl_Window.H>\n",
          "platform/window/tool_window.h:2: a neutral window interface includes <FL/Fl_Window.H>"},

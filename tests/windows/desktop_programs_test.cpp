@@ -153,7 +153,7 @@ void end_child(Child& child) {
 }
 
 TEST(ProgramIcons, ExplorerShowsEachProgramsOwnIcon) {
-    for (const char* program : {"lumadex", "discotrel", "helmsdeck"}) {
+    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane"}) {
         SCOPED_TRACE(program);
         const std::wstring file =
             (WideScratchFolder::programs_folder() / (std::string(program) + ".exe")).wstring();
@@ -234,14 +234,15 @@ std::optional<WORD> subsystem_of(const fs::path& file) {
     return nt.OptionalHeader.Subsystem;
 }
 
-TEST(Subsystems, TheConsoleIsAConsoleProgramAndThePlayerAndTheInputStubAreWindowPrograms) {
+TEST(Subsystems, TheConsoleIsAConsoleProgramAndTheOthersAreWindowPrograms) {
     struct Case {
         const wchar_t* file;
         WORD subsystem;
     };
     for (const Case& c : {Case{L"lumadex.exe", IMAGE_SUBSYSTEM_WINDOWS_CUI},
                           Case{L"discotrel.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI},
-                          Case{L"helmsdeck.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI}}) {
+                          Case{L"helmsdeck.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI},
+                          Case{L"pixlane.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI}}) {
         SCOPED_TRACE(fs::path(c.file).string());
         EXPECT_EQ(subsystem_of(WideScratchFolder::programs_folder() / c.file), c.subsystem);
     }
@@ -249,7 +250,7 @@ TEST(Subsystems, TheConsoleIsAConsoleProgramAndThePlayerAndTheInputStubAreWindow
 
 // --version through the pipes a program was started with, whatever its subsystem.
 TEST(Subsystems, EveryProgramAnswersVersionThroughItsPipes) {
-    for (const char* program : {"lumadex", "discotrel", "helmsdeck"}) {
+    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane"}) {
         SCOPED_TRACE(program);
         Child child(platform::widen(program) + L".exe --version");
         ASSERT_TRUE(child.started());
@@ -263,7 +264,7 @@ TEST(Subsystems, EveryProgramAnswersVersionThroughItsPipes) {
 // they were started from, the window programs' too. Each program gets a new console here (run
 // by ctest, the test has none), whose first line is read back from its screen.
 TEST(Subsystems, VersionReachesTheConsoleAProgramIsStartedFrom) {
-    for (const char* program : {"lumadex", "discotrel", "helmsdeck"}) {
+    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane"}) {
         SCOPED_TRACE(program);
         FreeConsole();
         ASSERT_TRUE(AllocConsole());
@@ -289,6 +290,33 @@ TEST(Subsystems, VersionReachesTheConsoleAProgramIsStartedFrom) {
         EXPECT_EQ(first_line.rfind(platform::widen(program) + L" (Vantrel) ", 0), 0u)
             << platform::narrow(first_line);
     }
+}
+
+// Letters beyond ASCII reach a console as those letters, whatever its code page: the picture
+// editor's help ("öffnet das Fenster", its second line).
+TEST(Subsystems, TheHelpsLettersReachTheConsoleAsTheyAre) {
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole());
+    std::wstring line = L"pixlane.exe --help";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &started));
+    WaitForSingleObject(started.hProcess, kConsoleProgramLimit);
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    const HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    std::wstring second_line(kConsoleLineLength, L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(screen, second_line.data(), kConsoleLineLength, COORD{0, 1}, &read);
+    CloseHandle(screen);
+    FreeConsole();
+    second_line.resize(read);
+    EXPECT_NE(second_line.find(L"\u00F6ffnet das Fenster des Bildeditors"), std::wstring::npos)
+        << platform::narrow(second_line);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #include "apps/pixlane/ui/editor_window.h"
 
-#include "platform/fltk/file_requester.h"
+#include "platform/window/file_requester.h"
 #include "platform/window/message_box.h"
+#include "platform/window/window_icon.h"
 
 namespace pixlane {
 
@@ -35,6 +36,14 @@ void EditorWindow::show_error(const std::string& caption, const std::string& tex
 
 void EditorWindow::show_picture(const RgbImage& display) {
     window_.show_picture(display.width, display.height, display.rgb);
+}
+
+int run_editor_window() {
+    platform::use_program_icon("pixlane");
+    EditorWindow editor;
+    editor.window().show();
+    editor.window().run();
+    return 0;
 }
 
 }  // namespace pixlane

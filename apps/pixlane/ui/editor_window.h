@@ -10,7 +10,7 @@
 
 #include "apps/pixlane/editor.h"
 #include "apps/pixlane/editor_ports.h"
-#include "platform/fltk/picture_window.h"
+#include "platform/window/picture_window.h"
 
 namespace pixlane {
 
@@ -22,7 +22,7 @@ class EditorWindow : private EditorPorts {
     Editor& editor() { return editor_; }
 
   protected:
-    // FLTK's file requester and the shared message box.
+    // The platform's file requester and the shared message box.
     std::optional<std::string> ask_open(const std::string& title,
                                         const std::string& pattern) override;
     std::optional<std::string> ask_save(const std::string& title,
@@ -35,6 +35,9 @@ class EditorWindow : private EditorPorts {
     Editor editor_;
     platform::PictureWindow window_;
 };
+
+// Opens the editor's window with the program's icon and runs it until it is closed; 0.
+int run_editor_window();
 
 // The window's menu commands from the file-kind table.
 std::vector<platform::MenuCommand> editor_menu();

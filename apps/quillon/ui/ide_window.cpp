@@ -10,8 +10,8 @@
 #include <map>
 
 #include "apps/quillon/menu_table.h"
-#include "platform/fltk/file_requester.h"
 #include "platform/fltk/window_manager.h"
+#include "platform/window/file_requester.h"
 #include "platform/window/message_box.h"
 #include "shared/text/cp1252.h"
 

@@ -6,8 +6,8 @@
 
 #include "apps/quillon/drive_paths.h"
 #include "platform/fltk/control_table.h"
-#include "platform/fltk/file_requester.h"
 #include "platform/fltk/window_manager.h"
+#include "platform/window/file_requester.h"
 
 namespace quillon {
 

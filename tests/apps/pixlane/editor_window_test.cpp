@@ -21,9 +21,9 @@ namespace {
 void settle(EditorWindow& ew) {
     for (int i = 0; i < 50; ++i) {
         Fl::wait(0.02);
-        if (ew.window().x_window()) {
+        if (ew.window().native_window()) {
             XWindowAttributes a;
-            XGetWindowAttributes(fl_display, ew.window().x_window(), &a);
+            XGetWindowAttributes(fl_display, ew.window().native_window(), &a);
             if (a.map_state == IsViewable) break;
         }
     }
@@ -74,7 +74,7 @@ class EditorWindowShown : public testing::Test {
 
 TEST_F(EditorWindowShown, TitleSizePlaceAndMenus) {
     Display* d = x.display();
-    const Window w = ew.window().x_window();
+    const Window w = ew.window().native_window();
     ASSERT_NE(w, 0u);
     EXPECT_EQ(x.title(w), "Pixlane v1.00");
 
@@ -114,7 +114,7 @@ TEST_F(EditorWindowShown, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
     ASSERT_TRUE(ew.window().choose("SWR-Bilder", "Laden"));
     settle(ew);
 
-    const picture::RgbPicture shot = x.capture(ew.window().x_window());
+    const picture::RgbPicture shot = x.capture(ew.window().native_window());
     ASSERT_FALSE(shot.empty());
     ASSERT_EQ(shot.height, 25 + 140);
     int wrong = 0;
@@ -124,7 +124,8 @@ TEST_F(EditorWindowShown, DisplayShowsTheLoadedPictureFiveTimesEnlarged) {
             const bool black = checker_with_frame().at(col / 5, row / 5);
             if (pixel != (black ? 0x000000u : 0xFFFFFFu)) ++wrong;
         }
-    if (const char* dump = std::getenv("PIXLANE_DUMP")) x.save_png(ew.window().x_window(), dump);
+    if (const char* dump = std::getenv("PIXLANE_DUMP"))
+        x.save_png(ew.window().native_window(), dump);
     EXPECT_EQ(wrong, 0);
 }
 

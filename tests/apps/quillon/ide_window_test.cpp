@@ -18,7 +18,7 @@
 #include "apps/quillon/menu_table.h"
 #include "apps/quillon/ui/ide_program.h"
 #include "apps/quillon/ui/menu_picture_files.h"
-#include "platform/fltk/file_requester.h"
+#include "platform/fltk/requester_filters.h"
 #include "platform/picture_codecs/png_file.h"
 #include "tests/apps/quillon/link_fixture.h"
 

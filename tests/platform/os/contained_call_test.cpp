@@ -11,6 +11,8 @@
 #include <list>
 #include <thread>
 
+#include "platform/os/contained_work.h"
+
 namespace {
 
 using platform::ContainedLimits;
@@ -83,6 +85,33 @@ TEST(ContainedCall, FailuresOfTheWorkLeaveTheCallerRunning) {
         EXPECT_EQ(error, c.reason);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     }
+}
+
+// The named form, as on Windows: only the input reaches the work, and its answer or its
+// failure comes back.
+std::vector<uint8_t> reversed(std::span<const uint8_t> input) {
+    return std::vector<uint8_t>(input.rbegin(), input.rend());
+}
+
+std::vector<uint8_t> crash(std::span<const uint8_t>) {
+    std::raise(SIGSEGV);
+    return {};
+}
+
+TEST(ContainedCall, NamedWorkGetsItsInputAndAnswers) {
+    const platform::ContainedWork works[] = {{"reversed", reversed}, {"crash", crash}};
+    // This program has no hidden mode on Linux: a fork runs the work.
+    char program[] = "test", mode[] = "--vantrel-contained-work", name[] = "reversed";
+    char* arguments[] = {program, mode, name, nullptr};
+    EXPECT_FALSE(platform::serve_contained_work(3, arguments, works));
+
+    const std::vector<uint8_t> input = {1, 2, 3, 250};
+    std::string error;
+    const auto answer = platform::run_contained_work(works[0], input, ContainedLimits{}, &error);
+    ASSERT_TRUE(answer) << error;
+    EXPECT_EQ(*answer, (std::vector<uint8_t>{250, 3, 2, 1}));
+    EXPECT_FALSE(platform::run_contained_work(works[1], input, ContainedLimits{}, &error));
+    EXPECT_EQ(error, "the decoder crashed (Segmentation fault)");
 }
 
 }  // namespace

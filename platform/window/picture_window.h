@@ -1,6 +1,8 @@
 // A program's main window made of a menu bar and one picture display below it: centred on
-// the screen, not resizable, with a close box and a minimize button. Closing it ends run().
-// Texts are Windows-1252. Use it on the thread that uses FLTK.
+// the screen (on Windows on its work area, the task bar left out), not resizable, with a close
+// box and a minimize button. Closing it ends run(). Texts are Windows-1252. Use it on the thread
+// that uses the window system (FLTK's thread on Linux; on Windows the thread that made it, whose
+// messages run() serves).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ struct MenuCommand {
 
 class PictureWindow {
   public:
+    // The display is picture_width × picture_height pixels, below the menu bar.
     PictureWindow(const std::string& title, int picture_width, int picture_height,
                   const std::vector<MenuCommand>& commands, std::function<void(int id)> on_command);
     ~PictureWindow();
@@ -29,7 +32,8 @@ class PictureWindow {
     void show();
 
     // Replaces the displayed picture (red, green, blue per pixel, rows from the top), drawn at
-    // the display's top left. The display is empty until the first call.
+    // the display's top left, one pixel for each pixel. The display is empty until the first
+    // call.
     void show_picture(int width, int height, const std::vector<uint8_t>& rgb);
 
     // Runs the event loop until the window is closed.
@@ -41,8 +45,9 @@ class PictureWindow {
     // The menu bar's items in order as "Menu/Item" (UTF-8), for tests and checks.
     std::vector<std::string> menu_paths() const;
 
-    // The X window of the shown window (0 before show), for tests that look at the screen.
-    unsigned long x_window() const;
+    // The window system's id of the shown window (the X window on Linux, the HWND on Windows),
+    // 0 before show, for tests that look at the screen.
+    std::uintptr_t native_window() const;
 
   private:
     struct Impl;
