@@ -29,6 +29,7 @@ using test_support::write_file;
 using namespace std::chrono_literals;
 
 constexpr auto kBrowserTime = 90s;
+constexpr int kBrowserAttempts = 2;
 // How long the page may take to load its core and run the script, in the browser's own time.
 constexpr int kPageBudgetMs = 15000;
 
@@ -205,21 +206,36 @@ class BoardPageTest : public ::testing::Test {
         return open_address("board=" + board + options + "&script=" + percent_encoded(script));
     }
 
-    // The page with `fragment` as its address's fragment.
+    // The page with `fragment` as its address's fragment. Headless Chromium now and then stalls
+    // before its virtual time runs out on a loaded machine and never ends: such a browser is
+    // started once more. A page that itself hangs does so both times.
     PageRun open_address(const std::string& fragment) {
+        for (int attempt = 0; attempt < kBrowserAttempts; ++attempt)
+            if (std::optional<PageRun> run = run_browser(fragment, attempt)) return *run;
+        return {};
+    }
+
+    // Nothing when the browser did not end in time (it is ended then). Each attempt has a
+    // profile of its own, so a stalled browser's cannot hold the next one.
+    std::optional<PageRun> run_browser(const std::string& fragment, int attempt) {
         const std::string url = origin_ + "/index.html#" + fragment;
         const auto browser = test_support::start_child(
             {"/bin/sh", "-c",
-             "'" CHROMIUM_PATH
-             "' --headless --no-sandbox --disable-gpu --user-data-dir=profile --no-first-run "
-             "--disable-background-networking --disable-component-update --disable-sync "
-             "--disable-default-apps --disable-extensions --log-net-log=net.json "
-             "--virtual-time-budget=" +
+             "exec '" CHROMIUM_PATH
+             "' --headless --no-sandbox --disable-gpu --user-data-dir=profile-" +
+                 std::to_string(attempt) +
+                 " --no-first-run "
+                 "--disable-background-networking --disable-component-update --disable-sync "
+                 "--disable-default-apps --disable-extensions --log-net-log=net.json "
+                 "--virtual-time-budget=" +
                  std::to_string(kPageBudgetMs) + " --dump-dom '" + url + "' > dom 2> err"},
             folder_.path());
-        if (!browser || browser->wait_for_exit(kBrowserTime) != 0) return {};
-        return {read_file(folder_.path() / "dom"), read_file(folder_.path() / "net.json"),
-                read_file(folder_.path() / "err")};
+        if (!browser) return PageRun{};
+        const std::optional<int> status = browser->wait_for_exit(kBrowserTime);
+        if (!status) return std::nullopt;
+        if (*status != 0) return PageRun{};
+        return PageRun{read_file(folder_.path() / "dom"), read_file(folder_.path() / "net.json"),
+                       read_file(folder_.path() / "err")};
     }
 
     struct NativeRun {
