@@ -1,15 +1,15 @@
 // A held file on Windows. The share mode is the lock: the holder opens with write access and
 // shares reading only, so every other writer's open fails while readers still get in (a
-// second holder becomes a reader). Deleting is shared too, which is what lets the file be
-// renamed over while it is held.
+// second holder becomes a reader).
 //
 // The new contents go into a temporary file in the same folder, flushed to the disk, which
 // MoveFileExW then puts in the old file's place (one rename within the volume, written
-// through), so a crash leaves the old file or the new one. ReplaceFileW is not used: it
-// keeps the old file's attributes and streams, but it refuses a replaced file that is open
-// without sharing deletion by anyone, and falls back to copying when the volume cannot
-// rename; a plain rename is what Linux does too. The held handle then follows the new file:
-// it is opened the same way before the old handle is closed.
+// through), so a crash leaves the old file or the new one. A name that is open cannot be
+// renamed over (the system refuses it even when deletion is shared: the old file would stay
+// behind, pending, under that name), and ReplaceFileW refuses an open file as well; so the
+// held handle is closed for the rename and the new file opened the same way at once. A
+// writer that opens the file in that moment keeps it: this holder then reads on, as a second
+// holder does.
 #include "platform/os/held_file.h"
 
 #include <fcntl.h>
@@ -27,8 +27,8 @@ namespace platform {
 
 namespace {
 
-// Held for writing: others may read it and rename over it, not write it.
-constexpr DWORD kHolderShares = FILE_SHARE_READ | FILE_SHARE_DELETE;
+// Held for writing: others may read it, not write it.
+constexpr DWORD kHolderShares = FILE_SHARE_READ;
 // Read only: a holder's writes and renames stay possible.
 constexpr DWORD kReaderShares = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
@@ -88,7 +88,11 @@ HeldFile HeldFile::take(const std::string& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return file;
 
-    int fd = open_held(wide, OPEN_EXISTING);
+    // A file marked read-only is not written, as the system refuses it (Wine run by root
+    // would open it all the same).
+    const bool marked_read_only =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    int fd = marked_read_only ? -1 : open_held(wide, OPEN_EXISTING);
     if (fd >= 0) file.access_ = Access::ReadWrite;
     if (fd < 0) {
         // Another holder, or no right to write (the root of the system drive, usually).
@@ -122,17 +126,18 @@ bool HeldFile::replace(std::string_view bytes) {
     const bool written = temp >= 0 && write_all(temp, bytes) &&
                          FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(temp))) != 0;
     if (temp >= 0) _close(temp);
-    if (!written ||
-        !MoveFileExW(temp_path, wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!written) {
         DeleteFileW(temp_path);
         return false;
     }
-    // Keep holding the file now under the path: open the new one before dropping the old.
-    const int fresh = open_held(wide, OPEN_EXISTING);
-    if (fresh >= 0) {
-        _close(fd_);
-        fd_ = fresh;
-    }
+    _close(fd_);
+    const bool moved =
+        MoveFileExW(temp_path, wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!moved) DeleteFileW(temp_path);
+    // Held again: the new file, or the old one when it stayed.
+    fd_ = open_held(wide, OPEN_EXISTING);
+    if (fd_ < 0) access_ = Access::ReadOnly;
+    if (!moved) return false;
     contents_ = std::string(bytes);
     return true;
 }
