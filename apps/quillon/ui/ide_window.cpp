@@ -284,9 +284,10 @@ void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
     h = window_->h();
 }
 
-void IdeWindow::watch_answers(int descriptor) {
+void IdeWindow::watch_answers(platform::Waitable answers) {
     disarm_answer_watch();
-    answer_descriptor_ = descriptor;
+    // On Linux the waitable is the pipe's descriptor, which FLTK watches itself.
+    answer_descriptor_ = answers == platform::kNoWaitable ? -1 : static_cast<int>(answers);
 }
 
 void IdeWindow::arm_answer_watch() {
@@ -304,7 +305,7 @@ void IdeWindow::disarm_answer_watch() {
 }
 
 void IdeWindow::close_all() {
-    watch_answers(-1);
+    watch_answers(platform::kNoWaitable);
     settings_.reset();
     closed_settings_.clear();
     if (window_) window_->hide();
