@@ -10,6 +10,7 @@
 #include <map>
 
 #include "apps/quillon/menu_table.h"
+#include "apps/quillon/settings_controls.h"
 #include "platform/fltk/window_manager.h"
 #include "platform/window/file_requester.h"
 #include "platform/window/message_box.h"
@@ -454,7 +455,8 @@ void IdeWindow::open_settings() {
     SettingsWindow::Actions actions;
     actions.apply = [this](const SettingsValues& values) { ide_->apply_settings(values); };
     actions.close = [this] { close_settings(); };
-    settings_ = std::make_unique<SettingsWindow>(window_->x() + 100, window_->y() + 100,
+    settings_ = std::make_unique<SettingsWindow>(window_->x() + kSettingsOffset,
+                                                 window_->y() + kSettingsOffset,
                                                  ide_->settings_values(), std::move(actions));
 }
 
