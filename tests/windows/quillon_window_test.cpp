@@ -433,8 +433,12 @@ TEST_F(QuillonWindow, CompilerAnswersWakeTheLoopWithoutWindowEvents) {
     quillon::IdeProgram& program = start();
     ASSERT_EQ(window_text(window().main_window()), L"Window Test Compiler");
     window().set_editor_text("Debug 1\n");
-    // Serve what showing the window queued, so the wait below has only the answers.
+    // The editor's blinking caret would wake the wait twice a second: the focus goes to a
+    // control without one. Then what showing the window queued is served, so the wait below
+    // has only the answers to wake it.
+    SetFocus(window().status_bar());
     pump();
+    ASSERT_NE(GetFocus(), window().editor());
     program.ide().command(Item::BuildAndRun);
     // Only if nothing else wakes the wait does this thread end it, and from then on it keeps
     // waking it, so that a failing run ends.
