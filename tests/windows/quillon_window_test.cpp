@@ -1,9 +1,10 @@
 // The IDE's real window on Windows, driven in this process: title, place and size from the
 // preferences, the menu bar with its pictures (read back from the bitmaps the menu holds and
 // compared with the built-in PNGs as the platform decodes them) and check marks, the flat tool
-// bar with its tips and pressed state, the status bar's parts, text typed into the rich-edit
-// editor, the settings window applying and storing its values, the window's state kept across
-// a quit, and the compiler's answers waking the loop without any window event.
+// bar with its tips, pictures and pressed state, the status bar's parts, text typed into the
+// rich-edit editor, the message boxes' captions and icons, the settings window applying and
+// storing its values, the window's state kept across a quit, and the compiler's answers waking
+// the loop without any window event.
 #include <gtest/gtest.h>
 #include <windows.h>
 // After windows.h, which they build on.
@@ -202,6 +203,25 @@ TEST_F(QuillonWindow, OpensWithTitleMenusPicturesToolBarAndStatusBar) {
               static_cast<LRESULT>(quillon::kToolBar.size()));
     HWND tips = reinterpret_cast<HWND>(SendMessageW(tools, TB_GETTOOLTIPS, 0, 0));
     ASSERT_NE(tips, nullptr);
+    // The buttons' pictures: image n of the tool bar's list is the menu's picture n.
+    const auto images = reinterpret_cast<HIMAGELIST>(SendMessageW(tools, TB_GETIMAGELIST, 0, 0));
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(ImageList_GetImageCount(images), quillon::kPictureCount);
+    for (int n = 0; n < quillon::kPictureCount; ++n) {
+        IMAGEINFO image{};
+        ASSERT_TRUE(ImageList_GetImageInfo(images, n, &image));
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> all = bitmap_pixels(image.hbmImage, width, height);
+        ASSERT_FALSE(all.empty());
+        std::vector<std::uint32_t> cut;
+        for (LONG y = image.rcImage.top; y < image.rcImage.bottom; ++y)
+            for (LONG x = image.rcImage.left; x < image.rcImage.right; ++x)
+                cut.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                  static_cast<size_t>(x)]);
+        int menu_width = 0, menu_height = 0;
+        EXPECT_EQ(cut, bitmap_pixels(window().pictures().bitmap(n), menu_width, menu_height))
+            << "picture " << n;
+    }
     for (size_t i = 0; i < quillon::kToolBar.size(); ++i) {
         const quillon::ToolEntry& tool = quillon::kToolBar[i];
         TBBUTTON button{};
@@ -373,6 +393,66 @@ TEST_F(QuillonWindow, SettingsWindowAppliesAndStoresItsValues) {
     EXPECT_NE(stored.find("PBDebugger = C:\\PB\\PBDebugger.exe\r\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("AutoOpenDebugOutput = 1\r\n"), std::string::npos) << stored;
     EXPECT_NE(stored.find("INLINEASM = 0\r\n"), std::string::npos) << stored;
+}
+
+// Whether the box shows an icon: the system's box puts it in a static control of its own.
+bool shows_icon(HWND box) {
+    bool found = false;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM result) -> BOOL {
+            wchar_t kind[16] = {};
+            GetClassNameW(child, kind, 16);
+            if (CompareStringOrdinal(kind, -1, L"Static", -1, TRUE) == CSTR_EQUAL &&
+                (GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON &&
+                SendMessageW(child, STM_GETICON, 0, 0) != 0)
+                *reinterpret_cast<bool*>(result) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The IDE's boxes are the system's message boxes with the caption, text and icon it asks for;
+// the window's thread is held by each until a second thread, playing the user, presses OK.
+TEST_F(QuillonWindow, BoxesShowTheirCaptionTextAndIcon) {
+    start();
+    struct Case {
+        const char* caption;
+        const char* text;
+        quillon::BoxKind kind;
+        bool icon;
+    };
+    for (const Case& c : {Case{"Fehler",
+                               "Die Datei ist besch\xE4"
+                               "digt",
+                               quillon::BoxKind::Error, true},
+                          Case{"Info", "Fertig.", quillon::BoxKind::Information, true},
+                          Case{"Quillon", "Nur Text", quillon::BoxKind::Plain, false}}) {
+        SCOPED_TRACE(c.caption);
+        std::wstring text;
+        bool icon = false, answered = false;
+        std::thread user([&] {
+            const auto end = std::chrono::steady_clock::now() + 10s;
+            while (std::chrono::steady_clock::now() < end) {
+                HWND box = FindWindowW(L"#32770", platform::widen(c.caption).c_str());
+                if (box && IsWindowVisible(box)) {
+                    std::this_thread::sleep_for(100ms);
+                    HWND shown = GetDlgItem(box, 0xFFFF);
+                    text = window_text(shown);
+                    icon = shows_icon(box);
+                    answered = PostMessageW(box, WM_COMMAND, IDOK, 0) != 0;
+                    return;
+                }
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+        window().show_box(c.caption, c.text, c.kind);
+        user.join();
+        ASSERT_TRUE(answered) << "the box came up";
+        EXPECT_EQ(text, platform::widen(c.text));
+        EXPECT_EQ(icon, c.icon);
+    }
 }
 
 TEST_F(QuillonWindow, MaximizedQuitKeepsNormalGeometryAndReopensMaximized) {
