@@ -30,6 +30,8 @@
 #include "platform/picture_codecs/png_file.h"
 #include "platform/win32/wide_text.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/windows/window_probe.h"
+#include "tests/windows/wine_child_process.h"
 
 namespace {
 
@@ -545,6 +547,22 @@ TEST_F(QuillonWindow, CompilerAnswersWakeTheLoopWithoutWindowEvents) {
     ASSERT_NE(first, passes.end());
     EXPECT_EQ(std::vector<std::string>(first, passes.end()),
               (std::vector<std::string>{"Zeile 1\t10%", last}));
+}
+
+// quillon.exe itself, as the Start menu starts it: its window comes up with the compiler's
+// title, and the close box ends the program, which stores its preferences on the way out.
+TEST_F(QuillonWindow, TheProgramOpensItsWindowAndEndsAtTheCloseBox) {
+    windows_test::Child ide(L"\"" + (fs::current_path() / "quillon.exe").wstring() + L"\"");
+    ASSERT_TRUE(ide.started());
+    const HWND main =
+        windows_test::wait_for_window_of(ide.process_id(), L"Window Test Compiler", 20s);
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(ide.running());
+    EXPECT_EQ(prefs().find("INLINEASM"), std::string::npos) << "nothing written yet";
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(ide.exit_code(), 0u);
+    EXPECT_NE(prefs().find("INLINEASM = 1\r\n"), std::string::npos) << prefs();
+    EXPECT_NE(prefs().find("MainW = 640\r\n"), std::string::npos) << prefs();
 }
 
 }  // namespace
