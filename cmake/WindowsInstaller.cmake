@@ -15,6 +15,7 @@ set(installer_programs
   lumadex "Lumadex"
   discotrel "Discotrel"
   pixlane "Pixlane"
+  quillon "Quillon"
   helmsdeck -
   vantrel-send -)
 set(installer_libraries pelmora quistel)

@@ -46,7 +46,7 @@ CompilerLink::CompilerLink(CompilerLinkEvents& events, std::chrono::milliseconds
 CompilerLink::~CompilerLink() = default;
 
 void CompilerLink::drop_process() {
-    if (process_) events_.answers_from(-1);
+    if (process_) events_.answers_from(platform::kNoWaitable);
     pipe_.reset();
     process_.reset();
 }
@@ -60,7 +60,7 @@ void CompilerLink::start(const std::string& compiler_path) {
         return;
     }
     pipe_ = std::make_unique<Pipe>(*process_);
-    events_.answers_from(process_->output_descriptor());
+    events_.answers_from(process_->output_waitable());
 
     const AnswerReader::Result banner = reader_.read_line(*pipe_, timeout_);
     events_.set_title(field(banner.line, 3));

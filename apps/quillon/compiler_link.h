@@ -26,9 +26,10 @@ class CompilerLinkEvents {
     virtual void show_box(const std::string& caption, const std::string& text, BoxKind kind) = 0;
     // The compiler reported "SUCCESS" (after the status text was set).
     virtual void compiled() = 0;
-    // The compiler's answers now come through this readable descriptor; -1 before the
-    // process that had it goes away. An event loop watches it to wake when answers come.
-    virtual void answers_from(int /*descriptor*/) {}
+    // The compiler's answers now come through this waitable (the pipe's descriptor on Linux,
+    // an event on Windows); kNoWaitable before the process that had it goes away. An event
+    // loop watches it to wake when answers come.
+    virtual void answers_from(platform::Waitable /*answers*/) {}
 };
 
 // The compiler's program, its arguments and working directory, from the compiler path.
@@ -71,7 +72,7 @@ class CompilerLink {
 
   private:
     class Pipe;
-    // Tells the events first, so that nothing watches a closed descriptor.
+    // Tells the events first, so that nothing watches a closed waitable.
     void drop_process();
 
     CompilerLinkEvents& events_;

@@ -2,11 +2,23 @@
 
 #include <cstdlib>
 
+#include "platform/os/process_arguments.h"
 #include "shared/text/cp1252.h"
 
 namespace quillon {
 
 namespace {
+
+// Each system's drive "C:\" and the separator of its paths. On Windows it is the drive
+// itself, where the compiler and the debugger look for the same files; elsewhere a folder
+// below the home folder stands for it.
+#ifdef _WIN32
+constexpr const char* kDriveRoot = "C:\\";
+constexpr const char* kDriveBelowHome = nullptr;
+#else
+constexpr const char* kDriveRoot = nullptr;
+constexpr const char* kDriveBelowHome = "/.local/share/quillon";
+#endif
 
 // Every match of `pattern` that begins at an index >= `first` is replaced; the text before
 // `first` stays as it is.
@@ -26,10 +38,11 @@ std::string replace_from(std::string_view text, size_t first, std::string_view p
     return out;
 }
 
+// Both separators become the system's own.
 std::string with_slashes(std::string_view path) {
     std::string out(path);
     for (char& c : out) {
-        if (c == '\\') c = '/';
+        if (c == '\\' || c == '/') c = kSeparator;
     }
     return out;
 }
@@ -37,15 +50,19 @@ std::string with_slashes(std::string_view path) {
 }  // namespace
 
 std::string drive_root() {
-    std::string root;
-    if (const char* drive = std::getenv("QUILLON_DRIVE_C"); drive && *drive) {
-        root = drive;
+    std::string root = platform::environment_path("QUILLON_DRIVE_C");
+    if (!root.empty()) {
+        // As it is given: only a missing separator at its end is added.
+    } else if (kDriveRoot) {
+        root = kDriveRoot;
     } else if (const char* home = std::getenv("HOME"); home && *home) {
-        root = std::string(home) + "/.local/share/quillon";
+        root = std::string(home) + kDriveBelowHome;
     } else {
-        root = ".local/share/quillon";
+        root = std::string(kDriveBelowHome).substr(1);
     }
-    if (root.back() != '/') root += '/';
+    // A root given with "/" on Windows is one of its paths too.
+    if (kSeparator != '/') root = with_slashes(root);
+    if (root.back() != '/' && root.back() != '\\') root += kSeparator;
     return root;
 }
 

@@ -1,6 +1,7 @@
 // Where the IDE's fixed "C:\..." files live, and the path rules the IDE applies to the
-// paths it is given. The drive "C:\" is one root folder: $QUILLON_DRIVE_C, else
-// ~/.local/share/quillon. Paths inside the IDE are native (folders separated by "/").
+// paths it is given. The drive "C:\" is one root folder: $QUILLON_DRIVE_C, else on Windows
+// the drive C:\ itself, elsewhere ~/.local/share/quillon. Paths inside the IDE are native
+// (folders separated by "/", on Windows by "\").
 #pragma once
 
 #include <string>
@@ -8,7 +9,15 @@
 
 namespace quillon {
 
-// The drive root folder, always ending in "/".
+// The folder separator of the system's paths.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// The drive root folder, always ending in a separator ("/"; on Windows "\" unless
+// $QUILLON_DRIVE_C ends in "/").
 std::string drive_root();
 
 // A file below the drive root, for a name given in the system's own form
@@ -16,7 +25,8 @@ std::string drive_root();
 std::string drive_path(std::string_view windows_name);
 
 // A path as the user or a file gives it, made native: "C:\x\y" (any letter case) becomes a
-// file below the drive root, ".\name" the name in the current folder, every "\" a "/".
+// file below the drive root, ".\name" the name in the current folder, every "\" a "/" (on
+// Windows every "/" a "\").
 std::string native_path(std::string_view path);
 
 // The directory part: all characters up to and including the last "\" or "/"; empty when

@@ -83,7 +83,7 @@ class Ide : private CompilerLinkEvents {
         ports_.show_box(caption, text, kind);
     }
     void compiled() override;
-    void answers_from(int descriptor) override { ports_.watch_answers(descriptor); }
+    void answers_from(platform::Waitable answers) override { ports_.watch_answers(answers); }
 
     void new_source();
     void open_source();

@@ -7,6 +7,7 @@
 
 #include "apps/quillon/compiler_answers.h"
 #include "apps/quillon/menu_table.h"
+#include "platform/os/child_process.h"
 
 namespace quillon {
 
@@ -40,9 +41,9 @@ class IdePorts {
     // Opens the settings window, closing an open one first.
     virtual void open_settings() = 0;
 
-    // The compiler's answers come through this readable descriptor (-1: none any more), so
-    // that the loop can wake for them without a window event.
-    virtual void watch_answers(int /*descriptor*/) {}
+    // The compiler's answers come through this waitable (platform::kNoWaitable: none any
+    // more), so that the loop can wake for them without a window event.
+    virtual void watch_answers(platform::Waitable /*answers*/) {}
 };
 
 }  // namespace quillon

@@ -114,6 +114,15 @@ void await_end(pid_t pid, std::chrono::milliseconds timeout) {
 
 }  // namespace
 
+// Linux keeps everything in the descriptors and the process id.
+struct ChildProcess::Handles {};
+
+ChildProcess::ChildProcess() = default;
+
+Waitable ChildProcess::output_waitable() const {
+    return output_fd_ >= 0 ? output_fd_ : kNoWaitable;
+}
+
 std::unique_ptr<ChildProcess> ChildProcess::start_piped(const Command& command) {
     int to_child[2];
     int from_child[2];

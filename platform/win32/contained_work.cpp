@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "platform/os/contained_work.h"
+#include "platform/win32/child_handles.h"
 #include "platform/win32/wide_text.h"
 
 namespace platform {
@@ -141,47 +142,9 @@ uint64_t committed_memory(HANDLE process) {
     return counters.PagefileUsage;
 }
 
-// Closed at the end of the scope, whatever path leaves it.
-class OwnedHandle {
-  public:
-    OwnedHandle() = default;
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    OwnedHandle(OwnedHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
-    ~OwnedHandle() { close(); }
-    HANDLE get() const { return handle_; }
-    HANDLE* out() { return &handle_; }
-    void close() {
-        if (handle_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-        handle_ = nullptr;
-    }
-
-  private:
-    HANDLE handle_ = nullptr;
-};
-
 // A pipe whose two ends are not inheritable; the child's end is made so by itself later.
 bool make_pipe(OwnedHandle& read_end, OwnedHandle& write_end) {
     return CreatePipe(read_end.out(), write_end.out(), nullptr, 0) != 0;
-}
-
-bool make_inheritable(const OwnedHandle& handle) {
-    return SetHandleInformation(handle.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0;
-}
-
-// The child's standard error: the caller's, so a work's own messages reach the same place as
-// on Linux, or the null device when the caller has none.
-OwnedHandle child_error_stream() {
-    OwnedHandle handle;
-    const HANDLE ours = GetStdHandle(STD_ERROR_HANDLE);
-    if (ours && ours != INVALID_HANDLE_VALUE && GetFileType(ours) != FILE_TYPE_UNKNOWN &&
-        DuplicateHandle(GetCurrentProcess(), ours, GetCurrentProcess(), handle.out(), 0, TRUE,
-                        DUPLICATE_SAME_ACCESS))
-        return handle;
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return OwnedHandle(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   &inherit, OPEN_EXISTING, 0, nullptr));
 }
 
 bool limit_job(HANDLE job, const ContainedLimits& limits, uint64_t memory_limit) {
@@ -193,35 +156,6 @@ bool limit_job(HANDLE job, const ContainedLimits& limits, uint64_t memory_limit)
         static_cast<LONGLONG>(limits.processor_time.count() * kHundredNanosecondsPerSecond);
     info.ProcessMemoryLimit = static_cast<SIZE_T>(memory_limit);
     return SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info);
-}
-
-// The child started suspended with exactly its three handles, so that it runs no instruction
-// outside the job.
-bool start_suspended(std::wstring command_line, const std::wstring& program,
-                     const HANDLE (&handles)[3], PROCESS_INFORMATION* process) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    std::vector<uint8_t> storage(size);
-    const auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    if (!InitializeProcThreadAttributeList(attributes, 1, 0, &size)) return false;
-    HANDLE inherited[3] = {handles[0], handles[1], handles[2]};
-    bool started = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                             inherited, sizeof inherited, nullptr, nullptr);
-    if (started) {
-        STARTUPINFOEXW startup{};
-        startup.StartupInfo.cb = sizeof startup;
-        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-        startup.StartupInfo.wShowWindow = SW_HIDE;
-        startup.StartupInfo.hStdInput = handles[0];
-        startup.StartupInfo.hStdOutput = handles[1];
-        startup.StartupInfo.hStdError = handles[2];
-        startup.lpAttributeList = attributes;
-        started = CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                 CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
-                                 nullptr, nullptr, &startup.StartupInfo, process);
-    }
-    DeleteProcThreadAttributeList(attributes);
-    return started;
 }
 
 enum class Overrun { None, Time, Memory };
@@ -313,8 +247,14 @@ std::optional<std::vector<uint8_t>> run_contained_work(const ContainedWork& work
     const std::wstring command_line =
         L"\"" + program + L"\" " + widen(std::string(kHiddenMode)) + L" " + widen(work.name);
     PROCESS_INFORMATION started{};
-    if (!start_suspended(command_line, program, {child_in.get(), child_out.get(), child_err.get()},
-                         &started))
+    // Started suspended, so that it runs no instruction outside the job.
+    const HANDLE handles[] = {child_in.get(), child_out.get(), child_err.get()};
+    if (!start_child({.program = program,
+                      .command_line = command_line,
+                      .flags = CREATE_SUSPENDED | CREATE_NO_WINDOW,
+                      .hidden = true,
+                      .standard_handles = handles},
+                     &started))
         return failed(error, kCannotStart);
     OwnedHandle process(started.hProcess), thread(started.hThread);
     child_in.close();

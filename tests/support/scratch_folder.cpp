@@ -1,9 +1,9 @@
 #include "tests/support/scratch_folder.h"
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -13,11 +13,21 @@ namespace test_support {
 namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (!::mkdtemp(name.data())) throw std::runtime_error("cannot make a folder for " + prefix);
-    path_ = name.data();
+    // create_directory is false for a name that exists already: a new one is drawn then.
+    constexpr int kAttempts = 100;
+    constexpr unsigned kSuffixes = 1'000'000;
+    std::random_device seed;
+    std::mt19937 draw(seed());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const fs::path name =
+            fs::temp_directory_path() / (prefix + "-" + std::to_string(draw() % kSuffixes));
+        std::error_code error;
+        if (fs::create_directory(name, error)) {
+            path_ = name;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a folder for " + prefix);
 }
 
 ScratchFolder::~ScratchFolder() {
@@ -33,7 +43,9 @@ ScratchFolder::~ScratchFolder() {
 std::string ScratchFolder::program(const std::string& name, const std::string& body) const {
     const fs::path file = path_ / name;
     write_file(file, "#!/bin/sh\n" + body);
+#ifndef _WIN32
     ::chmod(file.c_str(), 0755);
+#endif
     return file.string();
 }
 

@@ -9,7 +9,7 @@ namespace test_support {
 
 class ScratchFolder {
   public:
-    // A new, empty folder named `<prefix>-XXXXXX`.
+    // A new, empty folder named `<prefix>-<number>`.
     explicit ScratchFolder(const std::string& prefix);
     // Removes it even where a test took away its permissions.
     ~ScratchFolder();

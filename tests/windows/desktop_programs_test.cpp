@@ -153,7 +153,7 @@ void end_child(Child& child) {
 }
 
 TEST(ProgramIcons, ExplorerShowsEachProgramsOwnIcon) {
-    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane"}) {
+    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane", "quillon"}) {
         SCOPED_TRACE(program);
         const std::wstring file =
             (WideScratchFolder::programs_folder() / (std::string(program) + ".exe")).wstring();
@@ -242,7 +242,8 @@ TEST(Subsystems, TheConsoleIsAConsoleProgramAndTheOthersAreWindowPrograms) {
     for (const Case& c : {Case{L"lumadex.exe", IMAGE_SUBSYSTEM_WINDOWS_CUI},
                           Case{L"discotrel.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI},
                           Case{L"helmsdeck.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI},
-                          Case{L"pixlane.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI}}) {
+                          Case{L"pixlane.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI},
+                          Case{L"quillon.exe", IMAGE_SUBSYSTEM_WINDOWS_GUI}}) {
         SCOPED_TRACE(fs::path(c.file).string());
         EXPECT_EQ(subsystem_of(WideScratchFolder::programs_folder() / c.file), c.subsystem);
     }
@@ -250,7 +251,7 @@ TEST(Subsystems, TheConsoleIsAConsoleProgramAndTheOthersAreWindowPrograms) {
 
 // --version through the pipes a program was started with, whatever its subsystem.
 TEST(Subsystems, EveryProgramAnswersVersionThroughItsPipes) {
-    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane"}) {
+    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane", "quillon"}) {
         SCOPED_TRACE(program);
         Child child(platform::widen(program) + L".exe --version");
         ASSERT_TRUE(child.started());
@@ -264,7 +265,7 @@ TEST(Subsystems, EveryProgramAnswersVersionThroughItsPipes) {
 // they were started from, the window programs' too. Each program gets a new console here (run
 // by ctest, the test has none), whose first line is read back from its screen.
 TEST(Subsystems, VersionReachesTheConsoleAProgramIsStartedFrom) {
-    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane"}) {
+    for (const char* program : {"lumadex", "discotrel", "helmsdeck", "pixlane", "quillon"}) {
         SCOPED_TRACE(program);
         FreeConsole();
         ASSERT_TRUE(AllocConsole());

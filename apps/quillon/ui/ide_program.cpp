@@ -1,7 +1,5 @@
 #include "apps/quillon/ui/ide_program.h"
 
-#include <FL/Fl.H>
-
 #include <filesystem>
 #include <system_error>
 
@@ -62,16 +60,6 @@ bool IdeProgram::after_event() {
         return false;
     }
     return true;
-}
-
-bool IdeProgram::wait_and_pass() {
-    if (ended_) return false;
-    quillon::CompilerLink& link = ide_->link();
-    // The compiler's pipe wakes the wait as a window event does; a line already taken from
-    // the pipe is handled without waiting. Each pass still handles one line.
-    if (link.answers_may_come()) window_->arm_answer_watch();
-    Fl::wait(link.line_waiting() ? 0.0 : 1e20);
-    return after_event();
 }
 
 int IdeProgram::run() {

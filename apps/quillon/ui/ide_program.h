@@ -1,5 +1,7 @@
 // The IDE program: start-up in its fixed order, the event loop (woken by window events and by
 // the compiler's answers) with one compiler answer and the bookkeeping per pass, and quitting.
+// The same on every system; only the wait for the next event is the window system's
+// (ide_program_wait.cpp, win32/ide_program_wait.cpp).
 #pragma once
 
 #include <memory>
@@ -7,7 +9,11 @@
 
 #include "apps/quillon/ide.h"
 #include "apps/quillon/preferences_file.h"
+#if defined(_WIN32)
+#include "apps/quillon/ui/win32/native_ide_window.h"
+#else
 #include "apps/quillon/ui/ide_window.h"
+#endif
 
 namespace quillon {
 

@@ -10,6 +10,7 @@
 #include <map>
 
 #include "apps/quillon/menu_table.h"
+#include "apps/quillon/settings_controls.h"
 #include "platform/fltk/window_manager.h"
 #include "platform/window/file_requester.h"
 #include "platform/window/message_box.h"
@@ -284,9 +285,10 @@ void IdeWindow::geometry(int& x, int& y, int& w, int& h) const {
     h = window_->h();
 }
 
-void IdeWindow::watch_answers(int descriptor) {
+void IdeWindow::watch_answers(platform::Waitable answers) {
     disarm_answer_watch();
-    answer_descriptor_ = descriptor;
+    // On Linux the waitable is the pipe's descriptor, which FLTK watches itself.
+    answer_descriptor_ = answers == platform::kNoWaitable ? -1 : static_cast<int>(answers);
 }
 
 void IdeWindow::arm_answer_watch() {
@@ -304,7 +306,7 @@ void IdeWindow::disarm_answer_watch() {
 }
 
 void IdeWindow::close_all() {
-    watch_answers(-1);
+    watch_answers(platform::kNoWaitable);
     settings_.reset();
     closed_settings_.clear();
     if (window_) window_->hide();
@@ -453,7 +455,8 @@ void IdeWindow::open_settings() {
     SettingsWindow::Actions actions;
     actions.apply = [this](const SettingsValues& values) { ide_->apply_settings(values); };
     actions.close = [this] { close_settings(); };
-    settings_ = std::make_unique<SettingsWindow>(window_->x() + 100, window_->y() + 100,
+    settings_ = std::make_unique<SettingsWindow>(window_->x() + kSettingsOffset,
+                                                 window_->y() + kSettingsOffset,
                                                  ide_->settings_values(), std::move(actions));
 }
 

@@ -58,7 +58,7 @@ class IdeWindow : public IdePorts {
     int64_t window_state() override;
     void set_window_state(int64_t state) override;
     void open_settings() override;
-    void watch_answers(int descriptor) override;
+    void watch_answers(platform::Waitable answers) override;
 
     // Lets the compiler's answer pipe wake the next wait once: the watch ends when it fires,
     // so a message box's own loop does not spin on answers that wait for the next pass.

@@ -32,10 +32,10 @@ class SettingsWindow {
 
     SettingsValues values() const;
     Fl_Window* window() const { return window_.get(); }
-    // Controls by their number (1 to 23); null for labels.
+    // Controls by their number (settings_controls.h); null for labels.
     Fl_Widget* control(int number) const;
-    Fl_Input* path_field(int number) const;        // 3 or 6
-    Fl_Check_Button* check_box(int number) const;  // 7 to 20
+    Fl_Input* path_field(int number) const;        // a path's text entry
+    Fl_Check_Button* check_box(int number) const;  // a check box
 
   private:
     void browse(int button);

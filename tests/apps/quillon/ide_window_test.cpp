@@ -16,6 +16,7 @@
 
 #include "apps/quillon/drive_paths.h"
 #include "apps/quillon/menu_table.h"
+#include "apps/quillon/settings_controls.h"
 #include "apps/quillon/ui/ide_program.h"
 #include "apps/quillon/ui/menu_picture_files.h"
 #include "platform/fltk/requester_filters.h"
@@ -31,6 +32,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using quillon::Item;
 using quillon::Pref;
+namespace sc = quillon::settings_control;
 using quillon_test::ScratchFolder;
 using test_support::read_file;
 
@@ -212,27 +214,28 @@ TEST_F(IdeWindowTest, SettingsWindowAppliesItsValues) {
     EXPECT_EQ(box->h(), 310);
     EXPECT_EQ(box->x(), window.main_window()->x() + 100);
     EXPECT_EQ(box->y(), window.main_window()->y() + 100);
-    EXPECT_STREQ(settings->control(23)->label(),
+    EXPECT_STREQ(settings->control(sc::kApply)->label(),
                  "\xC3\x9C"
                  "bernehmen");
-    EXPECT_STREQ(settings->path_field(6)->value(), compiler_.c_str());
-    EXPECT_TRUE(settings->check_box(15)->value()) << "INLINEASM defaults to 1";
+    EXPECT_STREQ(settings->path_field(sc::kCompilerPath)->value(), compiler_.c_str());
+    EXPECT_TRUE(settings->check_box(sc::compiler_option_box(0))->value())
+        << "INLINEASM defaults to 1";
 
-    settings->path_field(3)->value("/opt/PBDebugger.exe");
-    click(settings->check_box(7));
-    click(settings->check_box(15));
-    click(settings->check_box(19));
-    click(settings->control(23));  // Übernehmen
+    settings->path_field(sc::kDebuggerPath)->value("/opt/PBDebugger.exe");
+    click(settings->check_box(sc::debugger_window_box(0)));
+    click(settings->check_box(sc::compiler_option_box(0)));
+    click(settings->check_box(sc::kCallOnStart));
+    click(settings->control(sc::kApply));  // Übernehmen
     ASSERT_EQ(window.settings_window(), settings) << "Übernehmen keeps the window open";
     const quillon::IdeSettings& applied = program.ide().settings();
     EXPECT_EQ(applied.debugger_path, "/opt/PBDebugger.exe");
     EXPECT_TRUE(window.menu_item(Item::DebugOutputWindow)->value())
-        << "box 7 is the Debug output window's check mark";
+        << "the first debugger window's box is the Debug output window's check mark";
     EXPECT_EQ(applied.number(Pref::InlineAsm), 0);
     EXPECT_EQ(applied.number(Pref::CallOnStart), 1);
 
-    click(settings->check_box(8));  // not applied: Abbrechen drops it
-    click(settings->control(22));
+    click(settings->check_box(sc::debugger_window_box(1)));  // not applied: Abbrechen drops it
+    click(settings->control(sc::kCancel));
     EXPECT_EQ(window.settings_window(), nullptr);
     EXPECT_FALSE(window.menu_item(Item::WatchlistWindow)->value());
     EXPECT_EQ(applied.debugger_path, "/opt/PBDebugger.exe") << "Abbrechen keeps what was applied";
@@ -241,16 +244,16 @@ TEST_F(IdeWindowTest, SettingsWindowAppliesItsValues) {
     pump();
     settings = window.settings_window();
     ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(settings->check_box(7)->value());
-    EXPECT_FALSE(settings->check_box(8)->value());
-    click(settings->check_box(16));
+    EXPECT_TRUE(settings->check_box(sc::debugger_window_box(0))->value());
+    EXPECT_FALSE(settings->check_box(sc::debugger_window_box(1))->value());
+    click(settings->check_box(sc::compiler_option_box(1)));
     program.ide().command(Item::Settings);  // reopening drops the unapplied change
     pump();
     settings = window.settings_window();
     ASSERT_NE(settings, nullptr);
-    EXPECT_TRUE(settings->check_box(16)->value());
-    click(settings->check_box(20));
-    click(settings->control(21));  // OK: apply and close
+    EXPECT_TRUE(settings->check_box(sc::compiler_option_box(1))->value());
+    click(settings->check_box(sc::kCallOnEnd));
+    click(settings->control(sc::kOk));  // OK: apply and close
     EXPECT_EQ(window.settings_window(), nullptr);
     EXPECT_EQ(program.ide().settings().number(Pref::CallOnEnd), 1);
 }
@@ -471,7 +474,7 @@ TEST_F(IdeWindowTest, SettingsCloseBoxClosesOnlyTheSettingsWindow) {
     EXPECT_EQ(motif[1] & (kFuncClose | kFuncResize), 0) << "no close box, no sizing";
     EXPECT_EQ(motif[2] & (kDecorTitle | kDecorMenu), kDecorTitle) << "a title bar only";
 
-    settings->path_field(3)->value("/not/applied");
+    settings->path_field(sc::kDebuggerPath)->value("/not/applied");
     x_.close_request(xid);
     pump();
     EXPECT_EQ(window.settings_window(), nullptr);

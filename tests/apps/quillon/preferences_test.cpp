@@ -10,6 +10,7 @@
 
 #include "apps/quillon/compiler_link.h"
 #include "apps/quillon/drive_paths.h"
+#include "apps/quillon/ide.h"
 #include "apps/quillon/ide_settings.h"
 #include "apps/quillon/preferences.h"
 #include "apps/quillon/preferences_file.h"
@@ -24,6 +25,27 @@ using test_support::read_file;
 using test_support::write_file;
 
 namespace {
+
+// The environment the IDE reads, set the same way on both systems; null removes the name.
+void set_environment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+#endif
+}
+
+// A path written with "/" as the system's paths have it.
+std::string native(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = quillon::kSeparator;
+    }
+    return path;
+}
 
 class PreferencesOnDisk : public ::testing::Test {
   protected:
@@ -155,7 +177,7 @@ TEST(PreferenceWrites, FileWithoutMarkStaysSingleByte) {
 }
 
 TEST(Settings, DefaultsWhenNothingIsThere) {
-    setenv("QUILLON_DRIVE_C", "/drive", 1);
+    set_environment("QUILLON_DRIVE_C", "/drive");
     const IdeSettings s = quillon::read_settings(PreferencesDocument::parse(""));
     EXPECT_EQ(s.number(Pref::MainX), 100);
     EXPECT_EQ(s.number(Pref::MainY), 100);
@@ -176,8 +198,8 @@ TEST(Settings, DefaultsWhenNothingIsThere) {
 TEST(Settings, DefaultProgramPathsMapToTheDriveRootOnlyWhenUsed) {
     const IdeSettings s = quillon::read_settings(PreferencesDocument::parse(""));
     for (const char* root : {"/first", "/moved/elsewhere"}) {
-        setenv("QUILLON_DRIVE_C", root, 1);
-        const std::string folder = std::string(root) + "/Programme/PureBasic/Compilers/";
+        set_environment("QUILLON_DRIVE_C", root);
+        const std::string folder = native(std::string(root) + "/Programme/PureBasic/Compilers/");
         const platform::Command compiler = quillon::compiler_command(s.compiler_path);
         EXPECT_EQ(compiler.program, folder + "pbcompiler.exe");
         EXPECT_EQ(compiler.working_directory, folder);
@@ -219,7 +241,7 @@ TEST(Settings, DebuggerGroupOnlyTouchesItsTenKeys) {
 }
 
 TEST_F(PreferencesOnDisk, FreshStartCreatesEmptyFileAndQuitWritesAll22KeysInOrder) {
-    setenv("QUILLON_DRIVE_C", "/drive", 1);
+    set_environment("QUILLON_DRIVE_C", "/drive");
     {
         PreferencesFile file(path_.string());
         ASSERT_TRUE(file.open());
@@ -260,14 +282,23 @@ TEST_F(PreferencesOnDisk, NotWrittenWithoutChangesAndReplacedAsAWhole) {
         file.close();
     }
     EXPECT_EQ(read_file(path_), "[PureBasic]\nMainX = 7\n") << "untouched file stays byte for byte";
+    run_ide();
+    EXPECT_NE(read_file(path_).find("MainY = 100\r\n"), std::string::npos);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename(), "PureBasic.ini") << "no temporary file left behind";
+}
+
+#ifndef _WIN32
+// Windows files have no such mode: their rights come from the folder.
+TEST_F(PreferencesOnDisk, ReplacementKeepsTheFilesMode) {
+    write_file(path_, "[PureBasic]\nMainX = 7\n");
     fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     run_ide();
     EXPECT_EQ(fs::status(path_).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
         << "the replacement keeps the file's mode";
-    for (const auto& entry : fs::directory_iterator(dir_))
-        EXPECT_EQ(entry.path().filename(), "PureBasic.ini") << "no temporary file left behind";
 }
+#endif
 
 TEST_F(PreferencesOnDisk, SecondHolderReadsButCannotWrite) {
     write_file(path_, "[PureBasic]\nMainX = 7\n");
@@ -294,7 +325,9 @@ TEST_F(PreferencesOnDisk, SecondHolderReadsButCannotWrite) {
 }
 
 TEST_F(PreferencesOnDisk, ReadOnlyFileIsReadAndSilentlyNotWritten) {
+#ifndef _WIN32
     if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+#endif
     write_file(path_, "[PureBasic]\nMainW = 500\n");
     fs::permissions(path_, fs::perms::owner_read);
     PreferencesFile file(path_.string());
@@ -313,12 +346,12 @@ TEST_F(PreferencesOnDisk, NeitherOpenedNorCreated) {
 }
 
 TEST(DrivePaths, NativeFormsAndEndings) {
-    setenv("QUILLON_DRIVE_C", "/drv/", 1);
-    EXPECT_EQ(quillon::drive_root(), "/drv/");
-    EXPECT_EQ(quillon::native_path("C:\\PB_EditorOutput.pb"), "/drv/PB_EditorOutput.pb");
-    EXPECT_EQ(quillon::native_path("c:\\a\\b.exe"), "/drv/a/b.exe");
-    EXPECT_EQ(quillon::native_path(".\\x\\y"), "x/y");
-    EXPECT_EQ(quillon::native_path("/abs/p"), "/abs/p");
+    set_environment("QUILLON_DRIVE_C", "/drv/");
+    EXPECT_EQ(quillon::drive_root(), native("/drv/"));
+    EXPECT_EQ(quillon::native_path("C:\\PB_EditorOutput.pb"), native("/drv/PB_EditorOutput.pb"));
+    EXPECT_EQ(quillon::native_path("c:\\a\\b.exe"), native("/drv/a/b.exe"));
+    EXPECT_EQ(quillon::native_path(".\\x\\y"), native("x/y"));
+    EXPECT_EQ(quillon::native_path("/abs/p"), native("/abs/p"));
     EXPECT_EQ(quillon::folder_of("/a/b/c.pb"), "/a/b/");
     EXPECT_EQ(quillon::folder_of("c.pb"), "");
     const struct {
@@ -337,7 +370,20 @@ TEST(DrivePaths, NativeFormsAndEndings) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(quillon::replace_source_ending(c.path, c.ending), c.result) << c.path;
-    unsetenv("QUILLON_DRIVE_C");
-    setenv("HOME", "/home/someone", 1);
+}
+
+// Without a root given, the drive is the system's: C:\ itself on Windows, where the
+// compiler and the debugger share "C:\PureBasic.ini"; a folder below the home folder elsewhere.
+TEST(DrivePaths, TheSystemsOwnDrive) {
+    set_environment("QUILLON_DRIVE_C", nullptr);
+    set_environment("HOME", "/home/someone");
+#ifdef _WIN32
+    EXPECT_EQ(quillon::drive_root(), "C:\\");
+    EXPECT_EQ(quillon::preferences_path(), "C:\\PureBasic.ini");
+    EXPECT_EQ(quillon::native_path("c:\\Programme\\pbcompiler.exe"),
+              "C:\\Programme\\pbcompiler.exe");
+#else
     EXPECT_EQ(quillon::drive_root(), "/home/someone/.local/share/quillon/");
+    EXPECT_EQ(quillon::preferences_path(), "/home/someone/.local/share/quillon/PureBasic.ini");
+#endif
 }

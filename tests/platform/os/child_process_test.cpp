@@ -75,7 +75,7 @@ TEST(ChildProcess, PipesArgumentsAndExitCodes) {
         const auto child = ChildProcess::start_piped(c.command);
         ASSERT_TRUE(child);
         EXPECT_GT(child->id(), 0);
-        EXPECT_GE(child->output_descriptor(), 0);
+        EXPECT_GE(child->output_waitable(), 0);
         EXPECT_TRUE(child->write(c.input));
         child->close_input();
         EXPECT_EQ(read_to_end(*child), c.output);
@@ -167,7 +167,7 @@ TEST(ChildProcess, TerminateEndsItAtOnce) {
     child->terminate();
     EXPECT_FALSE(child->running());
     EXPECT_EQ(child->wait_for_exit(0ms), kSignalled + SIGKILL);
-    EXPECT_EQ(child->output_descriptor(), -1);
+    EXPECT_EQ(child->output_waitable(), platform::kNoWaitable);
     EXPECT_TRUE(child->output_ended());
     EXPECT_FALSE(child->write("x"));
 }
