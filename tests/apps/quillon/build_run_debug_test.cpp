@@ -163,7 +163,7 @@ class IdeTest : public ::testing::Test {
     }
 
     std::string drive(const std::string& name) const { return (drive_ / name).string(); }
-    std::string program(const std::string& name, const std::string& script) const {
+    std::string program(const fs::path& name, const std::string& script) const {
         return quillon_test::scripted(folder_, name, script);
     }
 
@@ -422,6 +422,36 @@ TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
     EXPECT_EQ(wait_log("program-runs.log", 1).size(), 1u) << "the flag was set";
 }
 
+// The compiler ends in the middle of a build, after its first answer: the IDE notices on its
+// next build, says so once and starts the compiler again, which then answers.
+TEST_F(IdeTest, CompilerThatDiesDuringABuildIsNoticedAndRestarted) {
+    const std::string dying =
+        program("dies.exe",
+                "say PureBasic\\t4.00\\tShort-lived\\nREADY\\n\nserve-once {drive}/requests.log\n");
+    Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = dying; });
+    ide.command(Item::BuildAndRun);
+    EXPECT_EQ(requests(4).size(), 4u) << "the request reached the compiler";
+    ASSERT_TRUE(wait_for([&] {
+        ide.poll();
+        return !ide.link().alive();
+    })) << "the end of the compiler was not noticed";
+    EXPECT_EQ(ports_.status, "Kompiliere\t") << "its answer before it ended";
+    EXPECT_TRUE(ports_.boxes.empty());
+
+    ports_.title.clear();
+    clear_requests();
+    ide.command(Item::BuildAndRun);
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].preset,
+              "Der Compiler scheint abgest\xFCrzt oder unerwartet beendet worden zu sein.\r\nEr "
+              "wird neu gestartet");
+    EXPECT_EQ(ports_.title, "Short-lived") << "started again";
+    EXPECT_TRUE(ide.link().alive());
+    ide.command(Item::BuildAndRun);
+    EXPECT_EQ(requests(4).size(), 4u) << "the new compiler takes requests";
+    EXPECT_EQ(ports_.boxes.size(), 1u);
+}
+
 TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
     Ide& ide = start();
     fs::create_directories(drive_ / "PB_EditorOutput.pb");  // a folder in its place
@@ -447,6 +477,18 @@ TEST_F(IdeTest, PreferencesThatCannotBeReopenedEndTheProgram) {
     EXPECT_EQ(ports_.boxes[0].preset,
               "Konnte die Einstellungsdatei nicht \xD6"
               "ffnen oder Erstellen");
+}
+
+// The debugger's path from the preferences is Windows-1252; the debugger lies in a folder
+// whose name has an "ü" and is started there.
+TEST_F(IdeTest, DebuggerInAFolderNamedWithALetterOutsideAscii) {
+    const std::string cp1252_path =
+        folder_.path().string() + quillon_test::native("/M\xFCller/PBDebugger.exe");
+    program(fs::path(u8"M\u00fcller") / "PBDebugger.exe", kDebugger);
+    Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = cp1252_path; });
+    ide.command(Item::BuildWithDebugger);
+    poll_success();
+    EXPECT_EQ(wait_log("debugger-runs.log", 1), std::vector<std::string>{"run"});
 }
 
 TEST_F(IdeTest, DebuggerThatCannotBeStartedRestoresTheWindowAtOnce) {

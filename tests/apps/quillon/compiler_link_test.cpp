@@ -34,7 +34,7 @@ class CompilerLinkTest : public ::testing::Test {
     RecordedEvents events_;
     CompilerLink link_{events_, 400ms};
 
-    std::string program(const std::string& name, const std::string& script) {
+    std::string program(const std::filesystem::path& name, const std::string& script) {
         return quillon_test::scripted(folder_, name, script);
     }
     // Whether a program that holds `name` in the folder (its script's "hold") has ended.
@@ -113,6 +113,18 @@ TEST_F(CompilerLinkTest, HandshakeFailures) {
         EXPECT_EQ(events.take(), c.expected) << c.name;
         EXPECT_TRUE(link.has_process()) << c.name << ": the process stays";
     }
+}
+
+// The preferences file keeps the compiler's path in Windows-1252; the compiler is found in a
+// folder whose name has a letter outside ASCII ("ü", one byte there) on every system.
+TEST_F(CompilerLinkTest, CompilerInAFolderNamedWithALetterOutsideAscii) {
+    program(std::filesystem::path(u8"M\u00fcller") / "pbcompiler.exe",
+            "say PB\\t4\\tFound\\nREADY\\n\ndrain\n");
+    const std::string cp1252_path =
+        folder_.path().string() + quillon_test::native("/M\xFCller/pbcompiler.exe");
+    link_.start(cp1252_path);
+    EXPECT_EQ(events_.take(), (std::vector<Event>{{"title", "Found"}}));
+    EXPECT_TRUE(link_.alive());
 }
 
 TEST_F(CompilerLinkTest, CompilerThatCannotBeStarted) {

@@ -19,6 +19,8 @@
 //   echo-hex           for every line read: "MESSAGE", TAB and the line's bytes in hex
 //   serve LOG          for every line read: appends it to LOG; answers SUCCESS to a line
 //                      that starts with COMPILE and to AGAIN
+//   serve-once LOG     as serve, but answers the first COMPILE line with a PROGRESS line
+//                      only and then ends with status 9: a compiler that dies mid-build
 //   exit CODE          ends with that exit status (the end of the script ends with 0)
 // In TEXT, FILE and the other words: \t \n \r \\ as in C, and {cwd} (the working folder),
 // {pid} (this process's number), {args} (every argument followed by "|") and {drive} (the
@@ -121,6 +123,9 @@ std::string hex_of(const std::string& bytes) {
     return hex;
 }
 
+// The status of a compiler that died in the middle of a build.
+constexpr int kDiedMidBuild = 9;
+
 // Carries out one command; false ends the script with `status`.
 bool play(const std::string& line, Context& context, int& status) {
     const size_t blank = line.find(' ');
@@ -163,6 +168,16 @@ bool play(const std::string& line, Context& context, int& status) {
             append_to(first, read + "\n");
             if (read.rfind("COMPILE", 0) == 0 || read == "AGAIN") write_out("SUCCESS\n");
         });
+    } else if (command == "serve-once") {
+        std::string read;
+        while (std::getline(std::cin, read)) {
+            append_to(first, read + "\n");
+            if (read.rfind("COMPILE", 0) == 0) {
+                write_out("PROGRESS\tKompiliere\n");
+                status = kDiedMidBuild;
+                return false;
+            }
+        }
     } else if (command == "exit") {
         status = std::stoi(first);
         return false;
