@@ -7,13 +7,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "apps/quillon/compiler_link.h"
-#include "tests/stand_ins/quillon/stand_in_program.h"
+#include "tests/stand_ins/quillon/scripted_copies.h"
 #include "tests/support/scratch_folder.h"
 
 namespace quillon_test {
@@ -54,19 +53,6 @@ class RecordedEvents : public quillon::CompilerLinkEvents {
 
 using test_support::ScratchFolder;
 
-// Writes the scripted program with `script` packed in at `name` below `folder` (folders made
-// as needed), ready to run, and returns its path. The commands are listed in
-// tests/stand_ins/quillon/scripted_program.cpp.
-inline std::string scripted(const ScratchFolder& folder, const std::filesystem::path& name,
-                            const std::string& script) {
-    namespace fs = std::filesystem;
-    static const std::optional<std::string> player = stand_in::read_file(QUILLON_SCRIPTED_PROGRAM);
-    EXPECT_TRUE(player) << "no scripted program at " << QUILLON_SCRIPTED_PROGRAM;
-    const fs::path file = (folder.path() / name).make_preferred();
-    fs::create_directories(file.parent_path());
-    test_support::write_file(file, stand_in::pack_program(player.value_or(""), script));
-    fs::permissions(file, fs::perms::owner_all, fs::perm_options::add);
-    return file.string();
-}
+using stand_in::scripted;
 
 }  // namespace quillon_test

@@ -15,12 +15,14 @@
 //   hold FILE          takes FILE as a held file until the program ends, so a test sees the
 //                      program's end by the file being free again
 //   held FILE OUT      writes "held" or "free" to OUT: whether another program holds FILE
+//   read               waits for one line of standard input (or its end)
 //   drain              reads standard input until it ends
 //   echo-hex           for every line read: "MESSAGE", TAB and the line's bytes in hex
 //   serve LOG          for every line read: appends it to LOG; answers SUCCESS to a line
 //                      that starts with COMPILE and to AGAIN
 //   serve-once LOG     as serve, but answers the first COMPILE line with a PROGRESS line
 //                      only and then ends with status 9: a compiler that dies mid-build
+//   spawn FILE         starts the program FILE without pipes and goes on at once
 //   exit CODE          ends with that exit status (the end of the script ends with 0)
 // In TEXT, FILE and the other words: \t \n \r \\ as in C, and {cwd} (the working folder),
 // {pid} (this process's number), {args} (every argument followed by "|") and {drive} (the
@@ -42,6 +44,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/os/child_process.h"
 #include "platform/os/held_file.h"
 #include "platform/os/program_entry.h"
 #include "platform/os/shared_library.h"
@@ -62,7 +65,9 @@ int process_number() {
 
 struct Context {
     std::vector<std::string> arguments;
-    std::vector<platform::HeldFile> held;
+    // Never let go of by the program: the system closes them when the process ends, with its
+    // pipes, so a file held is free only once the program is gone.
+    std::vector<platform::HeldFile>* held = new std::vector<platform::HeldFile>;
 };
 
 std::string expanded(const std::string& text, const Context& context) {
@@ -125,6 +130,8 @@ std::string hex_of(const std::string& bytes) {
 
 // The status of a compiler that died in the middle of a build.
 constexpr int kDiedMidBuild = 9;
+// The status when a program to spawn could not be started.
+constexpr int kCannotSpawn = 3;
 
 // Carries out one command; false ends the script with `status`.
 bool play(const std::string& line, Context& context, int& status) {
@@ -155,10 +162,18 @@ bool play(const std::string& line, Context& context, int& status) {
         std::error_code ignored;
         fs::create_directories(first, ignored);
     } else if (command == "hold") {
-        context.held.push_back(platform::HeldFile::take(first));
+        context.held->push_back(platform::HeldFile::take(first));
     } else if (command == "held") {
         const bool free = platform::HeldFile::take(first).writable();
         append_to(tail, free ? "free\n" : "held\n");
+    } else if (command == "read") {
+        std::string ignored;
+        std::getline(std::cin, ignored);
+    } else if (command == "spawn") {
+        if (!platform::start_detached({first, {}, {}})) {
+            status = kCannotSpawn;
+            return false;
+        }
     } else if (command == "drain") {
         each_line([](const std::string&) {});
     } else if (command == "echo-hex") {
