@@ -36,7 +36,7 @@ std::string compiler_command_line(std::string_view compiler_path) {
 }
 
 platform::Command compiler_command(std::string_view compiler_path) {
-    const std::string program = native_path(bare_path(compiler_path));
+    const std::string program = platform_path(bare_path(compiler_path));
     return {program, {"/STANDBY"}, folder_of(program)};
 }
 

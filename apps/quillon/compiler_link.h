@@ -32,7 +32,8 @@ class CompilerLinkEvents {
     virtual void answers_from(platform::Waitable /*answers*/) {}
 };
 
-// The compiler's program, its arguments and working directory, from the compiler path.
+// The compiler's program, its arguments and working directory, from the compiler path
+// (Windows-1252, as the preferences file keeps it); the command's paths are the platform's.
 platform::Command compiler_command(std::string_view compiler_path);
 // The command line as text: the path in double quotes (unless it starts with one), "/STANDBY".
 std::string compiler_command_line(std::string_view compiler_path);

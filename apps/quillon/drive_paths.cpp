@@ -81,6 +81,11 @@ std::string native_path(std::string_view path) {
     return with_slashes(path);
 }
 
+std::string platform_path(std::string_view cp1252_path) {
+    // native_path looks at ASCII only, so it reads the UTF-8 form as it would the original.
+    return native_path(text::cp1252_to_utf8(cp1252_path));
+}
+
 std::string folder_of(std::string_view path) {
     const size_t slash = path.find_last_of("\\/");
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));

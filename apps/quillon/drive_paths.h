@@ -29,6 +29,12 @@ std::string drive_path(std::string_view windows_name);
 // Windows every "/" a "\").
 std::string native_path(std::string_view path);
 
+// A path from the preferences file or the user, whose letters are Windows-1252 as every text
+// inside the IDE, in the form the platform takes to open or start what it names: native (as
+// native_path) with its letters in UTF-8. The drive root is already the platform's and is
+// not converted again.
+std::string platform_path(std::string_view cp1252_path);
+
 // The directory part: all characters up to and including the last "\" or "/"; empty when
 // there is none.
 std::string folder_of(std::string_view path);

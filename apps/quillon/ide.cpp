@@ -304,7 +304,7 @@ void Ide::run_debugger() {
     const int64_t state = ports_.window_state();
     settings_.number(Pref::MainM) = state;
     ports_.set_window_state(kStateMinimized);
-    const std::string debugger = native_path(settings_.debugger_path);
+    const std::string debugger = platform_path(settings_.debugger_path);
     platform::run_and_wait({debugger, {"-o", debugger_options_path()}, folder_of(debugger)});
     ports_.set_window_state(state);
 

@@ -8,11 +8,16 @@
 
 namespace platform {
 
-std::string program_folder() {
+std::string program_file() {
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "./";
-    return exe.parent_path().string() + "/";
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.string();
+}
+
+std::string program_folder() {
+    const std::string exe = program_file();
+    if (exe.empty()) return "./";
+    return std::filesystem::path(exe).parent_path().string() + "/";
 }
 
 std::string family_file(const std::string& name) {

@@ -38,6 +38,9 @@ class SharedLibrary {
     std::string path_;
 };
 
+// The running program's own file, fully qualified; empty when the system does not say.
+std::string program_file();
+
 // The folder of the running program, with a trailing slash.
 std::string program_folder();
 

@@ -7,4 +7,6 @@ void write_standard_text(std::FILE* stream, std::string_view utf8) {
     std::fflush(stream);
 }
 
+void use_binary_standard_streams() {}
+
 }  // namespace platform

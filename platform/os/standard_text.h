@@ -12,4 +12,9 @@ namespace platform {
 // Writes `utf8` to `stream` (stdout or stderr) and flushes it.
 void write_standard_text(std::FILE* stream, std::string_view utf8);
 
+// Standard input and output carry bytes as they are from here on: Windows' C library would
+// otherwise turn LF into CR LF on the way out and drop the CR of CR LF on the way in, which a
+// program speaking a line protocol over pipes must not have. Nothing to do elsewhere.
+void use_binary_standard_streams();
+
 }  // namespace platform

@@ -14,17 +14,21 @@ namespace {
 
 constexpr DWORD kBesideAndSystem = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32;
 
-std::wstring program_folder_wide() {
+std::wstring program_file_wide() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (n == 0) return {};
         if (n < path.size()) {
             path.resize(n);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
+}
+
+std::wstring program_folder_wide() {
+    const std::wstring path = program_file_wide();
     const size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
 }
@@ -41,6 +45,11 @@ std::wstring full_path(const std::wstring& path) {
 }
 
 }  // namespace
+
+std::string program_file() {
+    const std::wstring file = program_file_wide();
+    return file.empty() ? std::string() : narrow_path(file);
+}
 
 std::string program_folder() {
     const std::wstring folder = program_folder_wide();

@@ -1,5 +1,6 @@
 #include "platform/os/standard_text.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -21,6 +22,11 @@ void write_standard_text(std::FILE* stream, std::string_view utf8) {
     }
     std::fwrite(utf8.data(), 1, utf8.size(), stream);
     std::fflush(stream);
+}
+
+void use_binary_standard_streams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
 
 }  // namespace platform

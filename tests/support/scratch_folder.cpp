@@ -12,15 +12,17 @@ namespace test_support {
 
 namespace fs = std::filesystem;
 
-ScratchFolder::ScratchFolder(const std::string& prefix) {
+ScratchFolder::ScratchFolder(const std::string& prefix)
+    : ScratchFolder(prefix, fs::temp_directory_path()) {}
+
+ScratchFolder::ScratchFolder(const std::string& prefix, const fs::path& base) {
     // create_directory is false for a name that exists already: a new one is drawn then.
     constexpr int kAttempts = 100;
     constexpr unsigned kSuffixes = 1'000'000;
     std::random_device seed;
     std::mt19937 draw(seed());
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const fs::path name =
-            fs::temp_directory_path() / (prefix + "-" + std::to_string(draw() % kSuffixes));
+        const fs::path name = base / (prefix + "-" + std::to_string(draw() % kSuffixes));
         std::error_code error;
         if (fs::create_directory(name, error)) {
             path_ = name;

@@ -9,8 +9,9 @@ namespace test_support {
 
 class ScratchFolder {
   public:
-    // A new, empty folder named `<prefix>-<number>`.
+    // A new, empty folder named `<prefix>-<number>` in the temporary folder, or in `base`.
     explicit ScratchFolder(const std::string& prefix);
+    ScratchFolder(const std::string& prefix, const std::filesystem::path& base);
     // Removes it even where a test took away its permissions.
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;

@@ -3,6 +3,9 @@
 // preferences file, the toggles and the settings. Compilers, programs and debuggers are real
 // child processes (shell programs, and the stand-in compiler).
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <deque>
@@ -19,6 +22,7 @@
 #include "apps/quillon/line_endings.h"
 #include "apps/quillon/menu_table.h"
 #include "tests/apps/quillon/link_fixture.h"
+#include "tests/apps/quillon/test_environment.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -91,44 +95,58 @@ class ScriptedIdePorts : public quillon::IdePorts {
 // A compiler that logs every request line and answers SUCCESS to each COMPILE line and to
 // the line "AGAIN" (a SUCCESS without a new build).
 const char* kLoggingCompiler =
-    "printf 'PureBasic\\t4.00\\tLogged Compiler\\nREADY\\n'\n"
-    "while IFS= read -r line; do\n"
-    "  printf '%s\\n' \"$line\" >> \"$QUILLON_DRIVE_C/requests.log\"\n"
-    "  case \"$line\" in COMPILE*|AGAIN) printf 'SUCCESS\\n' ;; esac\n"
-    "done\n";
+    "say PureBasic\\t4.00\\tLogged Compiler\\nREADY\\n\n"
+    "serve {drive}/requests.log\n";
 
 // How long a program that was started by mistake may take to write its log line.
 constexpr auto kWrongRunWatch = 300ms;
 
 // A program that notes where it ran.
-const char* kProgram = "pwd >> \"$QUILLON_DRIVE_C/program-runs.log\"\n";
+const char* kProgram = "append {drive}/program-runs.log {cwd}\\n\n";
 
 // A debugger that keeps what it was given and whether the preferences file was free.
 const char* kDebugger =
-    "printf '%s|' \"$@\" > \"$QUILLON_DRIVE_C/debugger-args.log\"\n"
-    "pwd >> \"$QUILLON_DRIVE_C/debugger-args.log\"\n"
-    "cp \"$QUILLON_DRIVE_C/PB_DebuggerOutput.txt\" \"$QUILLON_DRIVE_C/options-seen.txt\"\n"
-    "cp \"$QUILLON_DRIVE_C/PureBasic.ini\" \"$QUILLON_DRIVE_C/prefs-seen.ini\"\n"
-    "if flock -n \"$QUILLON_DRIVE_C/PureBasic.ini\" true; then echo free; else echo held; fi "
-    "> \"$QUILLON_DRIVE_C/lock-seen.txt\"\n"
-    "printf 'Favourite = kept\\r\\n' >> \"$QUILLON_DRIVE_C/PureBasic.ini\"\n"
-    "echo run >> \"$QUILLON_DRIVE_C/debugger-runs.log\"\n";
+    "remove {drive}/debugger-args.log\n"
+    "append {drive}/debugger-args.log {args}\n"
+    "append {drive}/debugger-args.log {cwd}\\n\n"
+    "copy {drive}/PB_DebuggerOutput.txt {drive}/options-seen.txt\n"
+    "copy {drive}/PureBasic.ini {drive}/prefs-seen.ini\n"
+    "remove {drive}/lock-seen.txt\n"
+    "held {drive}/PureBasic.ini {drive}/lock-seen.txt\n"
+    "append {drive}/PureBasic.ini Favourite = kept\\r\\n\n"
+    "append {drive}/debugger-runs.log run\\n\n";
+
+// Where the IDE tests keep their files. The IDE takes every "C:\\" path it is given for a
+// file on its drive, which the tests move to a folder of their own; on Windows their files
+// must therefore lie off drive C: to be found where they are: in the folder the test runs in,
+// the build's programs folder (under Wine on drive Z:).
+std::filesystem::path scratch_base() {
+#ifdef _WIN32
+    return std::filesystem::current_path();
+#else
+    return std::filesystem::temp_directory_path();
+#endif
+}
 
 class IdeTest : public ::testing::Test {
   protected:
     void SetUp() override {
         drive_ = folder_.path() / "drive";
         fs::create_directories(drive_);
-        setenv("QUILLON_DRIVE_C", drive_.c_str(), 1);
-        compiler_ = folder_.program("pbcompiler.exe", kLoggingCompiler);
-        debugger_ = folder_.program("dbg/PBDebugger.exe.sh", "");
-        fs::create_directories(folder_.path() / "dbg");
-        debugger_ = folder_.program("dbg/PBDebugger.exe", kDebugger);
-        folder_.program("drive/PB_CompilerOutput.exe", kProgram);
-        fs::create_directories(folder_.path() / "src");
-        folder_.program("src/PB_CompilerOutput.exe", kProgram);
-        src_ = (folder_.path() / "src").string() + "/";
+        quillon_test::set_environment("QUILLON_DRIVE_C", drive_.string().c_str());
+        compiler_ = program("pbcompiler.exe", kLoggingCompiler);
+        debugger_ = program("dbg/PBDebugger.exe", kDebugger);
+        program("drive/PB_CompilerOutput.exe", kProgram);
+        program("src/PB_CompilerOutput.exe", kProgram);
+        src_ = (folder_.path() / "src").string() + quillon::kSeparator;
         prefs_.emplace(quillon::preferences_path());
+    }
+    // The drive goes with the folder, after the IDE and its preferences are done with it:
+    // other tests built into the same program (on Windows) find the system's own drive.
+    void TearDown() override {
+        ide_.reset();
+        prefs_.reset();
+        quillon_test::set_environment("QUILLON_DRIVE_C", nullptr);
     }
 
     // Opens the preferences and starts the IDE's logic on them.
@@ -145,6 +163,9 @@ class IdeTest : public ::testing::Test {
     }
 
     std::string drive(const std::string& name) const { return (drive_ / name).string(); }
+    std::string program(const fs::path& name, const std::string& script) const {
+        return quillon_test::scripted(folder_, name, script);
+    }
 
     // Waits for the logged request lines to reach `count`.
     std::vector<std::string> requests(size_t count) {
@@ -203,7 +224,7 @@ class IdeTest : public ::testing::Test {
         return true;
     }
 
-    ScratchFolder folder_{"ide"};
+    ScratchFolder folder_{"ide", scratch_base()};
     fs::path drive_;
     std::string compiler_, debugger_, src_;
     ScriptedIdePorts ports_;
@@ -237,7 +258,7 @@ TEST_F(IdeTest, BuildAndRunOfAnUnnamedSourceRunsTheProgramInTheDriveRoot) {
     EXPECT_EQ(requests(4), (std::vector<std::string>{
                                "SOURCE\t" + drive("PB_EditorOutput.pb"),
                                "TARGET\t" + drive("PB_CompilerOutput.exe"),
-                               "INCLUDEPATH\t" + drive_.string() + "/",
+                               "INCLUDEPATH\t" + drive_.string() + quillon::kSeparator,
                                "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
                            }));
     EXPECT_EQ(read_file(drive_ / "PB_EditorOutput.pb"), "Debug 1\r\nDebug 2")
@@ -317,12 +338,13 @@ TEST_F(IdeTest, CreateExecutablePresetTargetAndCancel) {
     EXPECT_EQ(ports_.requesters.back(), (Requester{"save", "Executable erstellen",
                                                    (folder_.path() / "proj" / "demo.exe").string(),
                                                    "Executable (*.exe)|*.exe|Alle Datein|*.*"}));
-    EXPECT_EQ(requests(4), (std::vector<std::string>{
-                               "SOURCE\t" + drive("PB_EditorOutput.pb"),
-                               "TARGET\t/elsewhere/app.exe",
-                               "INCLUDEPATH\t" + (folder_.path() / "proj").string() + "/",
-                               "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
-                           }));
+    EXPECT_EQ(requests(4),
+              (std::vector<std::string>{
+                  "SOURCE\t" + drive("PB_EditorOutput.pb"),
+                  "TARGET\t/elsewhere/app.exe",
+                  "INCLUDEPATH\t" + (folder_.path() / "proj").string() + quillon::kSeparator,
+                  "COMPILE\tPROGRESS\tWARNINGS\t" + kAllOptions + "\tDYNAMICCPU",
+              }));
     poll_success();
     EXPECT_TRUE(watched_log("program-runs.log", 0).empty()) << "Create executable runs nothing";
     EXPECT_TRUE(watched_log("debugger-runs.log", 0).empty());
@@ -333,7 +355,7 @@ TEST_F(IdeTest, CreateExecutablePresetTargetAndCancel) {
     EXPECT_EQ(ports_.requesters.back().preset, "PB_CompilerOutput.exe");
     EXPECT_EQ(requests(3),
               (std::vector<std::string>{"SOURCE\t" + drive("PB_EditorOutput.pb"), "TARGET\t",
-                                        "INCLUDEPATH\t" + drive_.string() + "/"}));
+                                        "INCLUDEPATH\t" + drive_.string() + quillon::kSeparator}));
     ide.link().send_line("AGAIN");
     poll_success();
     EXPECT_TRUE(watched_log("program-runs.log", 0).empty())
@@ -371,14 +393,14 @@ TEST_F(IdeTest, OptionsOffAndIconLine) {
     EXPECT_EQ(requests(5), (std::vector<std::string>{
                                "SOURCE\t" + drive("PB_EditorOutput.pb"),
                                "TARGET\t" + drive("PB_CompilerOutput.exe"),
-                               "INCLUDEPATH\t" + drive_.string() + "/",
+                               "INCLUDEPATH\t" + drive_.string() + quillon::kSeparator,
                                "ICON\t/icons/app.ico",
                                "COMPILE\tPROGRESS\tWARNINGS\tDEBUGGER\tDYNAMICCPU",
                            }));
 }
 
 TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
-    const std::string dying = folder_.program("dying.sh", "printf 'a\\tb\\tDying\\nREADY\\n'\n");
+    const std::string dying = program("dying.exe", "say a\\tb\\tDying\\nREADY\\n\n");
     Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = dying; });
     ASSERT_TRUE(wait_for([&] { return !ide.link().alive(); })) << "the compiler did not end";
     quillon::SettingsValues values = ide.settings_values();
@@ -400,6 +422,36 @@ TEST_F(IdeTest, DeadCompilerCrashBoxRestartNoRequestButFlagSet) {
     EXPECT_EQ(wait_log("program-runs.log", 1).size(), 1u) << "the flag was set";
 }
 
+// The compiler ends in the middle of a build, after its first answer: the IDE notices on its
+// next build, says so once and starts the compiler again, which then answers.
+TEST_F(IdeTest, CompilerThatDiesDuringABuildIsNoticedAndRestarted) {
+    const std::string dying =
+        program("dies.exe",
+                "say PureBasic\\t4.00\\tShort-lived\\nREADY\\n\nserve-once {drive}/requests.log\n");
+    Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = dying; });
+    ide.command(Item::BuildAndRun);
+    EXPECT_EQ(requests(4).size(), 4u) << "the request reached the compiler";
+    ASSERT_TRUE(wait_for([&] {
+        ide.poll();
+        return !ide.link().alive();
+    })) << "the end of the compiler was not noticed";
+    EXPECT_EQ(ports_.status, "Kompiliere\t") << "its answer before it ended";
+    EXPECT_TRUE(ports_.boxes.empty());
+
+    ports_.title.clear();
+    clear_requests();
+    ide.command(Item::BuildAndRun);
+    ASSERT_EQ(ports_.boxes.size(), 1u);
+    EXPECT_EQ(ports_.boxes[0].preset,
+              "Der Compiler scheint abgest\xFCrzt oder unerwartet beendet worden zu sein.\r\nEr "
+              "wird neu gestartet");
+    EXPECT_EQ(ports_.title, "Short-lived") << "started again";
+    EXPECT_TRUE(ide.link().alive());
+    ide.command(Item::BuildAndRun);
+    EXPECT_EQ(requests(4).size(), 4u) << "the new compiler takes requests";
+    EXPECT_EQ(ports_.boxes.size(), 1u);
+}
+
 TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
     Ide& ide = start();
     fs::create_directories(drive_ / "PB_EditorOutput.pb");  // a folder in its place
@@ -415,9 +467,8 @@ TEST_F(IdeTest, EditorOutputThatCannotBeCreated) {
 }
 
 TEST_F(IdeTest, PreferencesThatCannotBeReopenedEndTheProgram) {
-    const std::string spoiler = folder_.program(
-        "dbg/spoiler",
-        "rm -f \"$QUILLON_DRIVE_C/PureBasic.ini\"; mkdir \"$QUILLON_DRIVE_C/PureBasic.ini\"\n");
+    const std::string spoiler =
+        program("dbg/spoiler.exe", "remove {drive}/PureBasic.ini\nmkdir {drive}/PureBasic.ini\n");
     Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = spoiler; });
     ide.command(Item::BuildWithDebugger);
     poll_success();
@@ -426,6 +477,18 @@ TEST_F(IdeTest, PreferencesThatCannotBeReopenedEndTheProgram) {
     EXPECT_EQ(ports_.boxes[0].preset,
               "Konnte die Einstellungsdatei nicht \xD6"
               "ffnen oder Erstellen");
+}
+
+// The debugger's path from the preferences is Windows-1252; the debugger lies in a folder
+// whose name has an "ü" and is started there.
+TEST_F(IdeTest, DebuggerInAFolderNamedWithALetterOutsideAscii) {
+    const std::string cp1252_path =
+        folder_.path().string() + quillon_test::native("/M\xFCller/PBDebugger.exe");
+    program(fs::path(u8"M\u00fcller") / "PBDebugger.exe", kDebugger);
+    Ide& ide = start([&](quillon::IdeSettings& s) { s.debugger_path = cp1252_path; });
+    ide.command(Item::BuildWithDebugger);
+    poll_success();
+    EXPECT_EQ(wait_log("debugger-runs.log", 1), std::vector<std::string>{"run"});
 }
 
 TEST_F(IdeTest, DebuggerThatCannotBeStartedRestoresTheWindowAtOnce) {
@@ -441,7 +504,8 @@ TEST_F(IdeTest, DebuggerThatCannotBeStartedRestoresTheWindowAtOnce) {
 TEST_F(IdeTest, RealStandInCompilerBuildsAProgramThatRuns) {
     const fs::path stand_in = fs::path(QUILLON_STAND_IN_DIR) / "pbcompiler.exe";
     Ide& ide = start([&](quillon::IdeSettings& s) { s.compiler_path = stand_in.string(); });
-    EXPECT_EQ(ports_.title, "PureBasic 4.00 (Linux - Stand-in)");
+    EXPECT_EQ(ports_.title,
+              "PureBasic 4.00 (" + std::string(stand_in::kSystemName) + " - Stand-in)");
     ports_.answers = {src_ + "hello.pb"};
     ports_.text = "CreateFile(0, \"ran.txt\")\nWriteStringN(0, \"hallo\")\nCloseFile(0)\n";
     ide.command(Item::SaveSourceAs);
@@ -517,15 +581,22 @@ TEST_F(IdeTest, SourceFiles) {
     ide.command(Item::OpenSource);
     EXPECT_EQ(ports_.text, "") << "an unreadable file opens empty under its name";
     EXPECT_EQ(ide.source_path(), missing);
+}
 
-    // A pipe under a source's name would wait for a writer for ever; it opens empty too.
+#ifndef _WIN32
+// A pipe under a source's name would wait for a writer for ever; it opens empty too. (Windows
+// has no named pipes among the files.)
+TEST_F(IdeTest, PipeUnderASourcesNameOpensEmpty) {
+    Ide& ide = start();
     const std::string pipe = src_ + "pipe.pb";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     ports_.text = "old";
     ports_.answers = {pipe};
     ide.command(Item::OpenSource);
     EXPECT_EQ(ports_.text, "");
+    EXPECT_EQ(ide.source_path(), pipe);
 }
+#endif
 
 // A source keeps its own line ending: the editor gets its lines without CR, Save writes them
 // back byte for byte, and a line added in the editor (LF) is saved with the file's ending, in

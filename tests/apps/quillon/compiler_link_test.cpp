@@ -1,9 +1,10 @@
-// The compiler link against real child processes: shell programs that play a compiler.
+// The compiler link against real child processes: scripted programs that play a compiler.
 #include "apps/quillon/compiler_link.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <unistd.h>
+#endif
 
 #include <chrono>
 #include <deque>
@@ -11,7 +12,9 @@
 
 #include "apps/quillon/answer_reader.h"
 #include "apps/quillon/compiler_answers.h"
+#include "platform/os/held_file.h"
 #include "tests/apps/quillon/link_fixture.h"
+#include "tests/apps/quillon/test_environment.h"
 
 using namespace std::chrono_literals;
 using quillon::BoxKind;
@@ -22,7 +25,7 @@ using quillon_test::ScratchFolder;
 
 namespace {
 
-const std::string kHandshake = "printf 'PureBasic\\t4.00\\tPureBasic v4.00 (Linux)\\nREADY\\n'\n";
+const std::string kHandshake = "say PureBasic\\t4.00\\tPureBasic v4.00 (Linux)\\nREADY\\n\n";
 const std::string kStartError(quillon::kStartError);
 
 class CompilerLinkTest : public ::testing::Test {
@@ -30,6 +33,20 @@ class CompilerLinkTest : public ::testing::Test {
     ScratchFolder folder_{"link"};
     RecordedEvents events_;
     CompilerLink link_{events_, 400ms};
+
+    std::string program(const std::filesystem::path& name, const std::string& script) {
+        return quillon_test::scripted(folder_, name, script);
+    }
+    // Whether a program that holds `name` in the folder (its script's "hold") has ended.
+    bool released(const std::string& name) const {
+        return platform::HeldFile::take((folder_.path() / name).string()).writable();
+    }
+    bool wait_released(const std::string& name) const {
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (!released(name) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(2ms);
+        return released(name);
+    }
 
     // Polls until `count` events arrived (a pass with nothing waiting handles nothing).
     void poll_until(size_t count, std::chrono::milliseconds limit = 5s) {
@@ -40,7 +57,7 @@ class CompilerLinkTest : public ::testing::Test {
         }
     }
     // Waits until the compiler has made the marker file, which its script does only after
-    // its printf lines have written their answers into the pipe.
+    // its "say" lines have written their answers into the pipe.
     void wait_written(const std::string& marker) {
         const auto end = std::chrono::steady_clock::now() + 5s;
         while (!std::filesystem::exists(folder_.path() / marker) &&
@@ -53,9 +70,8 @@ class CompilerLinkTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CompilerLinkTest, HandshakeSetsTitleFromField3InTheCompilersFolder) {
-    const std::string compiler = folder_.program(
-        "pbcompiler.exe",
-        "printf 'PB\\t4\\t%s|%s\\r\\nREADY\\r\\n' \"$1\" \"$(pwd)\"\nexec cat >/dev/null\n");
+    const std::string compiler =
+        program("pbcompiler.exe", "say PB\\t4\\t{args}{cwd}\\r\\nREADY\\r\\n\ndrain\n");
     link_.start(compiler);
     EXPECT_EQ(events_.take(),
               (std::vector<Event>{{"title", "/STANDBY|" + folder_.path().string()}}));
@@ -67,9 +83,9 @@ TEST_F(CompilerLinkTest, CommandLineText) {
               "\"/a b/pbcompiler.exe\" /STANDBY");
     EXPECT_EQ(quillon::compiler_command_line("\"/x/pbc\""), "\"/x/pbc\" /STANDBY");
     const platform::Command quoted = quillon::compiler_command("\"/opt/pb/pbcompiler|junk");
-    EXPECT_EQ(quoted.program, "/opt/pb/pbcompiler");
+    EXPECT_EQ(quoted.program, quillon_test::native("/opt/pb/pbcompiler"));
     EXPECT_EQ(quoted.arguments, std::vector<std::string>{"/STANDBY"});
-    EXPECT_EQ(quoted.working_directory, "/opt/pb/");
+    EXPECT_EQ(quoted.working_directory, quillon_test::native("/opt/pb/"));
     EXPECT_EQ(quillon::compiler_command("pbcompiler").working_directory, "")
         << "no folder: the IDE's current directory";
 }
@@ -84,19 +100,31 @@ TEST_F(CompilerLinkTest, HandshakeFailures) {
          "exit 0\n",
          {{"title", ""}, {"box", kStartError, "Fehler", BoxKind::Error}}},
         {"two-field banner, no READY",
-         "printf 'PB\\tv4\\nready\\n'\nexec cat >/dev/null\n",
+         "say PB\\tv4\\nready\\n\ndrain\n",
          {{"title", ""}, {"box", kStartError, "Fehler", BoxKind::Error}}},
         {"READY with trailing blank",
-         "printf 'a\\tb\\tTitle\\nREADY \\n'\nexec cat >/dev/null\n",
+         "say a\\tb\\tTitle\\nREADY \\n\ndrain\n",
          {{"title", "Title"}, {"box", kStartError, "Fehler", BoxKind::Error}}},
     };
     for (const auto& c : cases) {
         RecordedEvents events;
         CompilerLink link(events, 2s);
-        link.start(folder_.program("c.sh", c.body));
+        link.start(program("c.exe", c.body));
         EXPECT_EQ(events.take(), c.expected) << c.name;
         EXPECT_TRUE(link.has_process()) << c.name << ": the process stays";
     }
+}
+
+// The preferences file keeps the compiler's path in Windows-1252; the compiler is found in a
+// folder whose name has a letter outside ASCII ("ü", one byte there) on every system.
+TEST_F(CompilerLinkTest, CompilerInAFolderNamedWithALetterOutsideAscii) {
+    program(std::filesystem::path(u8"M\u00fcller") / "pbcompiler.exe",
+            "say PB\\t4\\tFound\\nREADY\\n\ndrain\n");
+    const std::string cp1252_path =
+        folder_.path().string() + quillon_test::native("/M\xFCller/pbcompiler.exe");
+    link_.start(cp1252_path);
+    EXPECT_EQ(events_.take(), (std::vector<Event>{{"title", "Found"}}));
+    EXPECT_TRUE(link_.alive());
 }
 
 TEST_F(CompilerLinkTest, CompilerThatCannotBeStarted) {
@@ -112,30 +140,30 @@ TEST_F(CompilerLinkTest, CompilerThatCannotBeStarted) {
 TEST_F(CompilerLinkTest, CompilerThatNeverAnswersGivesUpAfterTheTimeOut) {
     const std::string silent_box = kStartError + "\r\n" + std::string(quillon::kSilentCompiler);
     const auto begin = std::chrono::steady_clock::now();
-    link_.start(folder_.program("silent.sh", "exec sleep 30\n"));
+    link_.start(program("silent.exe", "sleep 5000\n"));
     EXPECT_LT(std::chrono::steady_clock::now() - begin, 5s);
     EXPECT_EQ(events_.take(),
               (std::vector<Event>{{"title", ""}, {"box", silent_box, "Fehler", BoxKind::Error}}));
 
-    link_.start(folder_.program("banner-only.sh", "printf 'a\\tb\\tT\\n'\nexec sleep 30\n"));
+    link_.start(program("banner-only.exe", "say a\\tb\\tT\\n\nsleep 5000\n"));
     EXPECT_EQ(events_.take(),
               (std::vector<Event>{{"title", "T"}, {"box", silent_box, "Fehler", BoxKind::Error}}));
-    link_.restart(folder_.program("ok.sh", kHandshake + "exec cat >/dev/null\n"));
+    link_.restart(program("ok.exe", kHandshake + "drain\n"));
     EXPECT_EQ(events_.take(), (std::vector<Event>{{"title", "PureBasic v4.00 (Linux)"}}));
 }
 
 TEST_F(CompilerLinkTest, EveryAnswerKeywordOneLinePerPass) {
-    link_.start(folder_.program("answers.sh", kHandshake + "printf 'ERROR\\n'\n"
-                                                           "printf 'ERROR\\tA\\tB\\n'\n"
-                                                           "printf 'PROGRESS\\tonly\\n'\n"
-                                                           "printf 'PROGRESS\\tLine 3\\t50%%\\n'\n"
-                                                           "printf 'OUTPUT\\tx\\ty\\tz\\n'\n"
-                                                           "printf '\\tignored\\tline\\n'\n"
-                                                           "printf 'MESSAGE\\tWarnung\\n'\n"
-                                                           "printf 'WHAT\\tone\\ttwo\\n'\n"
-                                                           "printf 'error\\tlower\\n'\n"
-                                                           "printf 'SUCCESS\\n'\n"
-                                                           "touch written\nexec cat >/dev/null\n"));
+    link_.start(program("answers.exe", kHandshake + "say ERROR\\n\n"
+                                                    "say ERROR\\tA\\tB\\n\n"
+                                                    "say PROGRESS\\tonly\\n\n"
+                                                    "say PROGRESS\\tLine 3\\t50%\\n\n"
+                                                    "say OUTPUT\\tx\\ty\\tz\\n\n"
+                                                    "say \\tignored\\tline\\n\n"
+                                                    "say MESSAGE\\tWarnung\\n\n"
+                                                    "say WHAT\\tone\\ttwo\\n\n"
+                                                    "say error\\tlower\\n\n"
+                                                    "say SUCCESS\\n\n"
+                                                    "touch written\ndrain\n"));
     events_.take();
     wait_written("written");
     std::vector<Event> expected = {
@@ -164,9 +192,9 @@ TEST_F(CompilerLinkTest, EveryAnswerKeywordOneLinePerPass) {
 }
 
 TEST_F(CompilerLinkTest, ThreeWaitingLinesInThreePasses) {
-    link_.start(folder_.program(
-        "three.sh", kHandshake + "printf 'PROGRESS\\t1\\nPROGRESS\\t2\\nPROGRESS\\t3\\n'\n"
-                                 "touch written\nexec cat >/dev/null\n"));
+    link_.start(program("three.exe", kHandshake +
+                                         "say PROGRESS\\t1\\nPROGRESS\\t2\\nPROGRESS\\t3\\n\n"
+                                         "touch written\ndrain\n"));
     events_.take();
     wait_written("written");
     for (const char* expected : {"1\t", "2\t", "3\t"}) {
@@ -176,12 +204,12 @@ TEST_F(CompilerLinkTest, ThreeWaitingLinesInThreePasses) {
 }
 
 TEST_F(CompilerLinkTest, LineEndsCrLfAndCrLfSplitAcrossWrites) {
-    link_.start(folder_.program("ends.sh", kHandshake + "printf 'PROGRESS\\ta\\r'\n"
-                                                        "printf 'PROGRESS\\tb\\n'\n"
-                                                        "printf 'PROGRESS\\tc\\r\\n'\n"
-                                                        "printf 'PROGRESS\\td\\r'\nsleep 0.3\n"
-                                                        "printf '\\nPROGRESS\\te\\n'\n"
-                                                        "exec cat >/dev/null\n"));
+    link_.start(program("ends.exe", kHandshake + "say PROGRESS\\ta\\r\n"
+                                                 "say PROGRESS\\tb\\n\n"
+                                                 "say PROGRESS\\tc\\r\\n\n"
+                                                 "say PROGRESS\\td\\r\nsleep 300\n"
+                                                 "say \\nPROGRESS\\te\\n\n"
+                                                 "drain\n"));
     events_.take();
     poll_until(5);
     EXPECT_EQ(events_.take(), (std::vector<Event>{{"status", "a\t"},
@@ -192,11 +220,10 @@ TEST_F(CompilerLinkTest, LineEndsCrLfAndCrLfSplitAcrossWrites) {
 }
 
 TEST_F(CompilerLinkTest, LongLineAndIncompleteLineCompletedLater) {
-    link_.start(folder_.program(
-        "long.sh", kHandshake +
-                       "printf 'MESSAGE\\t'; head -c 100000 /dev/zero | tr '\\0' x; printf '\\n'\n"
-                       "printf 'PROGRESS\\tpart'\nsleep 1\nprintf 'ial\\tdone\\n'\n"
-                       "exec cat >/dev/null\n"));
+    link_.start(program("long.exe", kHandshake +
+                                        "say MESSAGE\\t\nfill 100000 x\nsay \\n\n"
+                                        "say PROGRESS\\tpart\nsleep 1000\nsay ial\\tdone\\n\n"
+                                        "drain\n"));
     events_.take();
     poll_until(1);
     ASSERT_EQ(events_.events.size(), 1u);
@@ -212,12 +239,7 @@ TEST_F(CompilerLinkTest, LongLineAndIncompleteLineCompletedLater) {
 
 TEST_F(CompilerLinkTest, RequestLinesReachTheCompilerWithLfOnly) {
     // The compiler echoes each line it reads back as a message, with its bytes in hex.
-    link_.start(folder_.program(
-        "echo.sh",
-        kHandshake +
-            "while IFS= read -r line; do\n"
-            "  printf 'MESSAGE\\t%s\\n' \"$(printf '%s' \"$line\" | od -An -tx1 | tr -d ' \\n')\"\n"
-            "done\n"));
+    link_.start(program("echo.exe", kHandshake + "echo-hex\n"));
     events_.take();
     link_.send_line("SOURCE\t/x.pb");
     poll_until(1);
@@ -226,23 +248,12 @@ TEST_F(CompilerLinkTest, RequestLinesReachTheCompilerWithLfOnly) {
 }
 
 TEST_F(CompilerLinkTest, AliveWhileAnswersWaitAfterTheEnd) {
-    link_.start(folder_.program("ends.sh",
-                                "echo $$ > pid\n" + kHandshake + "printf 'PROGRESS\\tlast\\n'\n"));
+    link_.start(
+        program("ends.exe", "hold running.lock\n" + kHandshake + "say PROGRESS\\tlast\\n\n"));
     events_.take();
-    // Once the script has ended (a zombie not yet collected, or gone) its last line still
-    // waits, so it counts as alive.
-    std::string pid = test_support::read_file(folder_.path() / "pid");
-    pid.erase(pid.find_last_not_of('\n') + 1);
-    const std::string stat = "/proc/" + pid + "/stat";
-    const auto ended = [&] {
-        const std::string state = test_support::read_file(stat);
-        const size_t after_name = state.rfind(") ");
-        return state.empty() || (after_name != std::string::npos && state[after_name + 2] == 'Z');
-    };
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!ended() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(2ms);
-    ASSERT_TRUE(ended());
+    // Once the compiler has ended (not yet collected, or gone: its held file is free) its last
+    // line still waits, so it counts as alive.
+    ASSERT_TRUE(wait_released("running.lock")) << "the compiler did not end";
     EXPECT_TRUE(link_.alive());
     link_.poll();
     EXPECT_EQ(events_.take(), (std::vector<Event>{{"status", "last\t"}}));
@@ -252,17 +263,22 @@ TEST_F(CompilerLinkTest, AliveWhileAnswersWaitAfterTheEnd) {
 }
 
 TEST_F(CompilerLinkTest, RestartEndsTheOldProcessAndStartsANewOne) {
+    // The compiler does not read its input: only being ended ends it.
     const std::string compiler =
-        folder_.program("pid.sh", "printf 'a\\tb\\t%s\\nREADY\\n' $$\nexec cat >/dev/null\n");
+        program("pid.exe", "hold running-{pid}.lock\nsay a\\tb\\t{pid}\\nREADY\\n\nsleep 30000\n");
     link_.start(compiler);
     const std::vector<Event> first = events_.take();
     ASSERT_EQ(first.size(), 1u);
-    const pid_t old_pid = std::stoi(first[0].text);
+    const std::string old_lock = "running-" + first[0].text + ".lock";
+    EXPECT_FALSE(released(old_lock)) << "the first compiler runs";
     link_.restart(compiler);
     const std::vector<Event> second = events_.take();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(second[0].text, first[0].text);
-    EXPECT_NE(::kill(old_pid, 0), 0) << "the old compiler is gone";
+    EXPECT_TRUE(wait_released(old_lock)) << "the old compiler is gone";
+#ifndef _WIN32
+    EXPECT_NE(::kill(std::stoi(first[0].text), 0), 0) << "and collected";
+#endif
     EXPECT_TRUE(link_.alive());
 }
 

@@ -1,5 +1,6 @@
-// Scripted compilers for the link tests: small shell programs written into a private folder
-// and started as real child processes; and a recorder of what the link asks of its window.
+// Scripted compilers for the link tests: copies of the scripted stand-in program, each with
+// its own short script, written into a private folder and started as real child processes
+// (the same on every system); and a recorder of what the link asks of its window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "apps/quillon/compiler_link.h"
+#include "tests/stand_ins/quillon/scripted_copies.h"
 #include "tests/support/scratch_folder.h"
 
 namespace quillon_test {
@@ -50,5 +52,7 @@ class RecordedEvents : public quillon::CompilerLinkEvents {
 };
 
 using test_support::ScratchFolder;
+
+using stand_in::scripted;
 
 }  // namespace quillon_test

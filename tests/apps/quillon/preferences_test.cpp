@@ -14,6 +14,7 @@
 #include "apps/quillon/ide_settings.h"
 #include "apps/quillon/preferences.h"
 #include "apps/quillon/preferences_file.h"
+#include "tests/apps/quillon/test_environment.h"
 #include "tests/support/scratch_folder.h"
 
 namespace fs = std::filesystem;
@@ -26,26 +27,8 @@ using test_support::write_file;
 
 namespace {
 
-// The environment the IDE reads, set the same way on both systems; null removes the name.
-void set_environment(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value ? value : "");
-#else
-    if (value) {
-        setenv(name, value, 1);
-    } else {
-        unsetenv(name);
-    }
-#endif
-}
-
-// A path written with "/" as the system's paths have it.
-std::string native(std::string path) {
-    for (char& c : path) {
-        if (c == '/') c = quillon::kSeparator;
-    }
-    return path;
-}
+using quillon_test::native;
+using quillon_test::set_environment;
 
 class PreferencesOnDisk : public ::testing::Test {
   protected:

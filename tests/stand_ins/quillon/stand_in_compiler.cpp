@@ -1,13 +1,11 @@
 // pbcompiler.exe, a stand-in for the outside PureBasic compiler: it speaks the standby
 // protocol on standard input and output (banner, "READY", then one answer group per
 // COMPILE request) and "builds" a program by packing the source into a copy of the stand-in
-// runtime that lies beside it. For the IDE's tests and for trying the IDE without PureBasic.
+// runtime that lies beside it (on Windows the runtime is an .exe, so the program is one too). For
+// the IDE's tests and for trying the IDE without PureBasic.
 //
 // Understood in the source: CompilerError "text" (an ERROR answer with its line) and
 // CompilerWarning "text" (a MESSAGE answer); everything else is left to the runtime.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -16,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/program_entry.h"
+#include "platform/os/shared_library.h"
+#include "platform/os/standard_text.h"
 #include "tests/stand_ins/quillon/stand_in_program.h"
 
 namespace {
@@ -90,7 +91,13 @@ void compile(const Request& request, const std::vector<std::string>& flags,
     const std::string program = stand_in::pack_program(*runtime, source);
     out.write(program.data(), static_cast<std::streamsize>(program.size()));
     out.close();
-    if (out.fail() || ::chmod(request.target.c_str(), 0755) != 0) {
+    namespace fs = std::filesystem;
+    std::error_code mode_error;
+    fs::permissions(request.target,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    mode_error);
+    if (out.fail() || mode_error) {
         answer("ERROR\tKonnte das Programm nicht schreiben\t" + request.target);
         return;
     }
@@ -99,14 +106,15 @@ void compile(const Request& request, const std::vector<std::string>& flags,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     if (argc < 2 || std::string(argv[1]) != "/STANDBY") {
         std::cerr << "usage: pbcompiler.exe /STANDBY  (requests on standard input)\n";
         return 1;
     }
-    const std::string runtime_path =
-        (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "pbruntime").string();
-    answer("PureBasic\t4.00\tPureBasic 4.00 (Linux - Stand-in)");
+    platform::use_binary_standard_streams();
+    const std::string runtime_path = platform::program_folder() + STAND_IN_RUNTIME_NAME;
+    answer("PureBasic\t4.00\tPureBasic 4.00 (" + std::string(stand_in::kSystemName) +
+           " - Stand-in)");
     answer("READY");
 
     Request request;

@@ -1,16 +1,16 @@
 // PBDebugger.exe, a stand-in for the outside debugger: started as "PBDebugger.exe -o FILE",
 // it reads the options file and the debugger group of the preferences file it names, shows
 // what it would debug, and ends when its window is closed (at once without a display).
-#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "apps/quillon/preferences.h"
+#include "platform/os/program_entry.h"
 #include "platform/window/message_box.h"
 #include "tests/stand_ins/quillon/stand_in_program.h"
 
-int main(int argc, char** argv) {
+int program_main(int argc, char** argv) {
     if (argc < 3 || std::string(argv[1]) != "-o") {
         std::cerr << "usage: PBDebugger.exe -o OPTIONSFILE\n";
         return 1;
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         summary += "\r\nStopp am Start: " + std::to_string(doc.read_integer("CallOnStart", 0)) +
                    ", am Ende: " + std::to_string(doc.read_integer("CallOnEnd", 0)) + "\r\n";
     }
-    if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) {
+    if (stand_in::can_show_windows()) {
         platform::message_box("PureBasic Debugger", summary, platform::BoxIcon::Information);
     } else {
         std::cout << summary;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,24 @@ inline std::optional<std::string> read_file(const std::string& path) {
     const platform::FileContents file = platform::read_regular_file(path, kMaxFileBytes);
     if (!file) return std::nullopt;
     return std::string(file.bytes.begin(), file.bytes.end());
+}
+
+// The system the stand-ins were built for, as the compiler's banner names it.
+#ifdef _WIN32
+inline constexpr std::string_view kSystemName = "Windows";
+#else
+inline constexpr std::string_view kSystemName = "Linux";
+#endif
+
+// Whether a stand-in may show a window: on Windows always; on Linux only with a display,
+// else it prints what the window would say.
+inline bool can_show_windows() {
+#ifdef _WIN32
+    return true;
+#else
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+#endif
 }
 
 inline constexpr std::string_view kSourceMark = "QPBSRC01";

@@ -4,7 +4,6 @@
 //   MessageRequester("title", "text")      shows a message box (printed without a display)
 //   CreateFile(0, "name") / WriteStringN(0, "text") / CloseFile(0)
 //                                          writes lines to a file in the working directory
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/program_entry.h"
+#include "platform/os/shared_library.h"
 #include "platform/window/message_box.h"
 #include "tests/stand_ins/quillon/stand_in_program.h"
 
@@ -31,13 +32,14 @@ std::vector<std::string> string_literals(const std::string& line) {
 
 }  // namespace
 
-int main() {
-    const auto source = stand_in::unpack_source(stand_in::read_file("/proc/self/exe").value_or(""));
+int program_main(int, char**) {
+    const auto source =
+        stand_in::unpack_source(stand_in::read_file(platform::program_file()).value_or(""));
     if (!source) {
         std::cerr << "pbruntime: no program inside\n";
         return 1;
     }
-    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    const bool display = stand_in::can_show_windows();
     std::ofstream file;
     std::stringstream lines(*source);
     std::string line;
